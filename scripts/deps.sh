@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, skipping those already present.
+set -euo pipefail
+packages=(
+  cmake ninja-build ccache g++ pkg-config
+  qt6-base-dev qt6-svg-dev qcoro-qt6-dev
+  libsimdjson-dev libicu-dev libssl-dev zlib1g-dev libsecret-1-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
+  dbus dbus-x11 gnome-keyring
+  fonts-material-design-icons-iconfont fonts-noto-color-emoji
+  g++-mingw-w64-x86-64
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+// Base of every failure the app raises; `text()` is the form shown to the user.
+class AppError : public std::exception {
+public:
+    explicit AppError(std::string text) : text_(std::move(text)) {}
+    const std::string& text() const { return text_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+// A broken expectation of the program itself.
+class StateError : public AppError {
+public:
+    explicit StateError(const std::string& message) : AppError("Bad state: " + message) {}
+};
+
+// Input that does not have the expected form; the message is shown as it is.
+class FormatError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The user has to sign in to Google again; the message is already in the active language.
+class SignInRequired : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The network could not be reached; the text names the socket failure or the failed host lookup.
+class TransportError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The text form of any failure.
+std::string errorText(const std::exception& e);

@@ -1,0 +1,7 @@
+#include "FileSync.h"
+
+#include <unistd.h>
+
+bool syncToDisk(int fileDescriptor) {
+    return ::fsync(fileDescriptor) == 0;
+}

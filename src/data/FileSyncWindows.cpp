@@ -1,0 +1,7 @@
+#include "FileSync.h"
+
+#include <io.h>
+
+bool syncToDisk(int fileDescriptor) {
+    return ::_commit(fileDescriptor) == 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Compact JSON writer: keys in the order they are given, raw UTF-8, shortest round-trip numbers.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    void key(std::string_view k);
+
+    void string(std::string_view v);
+    void integer(std::int64_t v);
+    void number(double v);
+    void boolean(bool v);
+    void null();
+
+    void optString(const std::optional<std::string>& v) { v ? string(*v) : null(); }
+    void optInteger(const std::optional<std::int64_t>& v) { v ? integer(*v) : null(); }
+    void optNumber(const std::optional<double>& v) { v ? number(*v) : null(); }
+
+    // A text that needs no escaping, appended by `append` straight into the output.
+    template <class Append> void plainString(Append append) {
+        separate();
+        out_ += '"';
+        append(out_);
+        out_ += '"';
+    }
+
+    std::string& out() { return out_; }
+
+private:
+    void separate() {
+        if (needComma_) out_ += ',';
+        needComma_ = true;
+    }
+    void open(char c) {
+        separate();
+        out_ += c;
+        needComma_ = false;
+    }
+    void close(char c) {
+        out_ += c;
+        needComma_ = true;
+    }
+
+    std::string& out_;
+    bool needComma_ = false;
+};
+
+// A JSON string literal of the text, quotes included.
+std::string jsonQuote(std::string_view v);

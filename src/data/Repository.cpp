@@ -1,0 +1,55 @@
+#include "Repository.h"
+
+#include "SnapshotJson.h"
+
+namespace {
+const QString kSnapshot = QStringLiteral("snapshot.json");
+const QString kSettings = QStringLiteral("settings.json");
+const QString kAsc = QStringLiteral("asc.json");
+} // namespace
+
+Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection)
+    : files_(files), credentials_(std::move(files), std::move(protection)) {}
+
+QCoro::Task<Settings> Repository::settings() const {
+    auto text = co_await files_.tryRead(kSettings);
+    co_return text ? Settings::fromJson(*text) : Settings{};
+}
+
+QCoro::Task<> Repository::saveSettings(Settings settings) const {
+    co_await files_.write(kSettings, settings.toJson());
+}
+
+QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
+    std::optional<std::string> text;
+    try {
+        text = co_await files_.tryRead(kSnapshot);
+    } catch (const FileError&) {
+        // An unreadable file is treated like a damaged one.
+    }
+    if (!text) co_return std::nullopt;
+    co_return SnapshotJson::read(std::move(*text));
+}
+
+QCoro::Task<std::optional<AscCredentials>> Repository::ascCredentials() const {
+    try {
+        if (auto text = credentials_.read(kAsc)) co_return AscCredentials::fromJson(*text);
+    } catch (const FileError&) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Repository::saveAsc(AscCredentials credentials) const {
+    credentials_.write(kAsc, credentials.toJson());
+    co_return;
+}
+
+QCoro::Task<> Repository::clearAsc() const {
+    credentials_.remove(kAsc);
+    co_return;
+}
+
+QCoro::Task<Snapshot> Repository::refresh(HttpClient&, std::optional<Snapshot>) {
+    throw StateError("Data collection is not available in this build");
+    co_return Snapshot{};
+}

@@ -1,0 +1,111 @@
+#include "DashboardCubit.h"
+
+#include "Errors.h"
+#include "friendlyError.h"
+#include "l10n.h"
+
+DashboardCubit::DashboardCubit(DashboardServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+DashboardCubit::~DashboardCubit() {
+    stopTimer();
+    dropClient();
+}
+
+void DashboardCubit::emitState(DashboardState::Changes changes) {
+    if (closed_) return;
+    state_ = state_.copyWith(std::move(changes));
+    emit changed();
+}
+
+void DashboardCubit::dropClient() {
+    if (client_) client_->close();
+    client_.reset();
+}
+
+void DashboardCubit::stopTimer() {
+    timer_.reset();
+}
+
+QCoro::Task<> DashboardCubit::start() {
+    Settings settings = co_await services_.repository->settings();
+    L10n::setLang(L10n::resolve(settings.language));
+    std::optional<Snapshot> cached = co_await services_.repository->cached();
+    const bool hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
+    const bool hasCached = cached.has_value();
+    emitState({.snapshot = std::move(cached), .settings = std::move(settings), .hasAppStore = hasAppStore});
+
+    backgroundChecks();
+
+    if (!services_.auth->hasClient()) {
+        emitState({.phase = Phase::needsClient});
+        co_return;
+    }
+    if (!services_.auth->hasToken()) {
+        emitState({.phase = Phase::needsSignIn});
+        co_return;
+    }
+    if (hasCached) emitState({.phase = Phase::ready});
+
+    std::unique_ptr<HttpClient> client;
+    try {
+        client = co_await services_.auth->restore();
+    } catch (const SignInRequired& e) {
+        emitState({.phase = Phase::needsSignIn, .message = e.text()});
+        co_return;
+    } catch (const std::exception& e) {
+        emitState({.phase = hasCached ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
+        co_return;
+    }
+    if (closed_) {
+        if (client) client->close();
+        co_return;
+    }
+    dropClient();
+    client_ = std::move(client);
+    emitState({.phase = Phase::ready, .clearMessage = true});
+    startTimer();
+    co_await refresh();
+}
+
+QCoro::Task<> DashboardCubit::refresh() {
+    if (!client_ || state_.refreshing || closed_) co_return;
+    std::optional<Snapshot> previous = state_.snapshot;
+    emitState({.refreshing = true});
+    try {
+        Snapshot next = co_await services_.repository->refresh(*client_, previous);
+        Settings settings = co_await services_.repository->settings();
+        emitState({.snapshot = next, .refreshing = false, .settings = std::move(settings)});
+        if (previous && state_.settings.notifications)
+            co_await services_.notifier->show(services_.alerts(*previous, next));
+    } catch (const std::exception& e) {
+        emitState({.refreshing = false, .message = friendlyError(e)});
+    }
+}
+
+void DashboardCubit::startTimer() {
+    stopTimer();
+    if (closed_) return;
+    timer_ = std::make_unique<QTimer>();
+    timer_->setInterval(kRefreshSeconds * 1000);
+    connect(timer_.get(), &QTimer::timeout, this, [this] { refresh(); });
+    timer_->start();
+}
+
+QCoro::Task<> DashboardCubit::backgroundChecks() {
+    co_await services_.notifier->init();
+    std::optional<UpdateInfo> update;
+    {
+        auto client = services_.newPlainClient();
+        update = co_await services_.checkForUpdate(*client, services_.version);
+        client->close();
+    }
+    if (update && !closed_) emitState({.update = std::move(update)});
+}
+
+QCoro::Task<> DashboardCubit::close() {
+    stopTimer();
+    dropClient();
+    closed_ = true;
+    co_return;
+}

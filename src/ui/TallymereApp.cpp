@@ -1,0 +1,20 @@
+#include "TallymereApp.h"
+
+#include "DashboardCubit.h"
+#include "Root.h"
+
+TallymereApp::TallymereApp(DashboardCubit& cubit, QWidget* parent) : QMainWindow(parent), cubit_(cubit) {
+    setWindowTitle(QStringLiteral("Tallymere"));
+    resize(1280, 820);
+    setMinimumSize(960, 600);
+    rebuild();
+    connect(&cubit_, &DashboardCubit::changed, this, [this] {
+        if (cubit_.state().settings.language != language_) rebuild();
+    });
+}
+
+void TallymereApp::rebuild() {
+    language_ = cubit_.state().settings.language;
+    root_ = new Root(cubit_, this);
+    setCentralWidget(root_); // deletes the previous tree
+}

@@ -1,0 +1,42 @@
+#include "Theme.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QStyleFactory>
+
+void Theme::apply(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QPalette p;
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, background);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, background);
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, grey);
+    p.setColor(QPalette::Link, primary);
+    p.setColor(QPalette::BrightText, error);
+    p.setColor(QPalette::Disabled, QPalette::Text, grey);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+    app.setPalette(p);
+
+    app.setStyleSheet(QStringLiteral(R"(
+        QWidget { color: %1; }
+        QMainWindow, QDialog { background: %2; }
+        QToolTip { background: %3; color: %1; border: 1px solid %4; padding: 4px; }
+        QPushButton { background: %5; color: %2; border: none; border-radius: 6px; padding: 8px 16px; }
+        QPushButton:hover { background: %6; }
+        QPushButton:disabled { background: %4; color: %7; }
+    )")
+                          .arg(text.name(), background.name(), surface.name(), border.name(), primary.name(),
+                               primary.lighter(115).name(), grey.name()));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+
+class QApplication;
+
+// The one dark theme of the app, built from the fixed colours.
+namespace Theme {
+inline const QColor background{0x0D, 0x11, 0x17};
+inline const QColor surface{0x16, 0x1B, 0x22};
+inline const QColor primary{0x58, 0xA6, 0xFF};
+inline const QColor secondary{0x03, 0xDA, 0xC6};
+inline const QColor error{0xCF, 0x66, 0x79};
+inline const QColor text{0xE6, 0xED, 0xF3};
+inline const QColor grey{0x8B, 0x94, 0x9E};
+inline const QColor green{0x3F, 0xB9, 0x50};
+inline const QColor amber{0xD2, 0x99, 0x22};
+inline const QColor red{0xF8, 0x51, 0x49};
+inline const QColor blue{0x58, 0xA6, 0xFF};
+inline const QColor border{0x30, 0x36, 0x3D};
+
+// Palette, style sheet and the built-in texts in US English.
+void apply(QApplication& app);
+} // namespace Theme
