@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #ifdef TESTS_GUI
 #include <QApplication>
 using App = QApplication;
@@ -9,6 +11,8 @@ using App = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+    // A zone with daylight saving time, so local times are tested across its changes.
+    qputenv("TZ", "Europe/Berlin");
     ::testing::InitGoogleTest(&argc, argv);
     App app(argc, argv);
     return RUN_ALL_TESTS();

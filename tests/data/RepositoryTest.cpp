@@ -1,0 +1,65 @@
+#include "Repository.h"
+#include "SnapshotJson.h"
+#include "TestSupport.h"
+
+namespace {
+// Protection that marks what it seals, so tests see that credential files pass through it.
+class MarkingProtection : public Protection {
+public:
+    std::string protect(const std::string& plain) override { return "sealed:" + plain; }
+    std::optional<std::string> unprotect(const std::string& stored) override {
+        if (stored.rfind("sealed:", 0) == 0) return stored.substr(7);
+        if (stored.rfind("sealed", 0) == 0) return std::nullopt;
+        return stored;
+    }
+};
+
+struct RepoFixture : TempFiles {
+    Repository repo{files, std::make_shared<MarkingProtection>()};
+};
+} // namespace
+
+TEST(Repository, CachedSnapshotOrNothing) {
+    RepoFixture t;
+    EXPECT_FALSE(await(t.repo.cached()));
+    t.put("snapshot.json", R"({"at":"2025-03-07T10:00:00Z","cur":"TRY"})");
+    auto s = await(t.repo.cached());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->currency, "TRY");
+
+    const std::string damaged = R"({"at":"2025-03-07T10:00:00Z","apps":[{"app":{"p":"a","t":"A"},)"
+                                R"("rev":[{"id":"1","a":"x","s":4,"t":"no time"}]}]})";
+    t.put("snapshot.json", damaged);
+    EXPECT_FALSE(await(t.repo.cached()));
+    EXPECT_EQ(t.get("snapshot.json"), damaged); // left for the next refresh to overwrite
+}
+
+TEST(Repository, SettingsDefaultsAndSave) {
+    RepoFixture t;
+    EXPECT_EQ(await(t.repo.settings()), Settings{});
+    Settings s;
+    s.buckets = {"b"};
+    await(t.repo.saveSettings(s));
+    EXPECT_EQ(await(t.repo.settings()), s);
+    t.put("settings.json", "[]");
+    EXPECT_EQ(await(t.repo.settings()), Settings{});
+}
+
+TEST(Repository, AppStoreKeyIsSealedAndReadBack) {
+    RepoFixture t;
+    EXPECT_FALSE(await(t.repo.ascCredentials()));
+    const AscCredentials c{"i", "k", "-----BEGIN PRIVATE KEY-----", ""};
+    await(t.repo.saveAsc(c));
+    EXPECT_EQ(t.get("asc.json").rfind("sealed:", 0), 0u);
+    EXPECT_EQ(await(t.repo.ascCredentials()), c);
+
+    t.put("asc.json", R"({"issuer":"i","key":"k","p8":"p"})"); // plain files from before are still read
+    EXPECT_EQ(await(t.repo.ascCredentials())->p8, "p");
+    for (const char* bad : {"sealed but not by us", "{\"issuer\":1}", "garbage"}) {
+        t.put("asc.json", bad);
+        EXPECT_FALSE(await(t.repo.ascCredentials())) << bad;
+    }
+    await(t.repo.clearAsc());
+    EXPECT_FALSE(t.files.exists("asc.json"));
+    EXPECT_NO_THROW(await(t.repo.clearAsc()));
+}
