@@ -6,7 +6,6 @@
 #include "Protection.h"
 #include "Repository.h"
 #include "TallymereApp.h"
-#include "Theme.h"
 
 #include <QApplication>
 
@@ -34,7 +33,6 @@ extern "C" __attribute__((visibility("default"))) int tallymere_main(int argc, c
     QApplication::setApplicationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationVersion(QString::fromStdString(versionText()));
     QApplication app(argc, argv);
-    Theme::apply(app);
 
     LocalFiles files = LocalFiles::open();
     std::shared_ptr<Protection> protection = platformProtection();

@@ -2,8 +2,12 @@
 
 #include "DashboardCubit.h"
 #include "Root.h"
+#include "Theme.h"
+
+#include <QApplication>
 
 TallymereApp::TallymereApp(DashboardCubit& cubit, QWidget* parent) : QMainWindow(parent), cubit_(cubit) {
+    Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
     setWindowTitle(QStringLiteral("Tallymere"));
     resize(1280, 820);
     setMinimumSize(960, 600);

@@ -63,3 +63,14 @@ TEST(Repository, AppStoreKeyIsSealedAndReadBack) {
     EXPECT_FALSE(t.files.exists("asc.json"));
     EXPECT_NO_THROW(await(t.repo.clearAsc()));
 }
+
+TEST(Repository, AppStoreKeyIsSealedWithTheDesktopSecretStore) {
+    TempFiles t;
+    Repository repo(t.files, platformProtection());
+    const AscCredentials c{"issuer", "KEY", "-----BEGIN PRIVATE KEY-----\nsecret-key-body\n", "85"};
+    await(repo.saveAsc(c));
+    const std::string stored = t.get("asc.json");
+    EXPECT_EQ(stored.find("secret-key-body"), std::string::npos);
+    EXPECT_EQ(stored.find("issuer"), std::string::npos);
+    EXPECT_EQ(await(Repository(t.files, platformProtection()).ascCredentials()), c);
+}

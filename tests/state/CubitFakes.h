@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DashboardCubit.h"
+#include "Errors.h"
+#include "TestSupport.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+// Holds a fake operation until the test lets it go on.
+struct Gate {
+    QTimer timer;
+    bool opened = true;
+
+    void close() { opened = false; }
+    void open() {
+        opened = true;
+        timer.setSingleShot(true);
+        timer.start(0);
+    }
+    QCoro::Task<> pass() {
+        if (!opened) co_await qCoro(&timer, &QTimer::timeout);
+    }
+};
+
+struct FakeClient : HttpClient {
+    explicit FakeClient(std::shared_ptr<int> closes) : closes(std::move(closes)) {}
+    void close() override { ++*closes; }
+    std::shared_ptr<int> closes;
+};
+
+struct FakeAuth : Auth {
+    using Auth::Auth;
+    bool client = true, token = true;
+    std::function<void()> restoreFails; // throws the failure to raise
+    Gate gate;
+    int restores = 0;
+    std::shared_ptr<int> clientCloses = std::make_shared<int>(0);
+
+    bool hasClient() const override { return client; }
+    bool hasToken() const override { return token; }
+    QCoro::Task<std::unique_ptr<HttpClient>> restore() override {
+        ++restores;
+        co_await gate.pass();
+        if (restoreFails) restoreFails();
+        co_return std::make_unique<FakeClient>(clientCloses);
+    }
+};
+
+struct FakeRepository : Repository {
+    using Repository::Repository;
+    Gate gate;
+    int refreshes = 0;
+    std::optional<Snapshot> lastPrevious;
+    std::function<Snapshot(const std::optional<Snapshot>&)> produce;
+
+    QCoro::Task<Snapshot> refresh(HttpClient&, std::optional<Snapshot> previous) override {
+        ++refreshes;
+        lastPrevious = previous;
+        co_await gate.pass();
+        co_return produce(previous);
+    }
+};
+
+struct FakeNotifier : SystemNotifier {
+    int inits = 0;
+    std::vector<std::vector<Alert>> shown;
+    QCoro::Task<> init() override {
+        ++inits;
+        co_return;
+    }
+    QCoro::Task<> show(std::vector<Alert> alerts) override {
+        shown.push_back(std::move(alerts));
+        co_return;
+    }
+};
+
+class NoProtection : public Protection {
+public:
+    std::string protect(const std::string& plain) override { return plain; }
+    std::optional<std::string> unprotect(const std::string& stored) override { return stored; }
+};
+
+inline Snapshot snapshotAt(int hour, std::string currency = "USD") {
+    Snapshot s;
+    s.at = DateTime::fromUtcMicros(std::int64_t(1741305600 + hour * 3600) * 1'000'000);
+    s.currency = std::move(currency);
+    return s;
+}

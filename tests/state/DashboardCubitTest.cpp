@@ -1,0 +1,257 @@
+#include "CubitFakes.h"
+#include "SnapshotJson.h"
+#include "l10n.h"
+
+#include <QCoreApplication>
+
+namespace {
+struct CubitFixture : TempFiles {
+    std::shared_ptr<FakeAuth> auth =
+        std::make_shared<FakeAuth>(CredentialFiles(files, std::make_shared<NoProtection>()));
+    std::shared_ptr<FakeRepository> repo =
+        std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<int> plainCloses = std::make_shared<int>(0);
+    std::optional<UpdateInfo> update;
+    Gate updateGate;
+    std::vector<DashboardState> seen;
+    std::unique_ptr<DashboardCubit> cubit;
+
+    CubitFixture() {
+        repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
+    }
+
+    DashboardCubit& make() {
+        DashboardServices s{
+            .auth = auth,
+            .repository = repo,
+            .notifier = notifier,
+            .newPlainClient = [this] { return std::make_unique<FakeClient>(plainCloses); },
+            .checkForUpdate = [this](HttpClient&,
+                                     std::string version) -> QCoro::Task<std::optional<UpdateInfo>> {
+                EXPECT_EQ(version, "1.2.0");
+                co_await updateGate.pass();
+                co_return std::optional<UpdateInfo>(update); // a copy: QCoro moves from what it returns
+            },
+            .alerts =
+                [](const Snapshot& previous, const Snapshot& next) {
+                    return std::vector<Alert>{
+                        {previous.currency + "→" + next.currency, "body", std::nullopt}};
+                },
+            .version = "1.2.0",
+        };
+        cubit = std::make_unique<DashboardCubit>(std::move(s));
+        QObject::connect(cubit.get(), &DashboardCubit::changed, [this] { seen.push_back(cubit->state()); });
+        return *cubit;
+    }
+
+    void cache(const Snapshot& s) { put("snapshot.json", SnapshotJson::write(s)); }
+
+    std::vector<Phase> phases() const {
+        std::vector<Phase> out;
+        for (const auto& s : seen)
+            if (out.empty() || out.back() != s.phase) out.push_back(s.phase);
+        return out;
+    }
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+} // namespace
+
+TEST(DashboardCubit, FirstRunAsksForTheClientFileAndFetchesNothing) {
+    CubitFixture f;
+    f.auth->client = false;
+    auto& c = f.make();
+    EXPECT_EQ(c.state().phase, Phase::starting);
+    await(c.start());
+    EXPECT_EQ(f.phases(), (std::vector{Phase::starting, Phase::needsClient}));
+    EXPECT_EQ(f.auth->restores, 0);
+    EXPECT_EQ(f.repo->refreshes, 0);
+    EXPECT_FALSE(c.state().snapshot);
+    EXPECT_EQ(f.notifier->inits, 1);
+    EXPECT_EQ(*f.plainCloses, 1); // the update check's client is closed after use
+}
+
+TEST(DashboardCubit, ClientWithoutTokenAsksForSignIn) {
+    CubitFixture f;
+    f.auth->token = false;
+    f.cache(snapshotAt(1));
+    auto& c = f.make();
+    await(c.start());
+    EXPECT_EQ(c.state().phase, Phase::needsSignIn);
+    EXPECT_TRUE(c.state().snapshot); // the cached figures are still in the state
+    EXPECT_EQ(f.auth->restores, 0);
+}
+
+TEST(DashboardCubit, CachedFiguresShowWhileTheSignInIsRestored) {
+    CubitFixture f;
+    f.cache(snapshotAt(1, "TRY"));
+    f.put("settings.json", R"({"language":"tr","notifications":false})");
+    f.auth->gate.close();
+    auto& c = f.make();
+    auto running = c.start();
+    settle();
+    EXPECT_EQ(c.state().phase, Phase::ready);
+    ASSERT_TRUE(c.state().snapshot);
+    EXPECT_EQ(c.state().snapshot->currency, "TRY");
+    EXPECT_TRUE(L10n::isTr());
+    EXPECT_EQ(f.repo->refreshes, 0);
+
+    f.auth->gate.open();
+    await(std::move(running));
+    EXPECT_EQ(f.repo->refreshes, 1);
+    EXPECT_EQ(f.repo->lastPrevious->currency, "TRY");
+    EXPECT_EQ(c.state().snapshot->currency, "EUR");
+    EXPECT_FALSE(c.state().refreshing);
+    ASSERT_TRUE(c.timer());
+    EXPECT_TRUE(c.timer()->isActive());
+    EXPECT_EQ(c.timer()->interval(), 10800 * 1000);
+    EXPECT_TRUE(f.notifier->shown.empty()); // notifications are off in the settings
+    L10n::setLang(AppLang::en);
+}
+
+TEST(DashboardCubit, RestoreFailures) {
+    struct Case {
+        const char* name;
+        bool cached;
+        std::function<void()> fail;
+        Phase phase;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"offline with cache", true, [] { throw TransportError("SocketException: Connection refused"); },
+         Phase::ready, "Connection error, try refreshing. (SocketException: Connection refused)"},
+        {"offline without cache", false, [] { throw TransportError("Failed host lookup: 'oauth2'"); },
+         Phase::needsSignIn, "Connection error, try refreshing. (Failed host lookup: 'oauth2')"},
+        {"token rejected", true, [] { throw SignInRequired("Your session expired, please sign in again."); },
+         Phase::needsSignIn, "Your session expired, please sign in again."},
+    };
+    for (const auto& k : cases) {
+        CubitFixture f;
+        if (k.cached) f.cache(snapshotAt(1));
+        f.auth->restoreFails = k.fail;
+        auto& c = f.make();
+        await(c.start());
+        EXPECT_EQ(c.state().phase, k.phase) << k.name;
+        EXPECT_EQ(c.state().message, k.message) << k.name;
+        EXPECT_EQ(c.state().snapshot.has_value(), k.cached) << k.name;
+        EXPECT_EQ(f.repo->refreshes, 0) << k.name;
+        EXPECT_FALSE(c.timer()) << k.name;
+        // Without a client a refresh does nothing.
+        await(c.refresh());
+        EXPECT_EQ(f.repo->refreshes, 0) << k.name;
+    }
+}
+
+TEST(DashboardCubit, RefreshRunsOnceAtATime) {
+    CubitFixture f;
+    auto& c = f.make();
+    await(c.start());
+    ASSERT_EQ(f.repo->refreshes, 1);
+    f.repo->gate.close();
+    auto first = c.refresh();
+    auto second = c.refresh();
+    EXPECT_TRUE(c.state().refreshing);
+    f.repo->gate.open();
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_EQ(f.repo->refreshes, 2);
+    EXPECT_FALSE(c.state().refreshing);
+}
+
+TEST(DashboardCubit, FailedRefreshKeepsTheSnapshotAndShowsWhy) {
+    CubitFixture f;
+    f.cache(snapshotAt(1, "TRY"));
+    f.repo->produce = [](const std::optional<Snapshot>&) -> Snapshot { throw StateError("disk full"); };
+    auto& c = f.make();
+    await(c.start());
+    EXPECT_FALSE(c.state().refreshing);
+    EXPECT_EQ(c.state().message, "Bad state: disk full");
+    EXPECT_EQ(c.state().snapshot->currency, "TRY");
+    EXPECT_EQ(c.state().phase, Phase::ready);
+}
+
+TEST(DashboardCubit, AlertsFollowOnlyARefreshWithAPrevious) {
+    CubitFixture f;
+    auto& c = f.make();
+    await(c.start()); // first refresh: nothing to compare with
+    EXPECT_TRUE(f.notifier->shown.empty());
+    f.repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(8, "GBP"); };
+    await(c.refresh());
+    ASSERT_EQ(f.notifier->shown.size(), 1u);
+    EXPECT_EQ(f.notifier->shown[0][0].title, "EUR→GBP");
+
+    // The refresh may change the settings on disk; the state takes them from there.
+    f.repo->produce = [&f](const std::optional<Snapshot>&) {
+        f.put("settings.json", R"({"notifications":false,"buckets":["b"]})");
+        return snapshotAt(9);
+    };
+    await(c.refresh());
+    EXPECT_EQ(f.notifier->shown.size(), 1u);
+    EXPECT_EQ(c.state().settings.buckets, std::vector<std::string>{"b"});
+    EXPECT_EQ(c.state().snapshot->at, snapshotAt(9).at);
+}
+
+TEST(DashboardCubit, UpdateArrivingDuringARefreshIsKept) {
+    CubitFixture f;
+    f.update = UpdateInfo{"1.3.0", "https://example.com/Tallymere.exe"};
+    f.updateGate.close();
+    f.repo->gate.close();
+    auto& c = f.make();
+    auto running = c.start();
+    settle();
+    EXPECT_TRUE(c.state().refreshing);
+    f.updateGate.open();
+    settle();
+    EXPECT_EQ(c.state().update, f.update);
+    f.repo->gate.open();
+    await(std::move(running));
+    EXPECT_EQ(c.state().update, f.update);
+    EXPECT_EQ(c.state().snapshot->currency, "EUR");
+}
+
+TEST(DashboardCubit, CloseStopsTimerClientAndAnnouncements) {
+    CubitFixture f;
+    f.update = UpdateInfo{"1.3.0", "https://example.com/x"};
+    f.updateGate.close();
+    auto& c = f.make();
+    auto running = c.start();
+    settle();
+    await(std::move(running));
+    EXPECT_TRUE(c.timer());
+    const size_t before = f.seen.size();
+    await(c.close());
+    EXPECT_FALSE(c.timer());
+    EXPECT_FALSE(c.hasClient());
+    EXPECT_EQ(*f.auth->clientCloses, 1);
+    f.updateGate.open();
+    settle();
+    EXPECT_EQ(f.seen.size(), before);
+    EXPECT_FALSE(c.state().update);
+    await(c.refresh());
+    EXPECT_EQ(f.repo->refreshes, 1);
+}
+
+TEST(DashboardCubit, DamagedSettingsFallBackToDefaults) {
+    CubitFixture f;
+    f.put("settings.json", "{not json");
+    f.auth->client = false;
+    auto& c = f.make();
+    await(c.start());
+    EXPECT_EQ(c.state().settings, Settings{});
+    EXPECT_EQ(c.state().phase, Phase::needsClient);
+}
+
+TEST(DashboardState, CopyWithKeepsWhatIsNotGivenAndClearsTheMessage) {
+    DashboardState s;
+    s = s.copyWith({.phase = Phase::ready, .message = std::string("oops"), .hasAppStore = true});
+    EXPECT_EQ(s.message, "oops");
+    const auto kept = s.copyWith({.refreshing = true});
+    EXPECT_EQ(kept.message, "oops");
+    EXPECT_TRUE(kept.hasAppStore);
+    EXPECT_EQ(kept.phase, Phase::ready);
+    EXPECT_FALSE(s.copyWith({.message = std::string("new"), .clearMessage = true}).message);
+}

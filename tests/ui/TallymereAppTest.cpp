@@ -1,0 +1,97 @@
+#include "TallymereApp.h"
+#include "Root.h"
+#include "SetupScreen.h"
+#include "Shell.h"
+#include "SnapshotJson.h"
+#include "StartingPage.h"
+#include "l10n.h"
+#include "state/CubitFakes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+
+namespace {
+struct AppFixture : TempFiles {
+    std::shared_ptr<FakeAuth> auth =
+        std::make_shared<FakeAuth>(CredentialFiles(files, std::make_shared<NoProtection>()));
+    std::shared_ptr<FakeRepository> repo =
+        std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
+    std::unique_ptr<DashboardCubit> cubit;
+
+    DashboardCubit& make() {
+        repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5); };
+        cubit = std::make_unique<DashboardCubit>(DashboardServices{
+            .auth = auth,
+            .repository = repo,
+            .notifier = std::make_shared<FakeNotifier>(),
+            .newPlainClient = [] { return std::make_unique<FakeClient>(std::make_shared<int>()); },
+            .checkForUpdate = [](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
+                co_return std::nullopt;
+            },
+            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
+            .version = "1.0.0",
+        });
+        return *cubit;
+    }
+    void cache(const Snapshot& s) { put("snapshot.json", SnapshotJson::write(s)); }
+};
+
+void shoot(QWidget& w, const char* name) {
+    QDir().mkpath(SCREENS_DIR);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QStringLiteral(SCREENS_DIR "/%1.png").arg(name)));
+}
+
+template <class Page> Page* shown(TallymereApp& app) {
+    return qobject_cast<Page*>(app.root()->currentWidget());
+}
+} // namespace
+
+TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
+    AppFixture f;
+    f.auth->client = false;
+    auto& cubit = f.make();
+    TallymereApp app(cubit);
+    app.show();
+    EXPECT_EQ(app.windowTitle(), "Tallymere");
+    ASSERT_TRUE(shown<StartingPage>(app));
+    shoot(app, "starting");
+
+    await(cubit.start());
+    ASSERT_TRUE(shown<SetupScreen>(app));
+    shoot(app, "setup-placeholder");
+
+    AppFixture g;
+    g.cache(snapshotAt(1));
+    auto& ready = g.make();
+    TallymereApp readyApp(ready);
+    readyApp.show();
+    await(ready.start());
+    ASSERT_TRUE(shown<Shell>(readyApp));
+    shoot(readyApp, "shell-placeholder");
+}
+
+TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) {
+    AppFixture f;
+    auto& cubit = f.make();
+    TallymereApp app(cubit);
+    await(cubit.start());
+    Root* root = app.root();
+    QWidget* shell = root->currentWidget();
+    ASSERT_TRUE(qobject_cast<Shell*>(shell));
+
+    await(cubit.refresh());
+    EXPECT_EQ(app.root(), root);
+    EXPECT_EQ(root->currentWidget(), shell);
+
+    // The refresh reads the settings again; a new language rebuilds every screen in it.
+    f.put("settings.json", R"({"language":"tr"})");
+    L10n::setLang(AppLang::tr);
+    await(cubit.refresh());
+    ASSERT_NE(app.root(), root);
+    const auto labels = app.root()->currentWidget()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels[0]->text(), "0 uygulama");
+    L10n::setLang(AppLang::en);
+}
