@@ -1,13 +1,16 @@
 #include "Auth.h"
 #include "CredentialFiles.h"
 #include "DashboardCubit.h"
+#include "Endpoints.h"
 #include "LocalFiles.h"
 #include "NetworkClient.h"
 #include "Protection.h"
 #include "Repository.h"
 #include "TallymereApp.h"
+#include "UpdateCheck.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 
 namespace {
 // Notifications join when the desktop notifier lands; until then alerts are not shown.
@@ -16,10 +19,6 @@ public:
     QCoro::Task<> init() override { co_return; }
     QCoro::Task<> show(std::vector<Alert>) override { co_return; }
 };
-
-QCoro::Task<std::optional<UpdateInfo>> noUpdateCheck(HttpClient&, std::string) {
-    co_return std::nullopt;
-}
 
 // The product version of the build, up to a `+`.
 std::string versionText() {
@@ -37,12 +36,25 @@ extern "C" __attribute__((visibility("default"))) int tallymere_main(int argc, c
     LocalFiles files = LocalFiles::open();
     std::shared_ptr<Protection> protection = platformProtection();
 
+    const Endpoints endpoints = Endpoints::load(files);
+    AuthEnvironment authEnv{
+        .authUrl = QUrl(QString::fromStdString(endpoints.googleAuth)),
+        .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
+        .newHttp = [] { return std::make_unique<NetworkClient>(); },
+        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .now = [] { return DateTime::now(); },
+    };
+    const QUrl manifest(QString::fromStdString(endpoints.productSite + "/tallymere/version.json"));
+
     DashboardServices services{
-        .auth = std::make_shared<Auth>(CredentialFiles(files, protection)),
+        .auth = std::make_shared<Auth>(CredentialFiles(files, protection), std::move(authEnv)),
         .repository = std::make_shared<Repository>(files, protection),
         .notifier = std::make_shared<QuietNotifier>(),
         .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-        .checkForUpdate = noUpdateCheck,
+        .checkForUpdate =
+            [manifest](HttpClient& client, std::string version) {
+                return checkForUpdate(client, manifest, std::move(version));
+            },
         .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
         .version = versionText(),
     };

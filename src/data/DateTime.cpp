@@ -3,6 +3,7 @@
 #include "LocalZone.h"
 
 #include <charconv>
+#include <chrono>
 
 namespace {
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
@@ -174,6 +175,11 @@ std::optional<Parsed> parseIso(std::string_view text) {
     return p;
 }
 } // namespace
+
+DateTime DateTime::now() {
+    using namespace std::chrono;
+    return {duration_cast<microseconds>(system_clock::now().time_since_epoch()).count(), false};
+}
 
 DateTime DateTime::localMidnight(QDate day) {
     return localFromWall(day, 0, 0, 0);

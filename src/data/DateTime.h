@@ -13,6 +13,8 @@ struct DateTime {
 
     static DateTime fromUtcMicros(std::int64_t us) { return {us, true}; }
     static DateTime localFromMicros(std::int64_t us) { return {us, false}; }
+    // The current local time.
+    static DateTime now();
     // Local midnight of a calendar day.
     static DateTime localMidnight(QDate day);
     static DateTime localFromWall(QDate day, int h, int m, int s, int micro = 0);

@@ -9,8 +9,8 @@
 class NetworkClient : public HttpClient {
 public:
     NetworkClient();
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
     void close() override;
-    QNetworkAccessManager* manager() const { return manager_.get(); }
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;

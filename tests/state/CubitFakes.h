@@ -26,6 +26,7 @@ struct Gate {
 struct FakeClient : HttpClient {
     explicit FakeClient(std::shared_ptr<int> closes) : closes(std::move(closes)) {}
     void close() override { ++*closes; }
+    QCoro::Task<HttpResponse> send(HttpRequest) override { co_return HttpResponse{404, {}, {}}; }
     std::shared_ptr<int> closes;
 };
 

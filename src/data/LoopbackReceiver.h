@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <memory>
+#include <optional>
+
+// Receives the browser's redirect on the loopback interface: the first request ends the wait.
+class LoopbackReceiver : public QObject {
+    Q_OBJECT
+public:
+    LoopbackReceiver();
+    ~LoopbackReceiver() override;
+
+    // Listens on 127.0.0.1 and, where the system has it, ::1, on one port the system chooses.
+    bool listen();
+    quint16 port() const { return port_; }
+
+    struct Request {
+        QByteArray method;
+        QUrlQuery query;
+    };
+    // The first request that arrives; no time limit.
+    QCoro::Task<Request> next();
+    // Answers that request and stops listening.
+    void answer(int status, const QByteArray& contentType, const QByteArray& body);
+
+signals:
+    void arrived();
+
+private:
+    void accept(QTcpServer* server);
+    void readFrom(QTcpSocket* socket);
+
+    QTcpServer v4_, v6_;
+    quint16 port_ = 0;
+    QTcpSocket* socket_ = nullptr;
+    QByteArray head_;
+    std::optional<Request> request_;
+};
