@@ -104,8 +104,9 @@ QCoro::Task<> DashboardCubit::backgroundChecks() {
 }
 
 QCoro::Task<> DashboardCubit::close() {
+    // Closed first: dropping the client ends its pending requests, and their failures must not be announced.
+    closed_ = true;
     stopTimer();
     dropClient();
-    closed_ = true;
     co_return;
 }
