@@ -93,7 +93,8 @@ MemoryReport measure(const QString& dir, bool buildRecords) {
 }
 
 // A child forked before anything is generated, so its heap holds only what one load makes. It waits for
-// the directory of the file, loads it once and sends back a MemoryReport.
+// the directory of the file, ended by a newline (not by end of file: later children hold copies of the
+// pipe), loads it once and sends back a MemoryReport.
 struct Child {
     pid_t pid = -1;
     int go = -1;
@@ -108,11 +109,11 @@ Child forkMeasurer(bool buildRecords) {
         ::close(goPipe[1]);
         ::close(resultPipe[0]);
         std::string dir;
-        char buf[512];
-        for (ssize_t n; (n = ::read(goPipe[0], buf, sizeof buf)) > 0;)
-            dir.append(buf, static_cast<size_t>(n));
+        char c = 0;
+        while (::read(goPipe[0], &c, 1) == 1 && c != '\n')
+            dir += c;
         MemoryReport r;
-        if (!dir.empty()) r = measure(QString::fromStdString(dir), buildRecords);
+        if (c == '\n' && !dir.empty()) r = measure(QString::fromStdString(dir), buildRecords);
         (void)!::write(resultPipe[1], &r, sizeof r);
         ::_exit(0);
     }
@@ -129,7 +130,7 @@ Child forkMeasurer(bool buildRecords) {
 MemoryReport runMeasurer(const Child& c, const QString& dir) {
     MemoryReport r;
     if (c.pid < 0) return r;
-    const std::string path = dir.toStdString();
+    const std::string path = dir.toStdString() + '\n';
     (void)!::write(c.go, path.data(), path.size());
     ::close(c.go);
     if (::read(c.result, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r.ok = false;

@@ -155,8 +155,8 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
     auto http = env_.newHttp();
     GoogleTokens tokens;
     try {
-        tokens =
-            co_await GoogleOAuth::exchangeCode(*http, env_.tokenUrl, client, code, verifier, redirectUri);
+        tokens = co_await GoogleOAuth::exchangeCode(*http, env_.tokenUrl, client, code, verifier, redirectUri,
+                                                    env_.now());
     } catch (...) {
         receiver.answer(500, {}, {});
         http->close();
@@ -189,7 +189,7 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::restore() {
     GoogleTokens tokens;
     std::optional<std::string> refused;
     try {
-        tokens = co_await GoogleOAuth::refresh(*http, env_.tokenUrl, client, refreshToken);
+        tokens = co_await GoogleOAuth::refresh(*http, env_.tokenUrl, client, refreshToken, env_.now());
     } catch (const OAuthError& e) {
         http->close();
         // A server that is failing has not judged the token; only a refusal ends the session.

@@ -27,7 +27,7 @@ QCoro::Task<> AuthorisedClient::ensureFresh() {
     renewing_ = true;
     renewError_ = nullptr;
     try {
-        tokens_ = co_await GoogleOAuth::refresh(*http_, tokenUrl_, client_, *tokens_.refreshToken);
+        tokens_ = co_await GoogleOAuth::refresh(*http_, tokenUrl_, client_, *tokens_.refreshToken, now_());
     } catch (...) {
         renewError_ = std::current_exception();
     }

@@ -26,7 +26,8 @@ QByteArray formValue(const std::string& v) {
 }
 
 QCoro::Task<GoogleTokens> requestTokens(HttpClient& http, QUrl tokenUrl,
-                                        std::vector<std::pair<const char*, std::string>> fields) {
+                                        std::vector<std::pair<const char*, std::string>> fields,
+                                        DateTime now) {
     HttpRequest request;
     request.method = "POST";
     request.url = tokenUrl;
@@ -59,7 +60,7 @@ QCoro::Task<GoogleTokens> requestTokens(HttpClient& http, QUrl tokenUrl,
     if (o["expires_in"].get_int64().get(expiresIn)) expiresIn = 3600;
     GoogleTokens tokens;
     tokens.accessToken = std::string(access);
-    tokens.expiry = DateTime::now().toUtc().addMicros(expiresIn * 1'000'000);
+    tokens.expiry = now.toUtc().addMicros(expiresIn * 1'000'000);
     if (!o["refresh_token"].get_string().get(refresh) && !refresh.empty())
         tokens.refreshToken = std::string(refresh);
     co_return tokens;
@@ -68,24 +69,24 @@ QCoro::Task<GoogleTokens> requestTokens(HttpClient& http, QUrl tokenUrl,
 
 QCoro::Task<GoogleTokens> GoogleOAuth::exchangeCode(HttpClient& http, QUrl tokenUrl, ClientIdentity client,
                                                     std::string code, std::string verifier,
-                                                    std::string redirectUri) {
+                                                    std::string redirectUri, DateTime now) {
     std::vector<std::pair<const char*, std::string>> fields = {{"grant_type", "authorization_code"},
                                                                {"code", code},
                                                                {"client_id", client.id},
                                                                {"redirect_uri", redirectUri},
                                                                {"code_verifier", verifier}};
     if (client.secret) fields.emplace_back("client_secret", *client.secret);
-    co_return co_await requestTokens(http, tokenUrl, std::move(fields));
+    co_return co_await requestTokens(http, tokenUrl, std::move(fields), now);
 }
 
 QCoro::Task<GoogleTokens> GoogleOAuth::refresh(HttpClient& http, QUrl tokenUrl, ClientIdentity client,
-                                               std::string refreshToken) {
+                                               std::string refreshToken, DateTime now) {
     std::vector<std::pair<const char*, std::string>> fields = {{"grant_type", "refresh_token"},
                                                                {"refresh_token", refreshToken},
                                                                {"client_id", client.id},
                                                                {"scope", googleScopeList()}};
     if (client.secret) fields.emplace_back("client_secret", *client.secret);
-    GoogleTokens tokens = co_await requestTokens(http, tokenUrl, std::move(fields));
+    GoogleTokens tokens = co_await requestTokens(http, tokenUrl, std::move(fields), now);
     if (!tokens.refreshToken) tokens.refreshToken = std::move(refreshToken);
     co_return tokens;
 }

@@ -37,8 +37,10 @@ private:
 
 // Google's token endpoint for installed applications.
 namespace GoogleOAuth {
+// `now` is the moment the request is sent, from which the access token's expiry is counted.
 QCoro::Task<GoogleTokens> exchangeCode(HttpClient& http, QUrl tokenUrl, ClientIdentity client,
-                                       std::string code, std::string verifier, std::string redirectUri);
+                                       std::string code, std::string verifier, std::string redirectUri,
+                                       DateTime now);
 QCoro::Task<GoogleTokens> refresh(HttpClient& http, QUrl tokenUrl, ClientIdentity client,
-                                  std::string refreshToken);
+                                  std::string refreshToken, DateTime now);
 } // namespace GoogleOAuth

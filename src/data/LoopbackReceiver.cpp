@@ -66,7 +66,12 @@ void LoopbackReceiver::answer(int status, const QByteArray& contentType, const Q
     reply += "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
     if (!contentType.isEmpty()) reply += "Content-Type: " + contentType + "\r\n";
     reply += "\r\n" + body;
-    socket_->write(reply);
-    socket_->disconnectFromHost();
+    // The socket outlives the receiver until its answer is on the wire.
+    QTcpSocket* socket = socket_;
     socket_ = nullptr;
+    socket->setParent(nullptr);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write(reply);
+    socket->flush();
+    socket->disconnectFromHost();
 }

@@ -5,13 +5,19 @@
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 NetworkClient::NetworkClient() : manager_(std::make_unique<QNetworkAccessManager>()) {
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
+NetworkClient::~NetworkClient() {
+    close();
+}
+
+// Qt may still have events on their way to the manager's internals; it goes once they are delivered.
 void NetworkClient::close() {
-    manager_.reset();
+    if (manager_) manager_.release()->deleteLater();
 }
 
 namespace {
@@ -29,16 +35,22 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     QNetworkRequest r(request.url);
     for (const auto& [name, value] : request.headers)
         r.setRawHeader(name, value);
-    if (request.timeoutMs) r.setTransferTimeout(*request.timeoutMs);
     QPointer<QNetworkReply> reply =
         manager_->sendCustomRequest(r, request.method, request.body.isEmpty() ? QByteArray() : request.body);
+    // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
+    // fires.
+    bool timedOut = false;
+    if (request.timeoutMs)
+        QTimer::singleShot(*request.timeoutMs, reply.data(), [reply, &timedOut] {
+            timedOut = true;
+            reply->abort();
+        });
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply) throw TransportError("SocketException: the connection was closed");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError)
-        failTransport(*reply, request.url, reply->error() == QNetworkReply::OperationCanceledError);
+    if (!status.isValid() || timedOut) failTransport(*reply, request.url, timedOut);
     HttpResponse response;
     response.status = status.toInt();
     response.body = reply->readAll();

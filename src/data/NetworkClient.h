@@ -9,6 +9,7 @@
 class NetworkClient : public HttpClient {
 public:
     NetworkClient();
+    ~NetworkClient() override;
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
     void close() override;
 

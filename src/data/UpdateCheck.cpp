@@ -30,10 +30,14 @@ bool isNewer(std::string_view candidate, std::string_view current) {
 }
 
 QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(HttpClient& client, QUrl manifestUrl,
-                                                      std::string currentVersion) {
+                                                      std::string currentVersion, int timeoutMs) {
     HttpResponse response;
+    // A named request: GCC 12 destroys a braced temporary twice when it crosses a co_await.
+    HttpRequest request;
+    request.url = manifestUrl;
+    request.timeoutMs = timeoutMs;
     try {
-        response = co_await client.send({.url = manifestUrl, .timeoutMs = 10'000});
+        response = co_await client.send(std::move(request));
     } catch (const std::exception&) {
         co_return std::nullopt;
     }

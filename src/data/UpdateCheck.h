@@ -10,7 +10,7 @@
 
 // Asks the product site whether a newer version exists; any failure gives none, silently.
 QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(HttpClient& client, QUrl manifestUrl,
-                                                      std::string currentVersion);
+                                                      std::string currentVersion, int timeoutMs = 10'000);
 // Whether `candidate` is higher than `current` in its first three numeric parts.
 bool isNewer(std::string_view candidate, std::string_view current);
 // The numeric parts of a version before any `+`; a part that is not a number counts as 0.

@@ -6,8 +6,8 @@
 
 namespace {
 struct CubitFixture : TempFiles {
-    std::shared_ptr<FakeAuth> auth =
-        std::make_shared<FakeAuth>(CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
+    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(
+        CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
     std::shared_ptr<FakeRepository> repo =
         std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();

@@ -13,8 +13,8 @@
 
 namespace {
 struct AppFixture : TempFiles {
-    std::shared_ptr<FakeAuth> auth =
-        std::make_shared<FakeAuth>(CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
+    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(
+        CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
     std::shared_ptr<FakeRepository> repo =
         std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
     std::unique_ptr<DashboardCubit> cubit;

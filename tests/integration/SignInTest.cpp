@@ -1,0 +1,139 @@
+#include "Errors.h"
+#include "SandboxFixture.h"
+#include "l10n.h"
+
+TEST(SignIn, FullBrowserFlowKeepsTheRefreshTokenAndAuthorisesRequests) {
+    SandboxFixture f;
+    f.importClient();
+    auto client = await(f.auth->signIn());
+    f.browser.finish();
+    EXPECT_EQ(f.browser.loopbackStatus, 200);
+    EXPECT_NE(f.browser.loopbackBody.find("Giriş tamam · Signed in"), std::string::npos);
+    EXPECT_NE(f.browser.loopbackBody.find("You can close this tab and return to Tallymere."),
+              std::string::npos);
+    EXPECT_TRUE(f.auth->hasToken());
+    EXPECT_NE(f.get("token.json").find(R"({"refresh":"1//)"), std::string::npos);
+    EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+    client->close();
+}
+
+TEST(SignIn, RefusedFlowsLeaveNoToken) {
+    struct Case {
+        const char* name;
+        std::function<void(SandboxFixture&)> arrange;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"consent denied", [](SandboxFixture& f) { f.sandbox.denyNextConsent(); }, "access_denied"},
+        {"wrong state",
+         [](SandboxFixture& f) {
+             f.browser.tamper = [](std::string s) { return s.replace(s.find("state="), 6, "state=forged"); };
+         },
+         "different state"},
+        {"no code",
+         [](SandboxFixture& f) {
+             f.browser.tamper = [](std::string s) { return s.replace(s.find("code="), 5, "cod="); };
+         },
+         "no authorization code"},
+    };
+    for (const auto& c : cases) {
+        SandboxFixture f;
+        f.importClient();
+        c.arrange(f);
+        try {
+            await(f.auth->signIn());
+            ADD_FAILURE() << c.name << ": signed in";
+        } catch (const AppError& e) {
+            EXPECT_NE(e.text().find(c.expected), std::string::npos) << c.name << ": " << e.text();
+        }
+        f.browser.finish();
+        EXPECT_EQ(f.browser.loopbackStatus, 500) << c.name;
+        EXPECT_EQ(f.browser.loopbackBody, "") << c.name;
+        EXPECT_FALSE(f.auth->hasToken()) << c.name;
+    }
+}
+
+TEST(SignIn, NoRefreshTokenAsksToSignInAgain) {
+    L10n::setLang(AppLang::en);
+    SandboxFixture f;
+    f.importClient();
+    f.sandbox.omitNextRefreshToken();
+    try {
+        await(f.auth->signIn());
+        ADD_FAILURE() << "signed in";
+    } catch (const SignInRequired& e) {
+        EXPECT_EQ(e.text(), "Google returned no refresh token.");
+    }
+    EXPECT_FALSE(f.auth->hasToken());
+}
+
+TEST(Restore, AcceptedRejectedAndOffline) {
+    L10n::setLang(AppLang::en);
+    {
+        SandboxFixture f;
+        f.importClient();
+        f.storeRefreshToken();
+        auto client = await(f.auth->restore());
+        EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+        EXPECT_EQ(f.sandbox.requestCount("/token"), 1);
+    }
+    {
+        SandboxFixture f;
+        f.importClient();
+        f.storeRefreshToken();
+        f.sandbox.revokeAll();
+        try {
+            await(f.auth->restore());
+            ADD_FAILURE() << "restored a revoked token";
+        } catch (const SignInRequired& e) {
+            EXPECT_EQ(e.text(), "Your session expired, please sign in again. (invalid_grant: Token has been "
+                                "expired or revoked. Status code: 400)");
+        }
+        EXPECT_FALSE(f.auth->hasToken());
+        EXPECT_TRUE(f.auth->hasClient());
+    }
+    {
+        SandboxFixture f;
+        f.importClient();
+        f.storeRefreshToken();
+        f.sandbox.stop();
+        EXPECT_THROW(await(f.auth->restore()), TransportError);
+        EXPECT_TRUE(f.auth->hasToken());
+    }
+    {
+        SandboxFixture f;
+        f.importClient();
+        f.storeRefreshToken();
+        f.sandbox.addFault({.pathPrefix = "/token", .status = 503, .times = 1});
+        EXPECT_THROW(await(f.auth->restore()), OAuthError);
+        EXPECT_TRUE(f.auth->hasToken()); // a failing server has not refused the token
+    }
+}
+
+TEST(Restore, ExpiredAccessTokenIsRenewedInTheMiddleOfASession) {
+    SandboxFixture f;
+    f.importClient();
+    f.storeRefreshToken();
+    auto client = await(f.auth->restore());
+    EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+    EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+    EXPECT_EQ(f.sandbox.requestCount("/token"), 1);
+
+    f.sandbox.expireAllAccessTokens();
+    f.clockShift = 3600LL * 1'000'000;
+    EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+    EXPECT_EQ(f.sandbox.requestCount("/token"), 2);
+    EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+    EXPECT_EQ(f.sandbox.requestCount("/token"), 2);
+}
+
+TEST(ClientImport, StoresOnlyTheIdentity) {
+    SandboxFixture f;
+    f.importClient();
+    EXPECT_EQ(f.get("client.json"),
+              R"({"id":")" + Sandbox::clientId() + R"(","secret":")" + Sandbox::clientSecret() + R"("})");
+    EXPECT_THROW(await(f.auth->importClientJson(R"({"web":{}})")), FormatError);
+    EXPECT_TRUE(f.get("client.json").find(Sandbox::clientId()) != std::string::npos);
+    await(f.auth->reset());
+    EXPECT_FALSE(f.auth->hasClient());
+}

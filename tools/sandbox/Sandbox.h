@@ -1,0 +1,147 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// A loopback HTTP server that stands in for Google's sign-in and APIs, for integration tests and manual runs.
+class Sandbox {
+public:
+    // How the server starts; the rest can be changed while it runs.
+    struct Options {
+        int apps = 12;
+        int port = 0; // 0: the system picks a free port
+        bool autoApprove = false;
+    };
+
+    // Makes requests whose path starts with pathPrefix misbehave, `times` times (-1: until cleared).
+    struct Fault {
+        std::string pathPrefix;
+        int status = 0; // answer with this status and Google's error body, or `body` when given
+        std::string body;
+        int delayMs = 0;        // wait before answering (alone: then answer normally)
+        bool malformed = false; // 200 with a body that is not JSON
+        bool drop = false;      // close the connection halfway through the body
+        int times = 1;
+    };
+
+    // An app the signed-in account can see in Play.
+    struct App {
+        std::string packageName;
+        std::string displayName;
+    };
+
+    Sandbox();
+    explicit Sandbox(Options options);
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Binds 127.0.0.1 and serves on background threads; false when the port cannot be bound.
+    bool start();
+    void stop();
+    int port() const { return port_; }
+    std::string baseUrl() const;
+
+    // What the app reads to find its services, all pointed here.
+    std::string endpointsJson() const;
+    // A Desktop OAuth client file as the Cloud Console downloads it.
+    std::string clientJson() const;
+    static std::string clientId();
+    static std::string clientSecret();
+    // A refresh token the token endpoint accepts, for starting the app already signed in.
+    std::string issueRefreshToken();
+    const std::vector<App>& apps() const { return apps_; }
+
+    void setAutoApprove(bool on);
+    void denyNextConsent();
+    void omitNextRefreshToken();
+    void setAccessTokenLifetime(int seconds);
+    void expireAllAccessTokens();
+    void revokeRefreshToken(const std::string& token);
+    void revokeAll();
+
+    void setManifest(std::string json);
+    void setManifestStatus(int status);
+
+    void addFault(Fault fault);
+    void clearFaults();
+
+    // Requests received for a path (query excluded), faulted ones included; admin calls are not counted.
+    int requestCount(const std::string& path) const;
+    void resetRequestCounts();
+
+    // For API routes: true when the request carries a live access token, otherwise answers 401 as Google
+    // does.
+    bool authorised(const httplib::Request& req, httplib::Response& res);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // An authorization request waiting for Allow or Deny on the consent page.
+    struct PendingConsent {
+        std::string redirectUri;
+        std::string scope;
+        std::string state;
+        bool hasState = false;
+        std::string challenge;
+    };
+    // What an authorization code was issued for, checked again when it is exchanged.
+    struct AuthCode {
+        std::string redirectUri;
+        std::string challenge;
+        std::string scope;
+        Clock::time_point expires;
+    };
+    // An access token's grant and end of life.
+    struct AccessToken {
+        std::string refreshToken;
+        Clock::time_point expires;
+    };
+
+    static std::vector<App> makeApps(int count);
+    void addRoutes();
+    bool applyFault(const httplib::Request& req, httplib::Response& res);
+    void authorizePage(const httplib::Request& req, httplib::Response& res);
+    void consentDecision(const httplib::Request& req, httplib::Response& res);
+    void decide(const PendingConsent& consent, bool allow, httplib::Response& res);
+    void token(const httplib::Request& req, httplib::Response& res);
+    void exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res);
+    void refresh(const std::map<std::string, std::string>& form, httplib::Response& res);
+    std::string issueAccessTokenLocked(const std::string& refreshToken);
+    void searchApps(const httplib::Request& req, httplib::Response& res);
+    void adminAddFault(const httplib::Request& req, httplib::Response& res);
+
+    Options options_;
+    std::vector<App> apps_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stopping_;
+    bool stopRequested_ = false;
+    bool autoApprove_ = false;
+    bool denyNext_ = false;
+    bool omitNextRefresh_ = false;
+    int accessLifetime_ = 3599;
+    std::map<std::string, PendingConsent> consents_;
+    std::map<std::string, AuthCode> codes_;
+    std::map<std::string, std::string> refreshTokens_; // token -> granted scope
+    std::map<std::string, AccessToken> accessTokens_;
+    std::vector<Fault> faults_;
+    std::map<std::string, int> counts_;
+    std::string manifest_;
+    int manifestStatus_ = 200;
+};
