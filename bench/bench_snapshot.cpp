@@ -7,6 +7,7 @@
 #include "SnapshotJson.h"
 #include "generated_snapshot.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -83,7 +84,7 @@ MemoryReport measure(const QString& dir, bool buildRecords) {
         r.ok = !parser.parse(text).get(root);
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    // Read while the records (or the DOM) are alive: they are part of the peak.
+    // Read while the records (or the DOM) are alive: they count towards the peak.
     r.hwmKb = statusKb("VmHWM:");
     r.rssAfterKb = statusKb("VmRSS:");
     r.ok = r.ok && r.hwmKb > 0 && r.rssAfterKb > 0;
@@ -182,7 +183,7 @@ void BM_SimdjsonParseReused(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture->text.size()));
 }
 
-// Start-up: read the file and build every record. Dropping the records is not part of loading.
+// Start-up: read the file and build every record. Dropping the records afterwards is not timed.
 void BM_Load(benchmark::State& state) {
     const LocalFiles files = fixture->files();
     for (auto _ : state) {
@@ -306,7 +307,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_snapshot-XXXXXX"));
     if (!dir.isValid()) return 1;
     Fixture f;
     f.dir = dir.path();

@@ -50,7 +50,9 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || timedOut) failTransport(*reply, request.url, timedOut);
+    // Connection and proxy failures (codes below 200) spoil the answer even after its status line arrived.
+    if (!status.isValid() || timedOut || (reply->error() != QNetworkReply::NoError && reply->error() < 200))
+        failTransport(*reply, request.url, timedOut);
     HttpResponse response;
     response.status = status.toInt();
     response.body = reply->readAll();

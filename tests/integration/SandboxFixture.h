@@ -77,6 +77,9 @@ struct SandboxFixture : TempFiles {
         };
     }
 
+    // Closed clients let go of their connections before the sandbox waits for them.
+    ~SandboxFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     void importClient() { await(auth->importClientJson(sandbox.clientJson())); }
     void storeRefreshToken() { put("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})"); }
 };

@@ -1,0 +1,52 @@
+#include "GoogleApiClient.h"
+#include "SandboxFixture.h"
+
+TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
+    SandboxFixture f;
+    f.importClient();
+    f.storeRefreshToken();
+    auto http = await(f.auth->restore());
+    GoogleApiClient api(*http, f.sandbox.baseUrl());
+
+    QUrlQuery query;
+    query.addQueryItem("pageSize", "3");
+    const JsonDocument page = await(api.get("/v1beta1/apps:search", query));
+    simdjson::dom::array apps;
+    ASSERT_FALSE(page.root()["apps"].get_array().get(apps));
+    EXPECT_EQ(apps.size(), 3u);
+
+    f.sandbox.addFault({.pathPrefix = "/v1beta1/", .status = 403,
+                        .body = R"({"error":{"code":403,"message":"The caller does not have permission",)"
+                                R"("status":"PERMISSION_DENIED"}})"});
+    try {
+        await(api.get("/v1beta1/apps:search"));
+        ADD_FAILURE() << "no error";
+    } catch (const GoogleApiError& e) {
+        EXPECT_EQ(e.status(), 403);
+        EXPECT_EQ(e.message(), "The caller does not have permission");
+        EXPECT_EQ(e.text(), "DetailedApiRequestError(status: 403, message: The caller does not have permission)");
+    }
+    f.sandbox.addFault({.pathPrefix = "/v1beta1/", .malformed = true});
+    EXPECT_THROW(await(api.get("/v1beta1/apps:search")), FormatError);
+    f.sandbox.addFault({.pathPrefix = "/v1beta1/", .drop = true});
+    EXPECT_THROW(await(api.get("/v1beta1/apps:search")), TransportError);
+
+    for (auto method : {"post", "remove", "media"}) {
+        try {
+            if (method == std::string("post")) await(api.post("/nowhere", "{}"));
+            if (method == std::string("remove")) await(api.remove("/nowhere"));
+            if (method == std::string("media")) await(api.media("/nowhere"));
+            ADD_FAILURE() << method << ": no error";
+        } catch (const GoogleApiError& e) {
+            EXPECT_EQ(e.status(), 404) << method;
+        }
+    }
+    http->close();
+}
+
+TEST(GoogleApiClient, PathSegmentsAreEncodedWhole) {
+    EXPECT_EQ(GoogleApiClient::segment("pubsite_prod_1"), "pubsite_prod_1");
+    EXPECT_EQ(GoogleApiClient::segment("stats/installs/installs_com.a_202503_overview.csv"),
+              "stats%2Finstalls%2Finstalls_com.a_202503_overview.csv");
+    EXPECT_EQ(GoogleApiClient::segment("a b?#%&+ü"), "a%20b%3F%23%25%26%2B%C3%BC");
+}

@@ -1,0 +1,57 @@
+#include "DashboardCubit.h"
+#include "SandboxFixture.h"
+#include "l10n.h"
+#include "state/CubitFakes.h"
+
+namespace {
+// The controller on the real sign-in against the sandbox; the data collection is a fake.
+struct StartUp : SandboxFixture {
+    std::shared_ptr<FakeRepository> repo = std::make_shared<FakeRepository>(files, std::make_shared<PlainProtection>());
+    std::unique_ptr<DashboardCubit> cubit;
+
+    DashboardCubit& make() {
+        repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
+        cubit = std::make_unique<DashboardCubit>(DashboardServices{
+            .auth = std::shared_ptr<Auth>(std::move(auth)),
+            .repository = repo,
+            .notifier = std::make_shared<FakeNotifier>(),
+            .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
+            .checkForUpdate = [](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
+                co_return std::nullopt;
+            },
+            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
+            .version = "1.0.0",
+        });
+        return *cubit;
+    }
+};
+} // namespace
+
+TEST(StartUp, RestoresTheSignInAndRefreshes) {
+    StartUp s;
+    s.importClient();
+    s.storeRefreshToken();
+    auto& c = s.make();
+    await(c.start());
+    EXPECT_EQ(c.state().phase, Phase::ready);
+    EXPECT_FALSE(c.state().message);
+    EXPECT_TRUE(c.hasClient());
+    EXPECT_EQ(s.repo->refreshes, 1);
+    EXPECT_EQ(s.sandbox.requestCount("/token"), 1);
+    await(c.close());
+}
+
+TEST(StartUp, RejectedTokenLeadsBackToSignIn) {
+    L10n::setLang(AppLang::en);
+    StartUp s;
+    s.importClient();
+    s.storeRefreshToken();
+    s.sandbox.revokeAll();
+    auto& c = s.make();
+    await(c.start());
+    EXPECT_EQ(c.state().phase, Phase::needsSignIn);
+    ASSERT_TRUE(c.state().message);
+    EXPECT_EQ(c.state().message->rfind("Your session expired, please sign in again. (invalid_grant", 0), 0u);
+    EXPECT_FALSE(s.files.exists("token.json"));
+    EXPECT_EQ(s.repo->refreshes, 0);
+}
