@@ -4,6 +4,7 @@
 // (serialize + durable write) >= 300 MB/s; peak memory added while loading < 3x the file size.
 
 #include "LocalFiles.h"
+#include "Repository.h"
 #include "SnapshotJson.h"
 #include "generated_snapshot.h"
 
@@ -225,14 +226,10 @@ void BM_Serialize(benchmark::State& state) {
 
 // Serialize plus the durable write (temp file, fsync, rename) the app does after every refresh.
 void BM_Save(benchmark::State& state) {
-    const LocalFiles files = fixture->files();
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = SnapshotJson::write(fixture->snapshot);
-        files.writeNow(kName, text);
-        bytes += static_cast<std::int64_t>(text.size());
-    }
-    state.SetBytesProcessed(bytes);
+    const Repository repository(fixture->files(), nullptr);
+    for (auto _ : state)
+        repository.saveSnapshot(fixture->snapshot);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture->text.size()));
 }
 
 // Not a target: the cost of memory the process has not touched before, to read the figures above by.

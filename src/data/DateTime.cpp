@@ -71,6 +71,20 @@ void appendPadded(std::string& out, std::int64_t v, int width) {
     out.append(buf, end);
 }
 
+// Writes `v` (below 10^width) as exactly `width` digits.
+char* putDigits(char* p, std::int64_t v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10)
+        p[i] = static_cast<char>('0' + v % 10);
+    return p + width;
+}
+
+// A four-digit year into `buf`; other years, rare, are appended to `out` in the general form instead.
+char* putYear(std::string& out, char* buf, std::int64_t y) {
+    if (y >= 0 && y <= 9999) return putDigits(buf, y, 4);
+    appendPadded(out, y, 4);
+    return buf;
+}
+
 // A small cursor over ISO text.
 struct Cursor {
     std::string_view s;
@@ -212,25 +226,25 @@ void DateTime::appendIso(std::string& out) const {
     const std::int64_t days = floorDiv(wall, kSecondsPerDay * kMicrosPerSecond);
     const std::int64_t inDay = wall - days * kSecondsPerDay * kMicrosPerSecond;
     const Civil c = civilFromDays(days);
-    appendPadded(out, c.y, 4);
-    out += '-';
-    appendPadded(out, c.m, 2);
-    out += '-';
-    appendPadded(out, c.d, 2);
-    out += 'T';
     const std::int64_t secs = inDay / kMicrosPerSecond;
     const std::int64_t micro = inDay % kMicrosPerSecond;
-    appendPadded(out, secs / 3600, 2);
-    out += ':';
-    appendPadded(out, secs / 60 % 60, 2);
-    out += ':';
-    appendPadded(out, secs % 60, 2);
-    out += '.';
-    if (micro % 1000 == 0)
-        appendPadded(out, micro / 1000, 3);
-    else
-        appendPadded(out, micro, 6);
-    if (utc) out += 'Z';
+    // Built in one buffer and appended once: the files hold hundreds of thousands of these.
+    char buf[32];
+    char* p = putYear(out, buf, c.y);
+    *p++ = '-';
+    p = putDigits(p, c.m, 2);
+    *p++ = '-';
+    p = putDigits(p, c.d, 2);
+    *p++ = 'T';
+    p = putDigits(p, secs / 3600, 2);
+    *p++ = ':';
+    p = putDigits(p, secs / 60 % 60, 2);
+    *p++ = ':';
+    p = putDigits(p, secs % 60, 2);
+    *p++ = '.';
+    p = micro % 1000 == 0 ? putDigits(p, micro / 1000, 3) : putDigits(p, micro, 6);
+    if (utc) *p++ = 'Z';
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 std::string DateTime::iso() const {
@@ -240,11 +254,13 @@ std::string DateTime::iso() const {
 }
 
 void appendDayKey(std::string& out, QDate day) {
-    appendPadded(out, day.year(), 4);
-    out += '-';
-    appendPadded(out, day.month(), 2);
-    out += '-';
-    appendPadded(out, day.day(), 2);
+    char buf[16];
+    char* p = putYear(out, buf, day.year());
+    *p++ = '-';
+    p = putDigits(p, day.month(), 2);
+    *p++ = '-';
+    p = putDigits(p, day.day(), 2);
+    out.append(buf, static_cast<size_t>(p - buf));
 }
 
 std::string dayKey(QDate day) {

@@ -46,7 +46,8 @@ QCoro::Task<QByteArray> GoogleApiClient::call(QByteArray method, std::string pat
         request.body = QByteArray::fromStdString(body);
     }
     const HttpResponse response = co_await http_.send(std::move(request));
-    if (response.status < 200 || response.status >= 300) throw GoogleApiError(response.status, serverMessage(response));
+    if (response.status < 200 || response.status >= 300)
+        throw GoogleApiError(response.status, serverMessage(response));
     co_return response.body;
 }
 

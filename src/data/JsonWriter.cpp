@@ -1,18 +1,47 @@
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
+// Whether any of eight bytes needs escaping: a control character, a quote or a backslash.
+bool anySpecial(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t quote = x ^ (ones * '"');
+    const std::uint64_t backslash = x ^ (ones * '\\');
+    return (((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+}
+
+bool isSpecial(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// The first byte from `p` that needs escaping, or `end`. Texts are long and rarely need escaping, so
+// they are scanned a word at a time.
+const char* findSpecial(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (anySpecial(word)) break;
+    }
+    while (p < end && !isSpecial(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
 void appendEscaped(std::string& out, std::string_view v) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    size_t start = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const auto c = static_cast<unsigned char>(v[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(v.data() + start, i - start);
-        start = i + 1;
+    const char* p = v.data();
+    const char* const end = p + v.size();
+    while (true) {
+        const char* special = findSpecial(p, end);
+        out.append(p, static_cast<size_t>(special - p));
+        if (special == end) break;
+        p = special + 1;
+        const auto c = static_cast<unsigned char>(*special);
         switch (c) {
         case '"':
             out += "\\\"";
@@ -41,7 +70,6 @@ void appendEscaped(std::string& out, std::string_view v) {
             out += hex[c & 15];
         }
     }
-    out.append(v.data() + start, v.size() - start);
     out += '"';
 }
 // The shortest digits that read back to the same value, laid out as JavaScript does: plain decimals from
@@ -86,11 +114,28 @@ void appendShortest(std::string& out, double v) {
 }
 } // namespace
 
+void JsonWriter::finish() {
+    if (!sink_ || out_.empty()) return;
+    sink_(out_);
+    out_.clear();
+}
+
 void JsonWriter::key(std::string_view k) {
     if (needComma_) out_ += ',';
+    needComma_ = false;
+    const char* const end = k.data() + k.size();
+    // Keys are mostly short names that need no escaping: those go out in one append.
+    if (k.size() <= 16 && findSpecial(k.data(), end) == end) {
+        char buf[19];
+        buf[0] = '"';
+        std::memcpy(buf + 1, k.data(), k.size());
+        buf[k.size() + 1] = '"';
+        buf[k.size() + 2] = ':';
+        out_.append(buf, k.size() + 3);
+        return;
+    }
     appendEscaped(out_, k);
     out_ += ':';
-    needComma_ = false;
 }
 
 void JsonWriter::string(std::string_view v) {
@@ -110,6 +155,14 @@ void JsonWriter::number(double v) {
     // JSON has no form for infinities or NaN.
     if (!std::isfinite(v)) {
         out_ += "null";
+        return;
+    }
+    // Below 1e15 every integer digit is significant, so the plain shortest form, when it has no exponent,
+    // is already the layout wanted; it costs a tenth of the general path, and files hold many numbers.
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (std::fabs(v) < 1e15 && std::find(buf, end, 'e') == end) {
+        out_.append(buf, static_cast<size_t>(end - buf));
         return;
     }
     appendShortest(out_, v);

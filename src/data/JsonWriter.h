@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,13 @@
 // Compact JSON writer: keys in the order they are given, raw UTF-8, shortest round-trip numbers.
 class JsonWriter {
 public:
+    using Sink = std::function<void(std::string_view)>;
+
     explicit JsonWriter(std::string& out) : out_(out) {}
+    // Hands the text to `sink` in pieces of about `chunk` bytes as it grows; `finish` passes the rest.
+    JsonWriter(std::string& out, Sink sink, size_t chunk)
+        : out_(out), sink_(std::move(sink)), chunk_(chunk) {}
+    void finish();
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -49,9 +56,12 @@ private:
     void close(char c) {
         out_ += c;
         needComma_ = true;
+        if (sink_ && out_.size() >= chunk_) finish();
     }
 
     std::string& out_;
+    Sink sink_;
+    size_t chunk_ = 0;
     bool needComma_ = false;
 };
 

@@ -50,15 +50,21 @@ std::optional<std::string> LocalFiles::tryReadNow(const QString& name) const {
 }
 
 void LocalFiles::writeNow(const QString& name, std::string_view text) const {
+    writeNow(name, [text](const std::function<void(std::string_view)>& write) { write(text); });
+}
+
+void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
     const QString target = path(name);
     QFile file(target + QStringLiteral(".tmp"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(QStringLiteral("Cannot open file"), file);
     // Owner-only before any content is written: some of these files hold credentials.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.flush() || !syncToDisk(file.handle()))
-        fail(QStringLiteral("Cannot write file"), file);
+    produce([&file](std::string_view piece) {
+        if (file.write(piece.data(), static_cast<qint64>(piece.size())) != static_cast<qint64>(piece.size()))
+            fail(QStringLiteral("Cannot write file"), file);
+    });
+    if (!file.flush() || !syncToDisk(file.handle())) fail(QStringLiteral("Cannot write file"), file);
     file.close();
     std::error_code ec;
     std::filesystem::rename(file.fileName().toStdU16String(), target.toStdU16String(), ec);

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     std::string readNow(const QString& name) const;
     std::optional<std::string> tryReadNow(const QString& name) const;
     void writeNow(const QString& name, std::string_view text) const;
+    // As `writeNow`, with the text produced piece by piece into the function it is given.
+    using Producer = std::function<void(const std::function<void(std::string_view)>& write)>;
+    void writeNow(const QString& name, const Producer& produce) const;
     void removeNow(const QString& name) const;
 
 private:

@@ -31,6 +31,12 @@ QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
     co_return SnapshotJson::read(std::move(*text));
 }
 
+void Repository::saveSnapshot(const Snapshot& snapshot) const {
+    files_.writeNow(kSnapshot, [&snapshot](const std::function<void(std::string_view)>& write) {
+        SnapshotJson::write(snapshot, write);
+    });
+}
+
 QCoro::Task<std::optional<AscCredentials>> Repository::ascCredentials() const {
     try {
         if (auto text = credentials_.read(kAsc)) co_return AscCredentials::fromJson(*text);

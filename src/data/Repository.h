@@ -21,6 +21,8 @@ public:
     QCoro::Task<> saveSettings(Settings settings) const;
     // The snapshot of the last refresh; none when missing or damaged in any way.
     QCoro::Task<std::optional<Snapshot>> cached() const;
+    // Writes `snapshot.json`, streamed so the whole text is never held in memory.
+    void saveSnapshot(const Snapshot& snapshot) const;
     // The stored App Store key; none when missing or damaged.
     QCoro::Task<std::optional<AscCredentials>> ascCredentials() const;
     QCoro::Task<> saveAsc(AscCredentials credentials) const;

@@ -448,9 +448,28 @@ Snapshot readSnapshot(Object o) {
 
 } // namespace
 
+namespace {
+void writeSnapshot(JsonWriter& w, const Snapshot& s);
+}
+
 std::string SnapshotJson::write(const Snapshot& s) {
     std::string out;
     JsonWriter w(out);
+    writeSnapshot(w, s);
+    return out;
+}
+
+void SnapshotJson::write(const Snapshot& s, const JsonWriter::Sink& sink) {
+    // Pieces of a megabyte: the whole text is never held at once, and the file sees large writes.
+    std::string buffer;
+    buffer.reserve(1 << 20);
+    JsonWriter w(buffer, sink, 1 << 20);
+    writeSnapshot(w, s);
+    w.finish();
+}
+
+namespace {
+void writeSnapshot(JsonWriter& w, const Snapshot& s) {
     w.beginObject();
     w.key("at");
     writeDateTime(w, s.at);
@@ -519,14 +538,19 @@ std::string SnapshotJson::write(const Snapshot& s) {
     }
     w.endObject();
     w.endObject();
-    return out;
 }
+} // namespace
 
 std::optional<Snapshot> SnapshotJson::read(std::string text) {
-    simdjson::dom::parser parser;
+    simdjson::dom::document doc;
     simdjson::dom::element root;
-    // The text's spare capacity serves as simdjson's padding when the reader left room for it.
-    if (parser.parse(text).get(root)) return std::nullopt;
+    {
+        // The parser's own buffers (an index of every token) are not needed once the document is built:
+        // like the text, they go before any record is made, which keeps the peak small.
+        simdjson::dom::parser parser;
+        // The text's spare capacity serves as simdjson's padding when the reader left room for it.
+        if (parser.parse_into_document(doc, text).get(root)) return std::nullopt;
+    }
     std::string().swap(text);
     try {
         return readSnapshot(object(root));

@@ -74,3 +74,21 @@ TEST(Repository, AppStoreKeyIsSealedWithTheDesktopSecretStore) {
     EXPECT_EQ(stored.find("issuer"), std::string::npos);
     EXPECT_EQ(await(Repository(t.files, platformProtection()).ascCredentials()), c);
 }
+
+TEST(Repository, SavedSnapshotReadsBackAndLeavesNoTemporaryFile) {
+    RepoFixture t;
+    Snapshot s;
+    s.at = DateTime::fromUtcMicros(1741341600LL * 1'000'000);
+    AppData a;
+    a.app = {"com.example.notes", "Notes"};
+    std::vector<Review> reviews;
+    for (int i = 0; i < 5000; ++i) // a few megabytes, so the text goes out in several pieces
+        reviews.push_back({std::to_string(i), "Ayşe", 5, std::string(600, 'x') + "\"\n", s.at, "tr", std::nullopt,
+                           std::nullopt, std::nullopt});
+    a.reviews = std::move(reviews);
+    s.apps = {a};
+    t.repo.saveSnapshot(s);
+    EXPECT_EQ(t.get("snapshot.json"), SnapshotJson::write(s));
+    EXPECT_EQ(await(t.repo.cached()), s);
+    EXPECT_FALSE(t.files.exists("snapshot.json.tmp"));
+}
