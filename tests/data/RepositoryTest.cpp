@@ -83,8 +83,8 @@ TEST(Repository, SavedSnapshotReadsBackAndLeavesNoTemporaryFile) {
     a.app = {"com.example.notes", "Notes"};
     std::vector<Review> reviews;
     for (int i = 0; i < 5000; ++i) // a few megabytes, so the text goes out in several pieces
-        reviews.push_back({std::to_string(i), "Ayşe", 5, std::string(600, 'x') + "\"\n", s.at, "tr", std::nullopt,
-                           std::nullopt, std::nullopt});
+        reviews.push_back({std::to_string(i), "Ayşe", 5, std::string(600, 'x') + "\"\n", s.at, "tr",
+                           std::nullopt, std::nullopt, std::nullopt});
     a.reviews = std::move(reviews);
     s.apps = {a};
     t.repo.saveSnapshot(s);

@@ -15,7 +15,8 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
     ASSERT_FALSE(page.root()["apps"].get_array().get(apps));
     EXPECT_EQ(apps.size(), 3u);
 
-    f.sandbox.addFault({.pathPrefix = "/v1beta1/", .status = 403,
+    f.sandbox.addFault({.pathPrefix = "/v1beta1/",
+                        .status = 403,
                         .body = R"({"error":{"code":403,"message":"The caller does not have permission",)"
                                 R"("status":"PERMISSION_DENIED"}})"});
     try {
@@ -24,7 +25,8 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
     } catch (const GoogleApiError& e) {
         EXPECT_EQ(e.status(), 403);
         EXPECT_EQ(e.message(), "The caller does not have permission");
-        EXPECT_EQ(e.text(), "DetailedApiRequestError(status: 403, message: The caller does not have permission)");
+        EXPECT_EQ(e.text(),
+                  "DetailedApiRequestError(status: 403, message: The caller does not have permission)");
     }
     f.sandbox.addFault({.pathPrefix = "/v1beta1/", .malformed = true});
     EXPECT_THROW(await(api.get("/v1beta1/apps:search")), FormatError);

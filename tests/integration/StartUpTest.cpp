@@ -6,7 +6,8 @@
 namespace {
 // The controller on the real sign-in against the sandbox; the data collection is a fake.
 struct StartUp : SandboxFixture {
-    std::shared_ptr<FakeRepository> repo = std::make_shared<FakeRepository>(files, std::make_shared<PlainProtection>());
+    std::shared_ptr<FakeRepository> repo =
+        std::make_shared<FakeRepository>(files, std::make_shared<PlainProtection>());
     std::unique_ptr<DashboardCubit> cubit;
 
     DashboardCubit& make() {

@@ -2,7 +2,10 @@
 
 #include "DashboardCubit.h"
 #include "Errors.h"
+#include "SnapshotJson.h"
 #include "TestSupport.h"
+
+#include <QCoreApplication>
 
 #include <QCoro/QCoroSignal>
 #include <QTimer>
@@ -87,4 +90,60 @@ inline Snapshot snapshotAt(int hour, std::string currency = "USD") {
     s.at = DateTime::fromUtcMicros(std::int64_t(1741305600 + hour * 3600) * 1'000'000);
     s.currency = std::move(currency);
     return s;
+}
+
+// A controller on fakes in a fresh data directory, with every hand-over recorded.
+struct CubitFixture : TempFiles {
+    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(
+        CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
+    std::shared_ptr<FakeRepository> repo =
+        std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<int> plainCloses = std::make_shared<int>(0);
+    std::optional<UpdateInfo> update;
+    Gate updateGate;
+    std::vector<DashboardState> seen;
+    std::unique_ptr<DashboardCubit> cubit;
+
+    CubitFixture() {
+        repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
+    }
+
+    DashboardCubit& make() {
+        DashboardServices s{
+            .auth = auth,
+            .repository = repo,
+            .notifier = notifier,
+            .newPlainClient = [this] { return std::make_unique<FakeClient>(plainCloses); },
+            .checkForUpdate = [this](HttpClient&,
+                                     std::string version) -> QCoro::Task<std::optional<UpdateInfo>> {
+                EXPECT_EQ(version, "1.2.0");
+                co_await updateGate.pass();
+                co_return std::optional<UpdateInfo>(update); // a copy: QCoro moves from what it returns
+            },
+            .alerts =
+                [](const Snapshot& previous, const Snapshot& next) {
+                    return std::vector<Alert>{
+                        {previous.currency + "→" + next.currency, "body", std::nullopt}};
+                },
+            .version = "1.2.0",
+        };
+        cubit = std::make_unique<DashboardCubit>(std::move(s));
+        QObject::connect(cubit.get(), &DashboardCubit::changed, [this] { seen.push_back(cubit->state()); });
+        return *cubit;
+    }
+
+    void cache(const Snapshot& s) { put("snapshot.json", SnapshotJson::write(s)); }
+
+    std::vector<Phase> phases() const {
+        std::vector<Phase> out;
+        for (const auto& s : seen)
+            if (out.empty() || out.back() != s.phase) out.push_back(s.phase);
+        return out;
+    }
+};
+
+inline void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }

@@ -12,30 +12,7 @@
 #include <QLabel>
 
 namespace {
-struct AppFixture : TempFiles {
-    std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(
-        CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
-    std::shared_ptr<FakeRepository> repo =
-        std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
-    std::unique_ptr<DashboardCubit> cubit;
-
-    DashboardCubit& make() {
-        repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5); };
-        cubit = std::make_unique<DashboardCubit>(DashboardServices{
-            .auth = auth,
-            .repository = repo,
-            .notifier = std::make_shared<FakeNotifier>(),
-            .newPlainClient = [] { return std::make_unique<FakeClient>(std::make_shared<int>()); },
-            .checkForUpdate = [](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
-                co_return std::nullopt;
-            },
-            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
-            .version = "1.0.0",
-        });
-        return *cubit;
-    }
-    void cache(const Snapshot& s) { put("snapshot.json", SnapshotJson::write(s)); }
-};
+using AppFixture = CubitFixture;
 
 void shoot(QWidget& w, const char* name) {
     QDir().mkpath(SCREENS_DIR);
