@@ -27,7 +27,7 @@ std::string versionText() {
 }
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int tallymere_main(int argc, char** argv) {
+extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationVersion(QString::fromStdString(versionText()));

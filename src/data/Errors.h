@@ -40,3 +40,14 @@ public:
 
 // The text form of any failure.
 std::string errorText(const std::exception& e);
+
+// A failed call to the Play Developer Reporting API.
+class ApiError : public AppError {
+public:
+    ApiError(int status, const std::string& message)
+        : AppError("HTTP " + std::to_string(status) + " — " + message), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};

@@ -31,6 +31,21 @@ QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
     co_return SnapshotJson::read(std::move(*text));
 }
 
+QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
+                                            std::string text) const {
+    std::vector<AppData> apps = snapshot.apps.items();
+    for (AppData& app : apps) {
+        if (app.app.packageName != packageName) continue;
+        std::vector<Review> reviews = app.reviews.items();
+        for (Review& r : reviews)
+            if (r.id == reviewId) r.reply = text;
+        app.reviews = std::move(reviews);
+    }
+    snapshot.apps = std::move(apps);
+    saveSnapshot(snapshot);
+    co_return snapshot;
+}
+
 void Repository::saveSnapshot(const Snapshot& snapshot) const {
     files_.writeNow(kSnapshot, [&snapshot](const std::function<void(std::string_view)>& write) {
         SnapshotJson::write(snapshot, write);

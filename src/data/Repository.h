@@ -21,6 +21,10 @@ public:
     QCoro::Task<> saveSettings(Settings settings) const;
     // The snapshot of the last refresh; none when missing or damaged in any way.
     QCoro::Task<std::optional<Snapshot>> cached() const;
+    // Records a reply already sent: the review's reply becomes `text` in every entry of that app; the
+    // snapshot is saved and returned.
+    QCoro::Task<Snapshot> withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
+                                    std::string text) const;
     // Writes `snapshot.json`, streamed so the whole text is never held in memory.
     void saveSnapshot(const Snapshot& snapshot) const;
     // The stored App Store key; none when missing or damaged.

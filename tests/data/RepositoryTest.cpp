@@ -92,3 +92,28 @@ TEST(Repository, SavedSnapshotReadsBackAndLeavesNoTemporaryFile) {
     EXPECT_EQ(await(t.repo.cached()), s);
     EXPECT_FALSE(t.files.exists("snapshot.json.tmp"));
 }
+
+TEST(Repository, ReplyIsRecordedAndSaved) {
+    RepoFixture t;
+    Snapshot s;
+    s.at = DateTime::fromUtcMicros(0);
+    AppData a;
+    a.app = {"com.a", "A"};
+    a.reviews = {{"r1", "x", 5, "good", s.at, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                 {"r2", "y", 1, "bad", s.at, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    AppData b;
+    b.app = {"com.b", "B"};
+    b.reviews = a.reviews;
+    s.apps = {a, b};
+
+    const Snapshot replied = await(t.repo.withReply(s, "com.a", "r2", "Sorry!"));
+    EXPECT_EQ(replied.apps[0].reviews[1].reply, "Sorry!");
+    EXPECT_FALSE(replied.apps[0].reviews[0].reply);
+    EXPECT_FALSE(replied.apps[1].reviews[1].reply);
+    EXPECT_FALSE(s.apps[0].reviews[1].reply); // the snapshot given is not changed in place
+    EXPECT_EQ(await(t.repo.cached()), replied);
+
+    t.put("snapshot.json", "{}");
+    EXPECT_EQ(await(t.repo.withReply(s, "com.a", "missing", "x")), s); // nothing to change, still saved
+    EXPECT_EQ(await(t.repo.cached()), s);
+}
