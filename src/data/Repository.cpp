@@ -1,6 +1,9 @@
 #include "Repository.h"
 
+#include "NetworkClient.h"
 #include "SnapshotJson.h"
+
+#include <QCoro/QCoroTimer>
 
 namespace {
 const QString kSnapshot = QStringLiteral("snapshot.json");
@@ -8,8 +11,12 @@ const QString kSettings = QStringLiteral("settings.json");
 const QString kAsc = QStringLiteral("asc.json");
 } // namespace
 
-Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection)
-    : files_(files), credentials_(std::move(files), std::move(protection)) {}
+Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection, RefreshEnvironment env)
+    : files_(files), credentials_(std::move(files), std::move(protection)), env_(std::move(env)) {
+    if (!env_.wait)
+        env_.wait = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    if (!env_.newPlainClient) env_.newPlainClient = [] { return std::make_unique<NetworkClient>(); };
+}
 
 QCoro::Task<Settings> Repository::settings() const {
     auto text = co_await files_.tryRead(kSettings);
@@ -70,7 +77,13 @@ QCoro::Task<> Repository::clearAsc() const {
     co_return;
 }
 
-QCoro::Task<Snapshot> Repository::refresh(HttpClient&, std::optional<Snapshot>) {
-    throw StateError("Data collection is not available in this build");
-    co_return Snapshot{};
+QCoro::Task<std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>>>
+Repository::appStore(ErrorMap&, const std::optional<Snapshot>& previous, QDate, QDate) {
+    std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>> result;
+    if (previous) result.second = previous->iosSales;
+    // Until App Store data is collected, a stored key keeps the App Store apps of the last snapshot.
+    if (previous && co_await ascCredentials())
+        for (const AppData& a : previous->apps)
+            if (a.app.platform == StorePlatform::ios) result.first.push_back(a);
+    co_return result;
 }

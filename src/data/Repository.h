@@ -2,18 +2,30 @@
 
 #include "AscCredentials.h"
 #include "CredentialFiles.h"
+#include "Endpoints.h"
+#include "ErrorMap.h"
 #include "HttpClient.h"
 #include "LocalFiles.h"
 #include "Records.h"
 #include "Settings.h"
 
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
+
+// What a refresh needs from its surroundings; tests set the clock and make the waits instant.
+struct RefreshEnvironment {
+    Endpoints endpoints;
+    std::function<DateTime()> now = [] { return DateTime::now(); };
+    // The pause between two tries of a failed call.
+    std::function<QCoro::Task<>(int ms)> wait;
+    std::function<std::unique_ptr<HttpClient>()> newPlainClient;
+};
 
 // The data-collection facade: the stored snapshot, settings and App Store key, and the refresh.
 class Repository {
 public:
-    Repository(LocalFiles files, std::shared_ptr<Protection> protection);
+    Repository(LocalFiles files, std::shared_ptr<Protection> protection, RefreshEnvironment env = {});
     virtual ~Repository() = default;
 
     // The settings on disk, the defaults when there is no file; fails only when the file cannot be read.
@@ -35,9 +47,15 @@ public:
     // One refresh from every source; the new snapshot is already saved when it returns.
     virtual QCoro::Task<Snapshot> refresh(HttpClient& client, std::optional<Snapshot> previous);
 
+    // The App Store part of a refresh: its apps, and the sales by day key.
+    virtual QCoro::Task<std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>>>
+    appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, QDate from, QDate today);
+
     const LocalFiles& files() const { return files_; }
+    const RefreshEnvironment& environment() const { return env_; }
 
 private:
     LocalFiles files_;
     CredentialFiles credentials_;
+    RefreshEnvironment env_;
 };
