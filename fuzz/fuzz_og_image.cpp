@@ -1,5 +1,5 @@
-// needs: src/data/StatusSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp src/data/Errors.cpp src/data/JsonRead.cpp src/data/Records.cpp
-// The store page's preview image from any HTML.
+// needs: src/data/StatusSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp src/data/Errors.cpp
+// src/data/JsonRead.cpp src/data/Records.cpp The store page's preview image from any HTML.
 #include "StatusSource.h"
 
 #include <cstdint>

@@ -48,7 +48,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
 
     DashboardServices services{
         .auth = std::make_shared<Auth>(CredentialFiles(files, protection), std::move(authEnv)),
-        .repository = std::make_shared<Repository>(files, protection),
+        .repository = std::make_shared<Repository>(files, protection, RefreshEnvironment{.endpoints = endpoints}),
         .notifier = std::make_shared<QuietNotifier>(),
         .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
         .checkForUpdate =

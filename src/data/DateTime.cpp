@@ -209,6 +209,8 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     const auto p = parseIso(text);
     if (!p) return std::nullopt;
     const std::int64_t days = daysFromCivil(p->y, p->mo, p->d);
+    // The range a moment can hold: 100,000,000 days either side of 1970, far inside 64-bit microseconds.
+    if (days > 100'000'000 || days < -100'000'000) return std::nullopt;
     std::int64_t micros =
         (days * kSecondsPerDay + p->h * 3600 + p->mi * 60 + p->sec) * kMicrosPerSecond + p->micro;
     if (!p->utc) return DateTime{wallMicrosToUtc(micros), false};

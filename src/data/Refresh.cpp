@@ -1,4 +1,6 @@
 // One refresh: every source asked for every app, four apps at a time, into one new snapshot.
+// Calls that take temporaries (labels, lambdas) are started in a statement of their own and awaited after:
+// GCC 12 destroys the temporaries of a co_await expression twice.
 #include "AdMobSource.h"
 #include "Guard.h"
 #include "InstallsSource.h"
@@ -55,8 +57,9 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     const std::string pkg = app.packageName;
     const std::string& title = app.title;
 
-    const std::optional<StorePage> page = co_await guarded<StorePage>(
-        perApp("Mağaza sayfası", "Store page", title), [this, pkg] { return status->storePage(pkg); });
+    auto pageTask = guarded<StorePage>(perApp("Mağaza sayfası", "Store page", title),
+                                       [this, pkg] { return status->storePage(pkg); });
+    const std::optional<StorePage> page = co_await pageTask;
     const std::optional<bool> storeLive = page ? page->live : std::nullopt;
 
     const bool due = shouldReadConsole(settings.readConsole, prev ? prev->consoleCheckedAt : std::nullopt,
@@ -65,7 +68,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     bool suspended = false;
     if (due) {
         // A suspended app is no failure to report: it is marked, and its console read yields nothing.
-        auto read = co_await guarded<std::optional<ConsoleInfo>>(
+        auto readTask = guarded<std::optional<ConsoleInfo>>(
             perApp("Sürümler", "Releases", title),
             [this, pkg, &suspended]() -> QCoro::Task<std::optional<ConsoleInfo>> {
                 std::optional<ConsoleInfo> info;
@@ -76,6 +79,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
                 }
                 co_return info;
             });
+        auto read = co_await readTask;
         if (read) console = std::move(*read);
     }
 
@@ -109,9 +113,9 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     }
 
     if (installs) {
-        const auto got =
-            co_await guarded<InstallsResult>(perApp("Yüklemeler", "Installs", title),
-                                             [this, pkg] { return installs->fetch(pkg, from, today); });
+        auto gotTask = guarded<InstallsResult>(perApp("Yüklemeler", "Installs", title),
+                                               [this, pkg] { return installs->fetch(pkg, from, today); });
+        const auto got = co_await gotTask;
         if (got) {
             out.installs = got->days;
             out.countries = got->countries;
@@ -124,22 +128,25 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
         out.countries = prev->countries;
     }
 
-    const auto rates = co_await guarded<std::vector<VitalsDay>>(
-        perApp("Kararlılık", "Stability", title), [this, pkg] { return vitals->rates(pkg, from, today); });
+    auto ratesTask = guarded<std::vector<VitalsDay>>(perApp("Kararlılık", "Stability", title),
+                                                     [this, pkg] { return vitals->rates(pkg, from, today); });
+    const auto rates = co_await ratesTask;
     if (rates)
         out.vitals = *rates;
     else if (prev)
         out.vitals = prev->vitals;
 
-    const auto issues = co_await guarded<std::vector<ErrorIssue>>(
-        perApp("Hatalar", "Errors", title), [this, pkg] { return vitals->issues(pkg); });
+    auto issuesTask = guarded<std::vector<ErrorIssue>>(perApp("Hatalar", "Errors", title),
+                                                       [this, pkg] { return vitals->issues(pkg); });
+    const auto issues = co_await issuesTask;
     if (issues)
         out.issues = *issues;
     else if (prev)
         out.issues = prev->issues;
 
-    const auto recent = co_await guarded<std::vector<Review>>(perApp("Yorumlar", "Reviews", title),
-                                                              [this, pkg] { return reviews->recent(pkg); });
+    auto recentTask = guarded<std::vector<Review>>(perApp("Yorumlar", "Reviews", title),
+                                                   [this, pkg] { return reviews->recent(pkg); });
+    const auto recent = co_await recentTask;
     out.reviews = mergeReviews(prev ? prev->reviews.items() : std::vector<Review>{},
                                recent.value_or(std::vector<Review>{}));
     co_return out;
@@ -173,8 +180,9 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     AdMobSource admob(admobApi);
     auto admobRunning = run.guarded<AdMobResult>("AdMob", [&] { return admob.fetch(run.from, run.today); });
 
-    std::optional<std::vector<PlayApp>> appList = co_await run.guarded<std::vector<PlayApp>>(
-        L10n::t("Play uygulama listesi", "Play app list"), [&] { return vitals.apps(); });
+    auto appListTask = run.guarded<std::vector<PlayApp>>(L10n::t("Play uygulama listesi", "Play app list"),
+                                                         [&] { return vitals.apps(); });
+    std::optional<std::vector<PlayApp>> appList = co_await appListTask;
     if (!appList) {
         appList.emplace();
         for (const AppData& a : run.previousApps)
@@ -200,8 +208,8 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     StatusSource status(publisher, *plain, env_.endpoints.playStore);
     run.status = &status;
 
-    std::vector<AppData> playApps =
-        co_await pooled(*appList, [&run](const PlayApp& app) { return run.appStep(app); });
+    auto playAppsTask = pooled(*appList, [&run](const PlayApp& app) { return run.appStep(app); });
+    std::vector<AppData> playApps = co_await playAppsTask;
 
     // Marks of apps that went live have done their job; only the overrides change, on the settings as
     // they are on disk now, so a change saved during the refresh survives.
@@ -217,7 +225,8 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
         OrderedMap<AppStatus> kept;
         for (const auto& o : current.overrides)
             if (!isLive(o.first)) kept.push_back(o);
-        co_await saveSettings(current.copyWith({.overrides = std::move(kept)}));
+        const Settings pruned = current.copyWith({.overrides = std::move(kept)});
+        co_await saveSettings(pruned);
     }
     plain->close();
 

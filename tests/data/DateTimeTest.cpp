@@ -39,6 +39,8 @@ TEST(DateTime, RejectsWhatIsNotADate) {
           "2025-03-07T25:00:00", "2025-3-7", "2025-03-07T10:00:00.Z", "2025-03-07 10:61"})
         EXPECT_FALSE(DateTime::parse(bad)) << bad;
     EXPECT_TRUE(DateTime::parse("2024-02-29"));
+    EXPECT_TRUE(DateTime::parse("+012025-03-07T10:11:12Z"));
+    EXPECT_FALSE(DateTime::parse("+583908-03-05T10:11:12Z")); // beyond what a moment can hold
 }
 
 TEST(DateTime, WritesThreeOrSixFractionDigitsAndZOnlyForUtc) {

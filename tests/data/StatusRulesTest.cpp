@@ -16,13 +16,15 @@ TEST(StatusRules, OgImage) {
         {R"(<meta property="og:title" content="Notes">)", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ogImage(QString::fromUtf8(c.html)), c.url) << c.html;
+    for (const auto& c : cases)
+        EXPECT_EQ(ogImage(QString::fromUtf8(c.html)), c.url) << c.html;
 }
 
 TEST(StatusRules, DeriveStatus) {
     using R = std::vector<TrackRelease>;
     const R prodInProgress = {{"production", "inProgress", "1.0", {"1"}}};
-    const R internalCompleted = {{"internal", "completed", std::nullopt, {"1"}}, {"production", "draft", {}, {}}};
+    const R internalCompleted = {{"internal", "completed", std::nullopt, {"1"}},
+                                 {"production", "draft", {}, {}}};
     const R drafts = {{"production", "draft", std::nullopt, {}}};
     struct Case {
         const char* name;
@@ -42,7 +44,8 @@ TEST(StatusRules, DeriveStatus) {
         {"drafts", false, std::nullopt, drafts, false, AppStatus::draft},
         {"no releases", false, std::nullopt, R{}, false, AppStatus::draft},
         {"console not read", false, std::nullopt, std::nullopt, false, AppStatus::unknown},
-        {"console not read, previous kept", false, AppStatus::testing, std::nullopt, false, AppStatus::testing},
+        {"console not read, previous kept", false, AppStatus::testing, std::nullopt, false,
+         AppStatus::testing},
         {"page answered 500", std::nullopt, AppStatus::live, std::nullopt, false, AppStatus::live},
         {"page answered 500, nothing known", std::nullopt, std::nullopt, drafts, false, AppStatus::unknown},
     };

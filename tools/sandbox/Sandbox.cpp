@@ -31,7 +31,14 @@ Sandbox::Sandbox() : Sandbox(Options{}) {}
 
 Sandbox::Sandbox(Options options)
     : options_(options), apps_(makeApps(options.apps)), autoApprove_(options.autoApprove),
-      manifest_(defaultManifest()) {}
+      manifest_(defaultManifest()), latencyMs_(options.latencyMs) {
+    const sandbox::Day now = sandbox::today();
+    for (std::size_t i = 0; i < apps_.size(); ++i)
+        profiles_.emplace(
+            apps_[i].packageName,
+            sandbox::makeProfile(apps_[i].packageName, apps_[i].displayName, static_cast<int>(i), now));
+    bucketReadable_ = {{"pubsite_prod_111", true}, {"pubsite_prod_222", true}, {"pubsite_prod_333", false}};
+}
 
 Sandbox::~Sandbox() {
     stop();
@@ -149,13 +156,54 @@ void Sandbox::resetRequestCounts() {
     counts_.clear();
 }
 
+const sandbox::Profile& Sandbox::profile(const std::string& packageName) const {
+    return profiles_.at(packageName);
+}
+
+void Sandbox::setStorePageStatus(const std::string& packageName, int status) {
+    std::lock_guard lock(mutex_);
+    storeStatus_[packageName] = status;
+}
+
+void Sandbox::suspend(const std::string& packageName, bool suspended) {
+    std::lock_guard lock(mutex_);
+    suspended_[packageName] = suspended;
+}
+
+void Sandbox::setBucketReadable(const std::string& bucket, bool readable) {
+    std::lock_guard lock(mutex_);
+    bucketReadable_[bucket] = readable;
+}
+
+void Sandbox::setCurrency(std::string code) {
+    std::lock_guard lock(mutex_);
+    currency_ = std::move(code);
+}
+
+void Sandbox::setLatency(int ms) {
+    std::lock_guard lock(mutex_);
+    latencyMs_ = ms;
+}
+
+int Sandbox::openEdits() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(edits_.size());
+}
+
 void Sandbox::addRoutes() {
     using httplib::Request;
     using httplib::Response;
     using Outcome = httplib::Server::HandlerResponse;
     auto& s = *server_;
     s.set_pre_routing_handler([this](const Request& req, Response& res) {
-        return applyFault(req, res) ? Outcome::Handled : Outcome::Unhandled;
+        if (applyFault(req, res)) return Outcome::Handled;
+        const bool api = req.path.rfind("/_sandbox/", 0) != 0 && req.path.rfind("/o/oauth2/", 0) != 0 &&
+                         req.path != "/token" && req.path.rfind("/tallymere/", 0) != 0;
+        std::unique_lock lock(mutex_);
+        if (api && latencyMs_ > 0)
+            stopping_.wait_for(lock, std::chrono::milliseconds(latencyMs_),
+                               [this] { return stopRequested_; });
+        return Outcome::Unhandled;
     });
     // Unrouted paths and bare error statuses get Google's JSON error body, as the real APIs send.
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
@@ -173,6 +221,7 @@ void Sandbox::addRoutes() {
         res.status = manifestStatus_;
         res.set_content(manifest_, kJson);
     });
+    addApiRoutes();
     s.Post("/_sandbox/faults", [this](const Request& req, Response& res) { adminAddFault(req, res); });
     s.Delete("/_sandbox/faults", [this](const Request&, Response& res) {
         clearFaults();

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "SandboxData.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -23,6 +25,7 @@ public:
         int apps = 12;
         int port = 0; // 0: the system picks a free port
         bool autoApprove = false;
+        int latencyMs = 0; // added before every API answer, for benchmarks
     };
 
     // Makes requests whose path starts with pathPrefix misbehave, `times` times (-1: until cleared).
@@ -75,6 +78,21 @@ public:
     void setManifest(std::string json);
     void setManifestStatus(int status);
 
+    // What each generated app is (live, suspended, ...) and where its data lives.
+    const sandbox::Profile& profile(const std::string& packageName) const;
+    // The AdMob app that belongs to no store listing.
+    static std::string unlinkedAdMobAppId();
+    static std::string publisherId();
+
+    // Test hooks that change what the APIs answer from now on.
+    void setStorePageStatus(const std::string& packageName, int status);
+    void suspend(const std::string& packageName, bool suspended = true);
+    void setBucketReadable(const std::string& bucket, bool readable);
+    void setCurrency(std::string code);
+    void setLatency(int ms);
+    // Open edits, so a test can see that the client deleted its own.
+    int openEdits() const;
+
     void addFault(Fault fault);
     void clearFaults();
 
@@ -122,6 +140,21 @@ private:
     std::string issueAccessTokenLocked(const std::string& refreshToken);
     void searchApps(const httplib::Request& req, httplib::Response& res);
     void adminAddFault(const httplib::Request& req, httplib::Response& res);
+    void addApiRoutes();
+    void addPublisherRoutes();
+    void addStorageRoutes();
+    void addAdMobRoutes();
+    void metricSet(const httplib::Request& req, httplib::Response& res);
+    void queryMetricSet(const httplib::Request& req, httplib::Response& res);
+    void searchIssues(const httplib::Request& req, httplib::Response& res);
+    void searchReports(const httplib::Request& req, httplib::Response& res);
+    void storePage(const httplib::Request& req, httplib::Response& res);
+    void listReviews(const httplib::Request& req, httplib::Response& res);
+    void replyToReview(const httplib::Request& req, httplib::Response& res);
+    void getObject(const httplib::Request& req, httplib::Response& res);
+    void networkReport(const httplib::Request& req, httplib::Response& res);
+    // The app named by the request's first capture, or nullptr after answering 404 as the API would.
+    const sandbox::Profile* appOf(const httplib::Request& req, httplib::Response& res, bool publisher) const;
 
     Options options_;
     std::vector<App> apps_;
@@ -144,4 +177,13 @@ private:
     std::map<std::string, int> counts_;
     std::string manifest_;
     int manifestStatus_ = 200;
+
+    std::map<std::string, sandbox::Profile> profiles_;
+    std::map<std::string, int> storeStatus_;   // overrides of the store page status
+    std::map<std::string, bool> suspended_;    // overrides of the generated suspension
+    std::map<std::string, std::string> edits_; // edit id -> package
+    std::map<std::string, bool> bucketReadable_;
+    std::map<std::string, std::pair<std::string, std::int64_t>> replies_; // review id -> text, seconds
+    std::string currency_ = "USD";
+    int latencyMs_ = 0;
 };

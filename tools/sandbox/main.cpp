@@ -14,9 +14,11 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: tallymere-sandbox [--port N] [--apps N] [--auto-approve] [--data-dir DIR]\n"
+    out << "usage: tallymere-sandbox [--port N] [--apps N] [--latency-ms N] [--auto-approve] [--data-dir "
+           "DIR]\n"
            "  --port N        port on 127.0.0.1 (default: a free one, printed)\n"
            "  --apps N        number of apps the account can see (default 12)\n"
+           "  --latency-ms N  wait this long before answering each API request (default 0)\n"
            "  --auto-approve  grant sign-in at once instead of showing a consent page\n"
            "  --data-dir DIR  write endpoints.json, client.json and token.json there, so the app starts "
            "signed in\n";
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
         if (arg == "--port" && hasValue && readCount(argv[i + 1], options.port)) {
             ++i;
         } else if (arg == "--apps" && hasValue && readCount(argv[i + 1], options.apps)) {
+            ++i;
+        } else if (arg == "--latency-ms" && hasValue && readCount(argv[i + 1], options.latencyMs)) {
             ++i;
         } else if (arg == "--data-dir" && hasValue) {
             dataDir = argv[++i];

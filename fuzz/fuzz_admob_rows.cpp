@@ -1,0 +1,21 @@
+// needs: src/data/AdMobSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp
+// needs: src/data/Errors.cpp src/l10n.cpp
+// Feeds arbitrary network report answers to the AdMob report reader; only its own failures may escape.
+#include "AdMobSource.h"
+#include "Errors.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <simdjson.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(reinterpret_cast<const char*>(data), size).get(root)) return 0;
+    try {
+        (void)parseNetworkReport(networkReportJson(root));
+    } catch (const FormatError&) {
+        // A malformed eight-character date fails the report by design.
+    }
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "Repository.h"
+#include "SandboxData.h"
+#include "SandboxFixture.h"
+#include "l10n.h"
+
+#include <QJsonDocument>
+#include <set>
+
+namespace {
+// A refresh against the sandbox's dozen apps, with instant retries that are counted.
+struct RefreshFixture : SandboxFixture {
+    std::vector<int> waits;
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<Repository> repo;
+
+    RefreshFixture() {
+        importClient();
+        storeRefreshToken();
+        client = await(auth->restore());
+        put("endpoints.json", sandbox.endpointsJson());
+        RefreshEnvironment env{.endpoints = Endpoints::load(files)};
+        env.wait = [this](int ms) -> QCoro::Task<> {
+            waits.push_back(ms);
+            co_return;
+        };
+        repo = std::make_unique<Repository>(files, std::make_shared<PlainProtection>(), std::move(env));
+    }
+    ~RefreshFixture() {
+        if (client) client->close();
+    }
+    Snapshot refresh(const std::optional<Snapshot>& previous) {
+        return await(repo->refresh(*client, previous));
+    }
+
+    const AppData& app(const Snapshot& s, const std::string& package) {
+        for (const auto& a : s.apps)
+            if (a.app.packageName == package) return a;
+        throw std::runtime_error("no app " + package);
+    }
+    std::string packageOf(sandbox::Release release) {
+        for (const auto& a : sandbox.apps())
+            if (sandbox.profile(a.packageName).release == release) return a.packageName;
+        throw std::runtime_error("no such app");
+    }
+};
+} // namespace
+
+TEST(Refresh, FirstRefreshCollectsEverySourceAndSavesTheSnapshot) {
+    L10n::setLang(AppLang::en);
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":[" pubsite_prod_111 ","gs://pubsite_prod_222/stats/installs"]})");
+    const Snapshot s = f.refresh(std::nullopt);
+
+    ASSERT_EQ(s.apps.size(), f.sandbox.apps().size());
+    for (size_t i = 1; i < s.apps.size(); ++i)
+        EXPECT_LE(QString::fromStdString(s.apps[i - 1].app.title).toLower(),
+                  QString::fromStdString(s.apps[i].app.title).toLower());
+    const AppData& live = f.app(s, f.packageOf(sandbox::Release::Live));
+    EXPECT_EQ(live.status, AppStatus::live);
+    EXPECT_FALSE(live.vitals.isEmpty());
+    EXPECT_FALSE(live.installs.isEmpty());
+    EXPECT_FALSE(live.countries.isEmpty());
+    EXPECT_FALSE(live.reviews.isEmpty());
+    EXPECT_FALSE(live.releases.isEmpty());
+    EXPECT_TRUE(live.iconUrl);
+    EXPECT_TRUE(live.consoleCheckedAt);
+    EXPECT_EQ(f.app(s, f.packageOf(sandbox::Release::InReview)).status, AppStatus::pending);
+    EXPECT_EQ(f.app(s, f.packageOf(sandbox::Release::Testing)).status, AppStatus::testing);
+    EXPECT_EQ(f.app(s, f.packageOf(sandbox::Release::Draft)).status, AppStatus::draft);
+    EXPECT_EQ(f.app(s, f.packageOf(sandbox::Release::Suspended)).status, AppStatus::removed);
+    EXPECT_FALSE(s.admobApps.isEmpty());
+    EXPECT_FALSE(s.revenue.isEmpty());
+    for (const auto& [label, message] : s.errors)
+        ADD_FAILURE() << label << ": " << message;
+    EXPECT_EQ(f.sandbox.openEdits(), 0);
+    EXPECT_EQ(await(f.repo->cached()), s);
+}
+
+TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111","pubsite_prod_222"],)"
+                           R"("overrides":{")" +
+                               f.packageOf(sandbox::Release::Live) +
+                               R"(":"rejected","1234567890":"rejected"}})");
+    L10n::setLang(AppLang::en);
+    const Snapshot first = f.refresh(std::nullopt);
+    EXPECT_EQ(f.get("settings.json").find(f.packageOf(sandbox::Release::Live)), std::string::npos)
+        << "the mark of a live app is dropped";
+    EXPECT_NE(f.get("settings.json").find("1234567890"), std::string::npos) << "other marks stay";
+
+    // Stability fails for good, reviews are refused, AdMob and the app list are down.
+    f.sandbox.addFault({.pathPrefix = "/v1beta1/apps", .status = 503, .times = -1});
+    f.sandbox.addFault({.pathPrefix = "/v1/accounts", .status = 500, .times = -1});
+    f.sandbox.addFault({.pathPrefix = "/androidpublisher/v3/applications/", .status = 403, .times = -1});
+    L10n::setLang(AppLang::tr);
+    f.waits.clear();
+    const Snapshot second = f.refresh(first);
+    L10n::setLang(AppLang::en);
+
+    ASSERT_EQ(second.apps.size(), first.apps.size()) << "the previous app list is worked on again";
+    for (size_t i = 0; i < first.apps.size(); ++i) {
+        const AppData& was = first.apps[i];
+        const AppData& now = second.apps[i];
+        EXPECT_EQ(now.app, was.app);
+        EXPECT_EQ(now.vitals, was.vitals) << was.app.title;
+        EXPECT_EQ(now.issues, was.issues) << was.app.title;
+        EXPECT_EQ(now.reviews, was.reviews) << was.app.title;
+        EXPECT_EQ(now.installs, was.installs) << was.app.title;
+        EXPECT_EQ(now.releases, was.releases) << was.app.title;
+    }
+    EXPECT_EQ(second.admobApps, first.admobApps);
+    EXPECT_EQ(second.revenue, first.revenue);
+    EXPECT_EQ(second.currency, first.currency);
+
+    std::set<std::string> labels;
+    for (const auto& [label, message] : second.errors)
+        labels.insert(label);
+    const std::string title = first.apps[0].app.title;
+    for (const std::string expected : {std::string("AdMob"), std::string("Play uygulama listesi"),
+                                       "Kararlılık · " + title, "Hatalar · " + title, "Yorumlar · " + title})
+        EXPECT_TRUE(labels.count(expected)) << expected;
+    for (const auto& [label, message] : second.errors)
+        if (label == "Kararlılık · " + title) EXPECT_EQ(message.rfind("HTTP 503 — ", 0), 0u) << message;
+    EXPECT_FALSE(f.waits.empty());
+    for (int w : f.waits)
+        EXPECT_TRUE(w == 1500 || w == 3000) << w;
+}
+
+TEST(Refresh, NoBucketIsReportedAndInstallsAreCarriedOver) {
+    L10n::setLang(AppLang::en);
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    const Snapshot first = f.refresh(std::nullopt);
+    f.put("settings.json", R"({})");
+    const Snapshot second = f.refresh(first);
+    ASSERT_EQ(second.errors.size(), 1u);
+    EXPECT_EQ(second.errors[0], (std::pair<std::string, std::string>{
+                                    "Installs", "No reports bucket set (Settings → Install reports)."}));
+    for (size_t i = 0; i < first.apps.size(); ++i) {
+        EXPECT_EQ(second.apps[i].installs, first.apps[i].installs);
+        EXPECT_EQ(second.apps[i].countries, first.apps[i].countries);
+    }
+}

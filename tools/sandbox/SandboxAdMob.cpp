@@ -1,0 +1,251 @@
+#include "Sandbox.h"
+
+#include "Wire.h"
+
+#include <httplib.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <charconv>
+
+using namespace sandbox;
+
+namespace {
+
+constexpr const char* kJson = "application/json; charset=UTF-8";
+
+// An AdMob app as apps.list shows it, with what its report rows need.
+struct AdMobApp {
+    std::string appId;
+    std::string platform;
+    std::string displayName;
+    std::string storeId; // empty: not linked to a store listing
+    double scale = 1;
+    Day firstDay;
+    Day lastDay;
+};
+
+std::string dateObject(Day day) {
+    const std::chrono::year_month_day ymd(day);
+    return "{\"year\":" + std::to_string(static_cast<int>(ymd.year())) +
+           ",\"month\":" + std::to_string(static_cast<unsigned>(ymd.month())) +
+           ",\"day\":" + std::to_string(static_cast<unsigned>(ymd.day())) + "}";
+}
+
+bool readDate(simdjson::dom::element e, Day& out) {
+    int64_t y = 0, m = 0, d = 0;
+    if (e["year"].get_int64().get(y) || e["month"].get_int64().get(m) || e["day"].get_int64().get(d))
+        return false;
+    const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)),
+                                          std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d))};
+    out = std::chrono::sys_days(ymd);
+    return ymd.ok();
+}
+
+// The Play apps with ads in catalogue order, then an iOS twin of the first and an app on no store.
+std::vector<AdMobApp> adMobApps(const std::vector<Sandbox::App>& apps,
+                                const std::map<std::string, Profile>& profiles) {
+    std::vector<AdMobApp> out;
+    for (const Sandbox::App& a : apps) {
+        const Profile& p = profiles.at(a.packageName);
+        if (!p.admobAppId.empty())
+            out.push_back(
+                {p.admobAppId, "ANDROID", p.displayName, p.packageName, p.scale, p.firstDay, p.lastDay});
+    }
+    const Day now = today();
+    if (!out.empty())
+        out.push_back({"ca-app-pub-3940256099942544~7000000002", "IOS", out.front().displayName, "1488000001",
+                       out.front().scale / 3, now - std::chrono::days(150), now});
+    out.push_back({Sandbox::unlinkedAdMobAppId(), "ANDROID", "Puzzle Arcade (sideload beta)", "", 40,
+                   now - std::chrono::days(60), now});
+    return out;
+}
+
+std::string numberAfterTilde(const std::string& appId) {
+    return appId.substr(appId.find('~') + 1);
+}
+
+} // namespace
+
+std::string Sandbox::publisherId() {
+    return "pub-3940256099942544";
+}
+
+std::string Sandbox::unlinkedAdMobAppId() {
+    return "ca-app-pub-3940256099942544~7000000001";
+}
+
+void Sandbox::addAdMobRoutes() {
+    using httplib::Request;
+    using httplib::Response;
+    auto& s = *server_;
+
+    auto account = [this](const Request& req, Response& res) {
+        if (!authorised(req, res)) return false;
+        if (req.matches[1].str() == publisherId()) return true;
+        res.status = 403;
+        res.set_content(googleError(403, "The caller does not have permission"), kJson);
+        return false;
+    };
+
+    s.Get("/v1/accounts", [this](const Request& req, Response& res) {
+        if (!authorised(req, res)) return;
+        std::lock_guard lock(mutex_);
+        res.set_content("{\"account\":[{\"name\":" + jsonQuote("accounts/" + publisherId()) +
+                            ",\"publisherId\":" + jsonQuote(publisherId()) +
+                            ",\"reportingTimeZone\":\"America/Los_Angeles\",\"currencyCode\":" +
+                            jsonQuote(currency_) + "}]}",
+                        kJson);
+    });
+
+    s.Get(R"(/v1/accounts/([^/]+)/apps)", [this, account](const Request& req, Response& res) {
+        if (!account(req, res)) return;
+        const auto all = adMobApps(apps_, profiles_);
+        int pageSize = 10000;
+        if (req.has_param("pageSize")) pageSize = std::atoi(req.get_param_value("pageSize").c_str());
+        if (pageSize <= 0) pageSize = 10000;
+        int offset = 0;
+        if (const std::string token = req.get_param_value("pageToken"); !token.empty()) {
+            std::string decoded;
+            if (!decodeBase64Url(token, decoded) || decoded.rfind("apps:", 0) != 0) {
+                res.status = 400;
+                return res.set_content(googleError(400, "Invalid page token."), kJson);
+            }
+            offset = std::clamp(std::atoi(decoded.c_str() + 5), 0, static_cast<int>(all.size()));
+        }
+        const int end = std::min(offset + pageSize, static_cast<int>(all.size()));
+        std::string items;
+        for (int i = offset; i < end; ++i) {
+            const AdMobApp& a = all[i];
+            items += (items.empty() ? "" : ",") + std::string("{\"name\":") +
+                     jsonQuote("accounts/" + publisherId() + "/apps/" + numberAfterTilde(a.appId)) +
+                     ",\"appId\":" + jsonQuote(a.appId) + ",\"platform\":" + jsonQuote(a.platform) +
+                     ",\"manualAppInfo\":{\"displayName\":" + jsonQuote(a.displayName) + "}";
+            if (!a.storeId.empty())
+                items += ",\"linkedAppInfo\":{\"appStoreId\":" + jsonQuote(a.storeId) +
+                         ",\"displayName\":" + jsonQuote(a.displayName) + "}";
+            items += ",\"appApprovalState\":\"APPROVED\"}";
+        }
+        std::string out;
+        if (!items.empty()) out = "\"apps\":[" + items + "]";
+        if (end < static_cast<int>(all.size()))
+            out += (out.empty() ? "" : ",") + std::string("\"nextPageToken\":") +
+                   jsonQuote(base64Url("apps:" + std::to_string(end)));
+        res.set_content("{" + out + "}", kJson);
+    });
+
+    s.Post(R"(/v1/accounts/([^/]+)/networkReport:generate)",
+           [this, account](const Request& req, Response& res) {
+               if (account(req, res)) networkReport(req, res);
+           });
+}
+
+void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res) {
+    auto invalid = [&](const std::string& message) {
+        res.status = 400;
+        res.set_content(googleError(400, message), kJson);
+    };
+    simdjson::dom::parser parser;
+    simdjson::dom::element report;
+    if (parser.parse(req.body)["reportSpec"].get(report) || !report.is_object())
+        return invalid("Invalid JSON payload received.");
+    Day from, to;
+    if (!readDate(report["dateRange"]["startDate"], from) || !readDate(report["dateRange"]["endDate"], to))
+        return invalid("'date_range' must have a valid start and end date.");
+    if (from > to) return invalid("'date_range.start_date' must not be after 'date_range.end_date'.");
+
+    bool byDate = false, byApp = false;
+    simdjson::dom::array list;
+    if (!report["dimensions"].get_array().get(list)) {
+        for (auto d : list) {
+            std::string_view name;
+            if (d.get_string().get(name)) return invalid("Dimensions must be names.");
+            if (name == "DATE")
+                byDate = true;
+            else if (name == "APP")
+                byApp = true;
+            else
+                return invalid("Dimension " + std::string(name) + " is not available in the sandbox.");
+        }
+    }
+    static const std::vector<std::string> known = {"ESTIMATED_EARNINGS", "IMPRESSIONS", "AD_REQUESTS",
+                                                   "MATCHED_REQUESTS", "CLICKS"};
+    std::vector<std::string> metrics;
+    if (!report["metrics"].get_array().get(list)) {
+        for (auto m : list) {
+            std::string_view name;
+            if (m.get_string().get(name) || std::find(known.begin(), known.end(), name) == known.end())
+                return invalid("Metric " + std::string(name) + " is not available in the sandbox.");
+            metrics.emplace_back(name);
+        }
+    }
+    if (metrics.empty()) return invalid("At least one metric is required.");
+    int64_t maxRows = 100000;
+    if (report["maxReportRows"].get_int64().get(maxRows) || maxRows <= 0) maxRows = 100000;
+
+    const std::vector<AdMobApp> apps = adMobApps(apps_, profiles_);
+    std::string currency;
+    {
+        std::lock_guard lock(mutex_);
+        currency = currency_;
+    }
+    const Day last = std::min(to, today());
+    // Without a dimension the figures add up over it, as in AdMob's own reports.
+    std::vector<Day> days;
+    for (Day d = from; d <= last; d += std::chrono::days(1))
+        days.push_back(d);
+    std::vector<std::string> rows;
+    const std::size_t dayGroups = byDate ? days.size() : (days.empty() ? 0 : 1);
+    for (std::size_t g = 0; g < dayGroups; ++g) {
+        const std::size_t appGroups = byApp ? apps.size() : 1;
+        for (std::size_t a = 0; a < appGroups; ++a) {
+            Earnings sum;
+            bool any = false;
+            for (std::size_t di = byDate ? g : 0; di < (byDate ? g + 1 : days.size()); ++di) {
+                for (std::size_t ai = byApp ? a : 0; ai < (byApp ? a + 1 : apps.size()); ++ai) {
+                    const AdMobApp& app = apps[ai];
+                    if (days[di] < app.firstDay || days[di] > app.lastDay) continue;
+                    const Earnings e = earnings(app.appId, app.scale, days[di]);
+                    sum.micros += e.micros;
+                    sum.impressions += e.impressions;
+                    sum.requests += e.requests;
+                    sum.matched += e.matched;
+                    sum.clicks += e.clicks;
+                    any = true;
+                }
+            }
+            if (!any) continue;
+            std::string dims;
+            if (byDate) dims = "\"DATE\":{\"value\":\"" + compactDay(days[g]) + "\"}";
+            if (byApp)
+                dims += (dims.empty() ? "" : ",") + std::string("\"APP\":{\"value\":") +
+                        jsonQuote(apps[a].appId) + ",\"displayLabel\":" + jsonQuote(apps[a].displayName) +
+                        "}";
+            std::string values;
+            for (const std::string& m : metrics) {
+                const bool money = m == "ESTIMATED_EARNINGS";
+                const std::int64_t v = money                     ? sum.micros
+                                       : m == "IMPRESSIONS"      ? sum.impressions
+                                       : m == "AD_REQUESTS"      ? sum.requests
+                                       : m == "MATCHED_REQUESTS" ? sum.matched
+                                                                 : sum.clicks;
+                values += (values.empty() ? "" : ",") + jsonQuote(m) + ":{" +
+                          (money ? "\"microsValue\":" : "\"integerValue\":") + jsonQuote(std::to_string(v)) +
+                          "}";
+            }
+            rows.push_back("{\"row\":{\"dimensionValues\":{" + dims + "},\"metricValues\":{" + values +
+                           "}}}");
+        }
+    }
+    const std::size_t matching = rows.size();
+    if (rows.size() > static_cast<std::size_t>(maxRows)) rows.resize(static_cast<std::size_t>(maxRows));
+    std::string out = "[{\"header\":{\"dateRange\":{\"startDate\":" + dateObject(from) +
+                      ",\"endDate\":" + dateObject(to) +
+                      "},\"localizationSettings\":{\"currencyCode\":" + jsonQuote(currency) +
+                      ",\"languageCode\":\"en-US\"}}}";
+    for (const std::string& row : rows)
+        out += ",\n" + row;
+    out += ",\n{\"footer\":{\"matchingRowCount\":" + jsonQuote(std::to_string(matching)) + "}}]";
+    res.set_content(out, kJson);
+}

@@ -1,0 +1,375 @@
+#include "Sandbox.h"
+
+#include "Wire.h"
+
+#include <httplib.h>
+#include <simdjson.h>
+
+#include <array>
+#include <cstdint>
+
+using namespace sandbox;
+
+namespace {
+
+constexpr const char* kJson = "application/json; charset=UTF-8";
+constexpr std::size_t kReplyLimit = 350; // characters Play allows in a reply
+
+std::int64_t nowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string timestamp(std::int64_t seconds, int nanos = 0) {
+    return "{\"seconds\":" + jsonQuote(std::to_string(seconds)) + ",\"nanos\":" + std::to_string(nanos) + "}";
+}
+
+std::size_t codePoints(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xc0) != 0x80;
+    return n;
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes)
+        c = table[(c ^ b) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void putBig32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((v >> shift) & 0xff);
+}
+
+// A plain square PNG in a colour of the app's own, so listing images are real images (stored deflate).
+std::string squarePng(std::string_view seed, int size) {
+    const std::uint64_t h = std::hash<std::string_view>{}(seed);
+    std::string raw;
+    for (int y = 0; y < size; ++y) {
+        raw += '\0';
+        for (int x = 0; x < size; ++x) {
+            const bool border = x < size / 8 || y < size / 8 || x >= size - size / 8 || y >= size - size / 8;
+            raw += static_cast<char>(border ? 255 : (h & 0xff));
+            raw += static_cast<char>(border ? 255 : ((h >> 8) & 0xff));
+            raw += static_cast<char>(border ? 255 : ((h >> 16) & 0xff));
+        }
+    }
+    std::string z = "\x78\x01";
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const std::size_t len = std::min<std::size_t>(65535, raw.size() - at);
+        z += static_cast<char>(at + len >= raw.size() ? 1 : 0);
+        z += static_cast<char>(len & 0xff);
+        z += static_cast<char>(len >> 8);
+        z += static_cast<char>(~len & 0xff);
+        z += static_cast<char>((~len >> 8) & 0xff);
+        z.append(raw, at, len);
+    }
+    putBig32(z, (b << 16) | a);
+    auto chunk = [](std::string& out, const char* type, const std::string& data) {
+        putBig32(out, static_cast<std::uint32_t>(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        out += body;
+        putBig32(out, crc32(body));
+    };
+    std::string header;
+    putBig32(header, static_cast<std::uint32_t>(size));
+    putBig32(header, static_cast<std::uint32_t>(size));
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+} // namespace
+
+void Sandbox::addPublisherRoutes() {
+    using httplib::Request;
+    using httplib::Response;
+    auto& s = *server_;
+    const std::string app = R"(/androidpublisher/v3/applications/([^/]+))";
+
+    s.Post(app + "/edits", [this](const Request& req, Response& res) {
+        if (!authorised(req, res)) return;
+        const Profile* p = appOf(req, res, true);
+        if (!p) return;
+        std::lock_guard lock(mutex_);
+        auto override = suspended_.find(p->packageName);
+        const bool suspended =
+            override != suspended_.end() ? override->second : p->release == Release::Suspended;
+        if (suspended) {
+            // Google's wording for this case is not documented; clients look for "suspended" in a 403.
+            res.status = 403;
+            return res.set_content(
+                googleError(403, "This app has been suspended on Google Play and can no longer be edited."),
+                kJson);
+        }
+        // Play's edit ids are long runs of digits.
+        std::string id;
+        for (unsigned char c : randomToken(15))
+            id += static_cast<char>('0' + c % 10);
+        edits_[id] = p->packageName;
+        res.set_content("{\"id\":" + jsonQuote(id) + ",\"expiryTimeSeconds\":" +
+                            jsonQuote(std::to_string(nowSeconds() + 7 * 24 * 3600)) + "}",
+                        kJson);
+    });
+
+    // Every edit route first checks that the edit is open and belongs to the app.
+    auto withEdit = [this](const Request& req, Response& res) -> const Profile* {
+        if (!authorised(req, res)) return nullptr;
+        const Profile* p = appOf(req, res, true);
+        if (!p) return nullptr;
+        std::lock_guard lock(mutex_);
+        auto it = edits_.find(req.matches[2].str());
+        if (it != edits_.end() && it->second == p->packageName) return p;
+        res.status = 404;
+        res.set_content(googleError(404, "Edit not found for this application."), kJson);
+        return nullptr;
+    };
+
+    s.Delete(app + "/edits/([^/]+)", [this, withEdit](const Request& req, Response& res) {
+        if (!withEdit(req, res)) return;
+        std::lock_guard lock(mutex_);
+        edits_.erase(req.matches[2].str());
+        res.status = 204;
+    });
+
+    s.Get(app + "/edits/([^/]+)/tracks", [withEdit](const Request& req, Response& res) {
+        const Profile* p = withEdit(req, res);
+        if (!p) return;
+        const std::int64_t code = versionCode(*p);
+        auto release = [&](std::int64_t version, const char* status, const char* extra = "") {
+            return "{\"name\":" + jsonQuote(versionName(version)) + ",\"versionCodes\":[" +
+                   jsonQuote(std::to_string(version)) + "],\"status\":" + jsonQuote(status) + extra +
+                   ",\"releaseNotes\":[{\"language\":\"en-US\",\"text\":\"Bug fixes and improvements.\"}]}";
+        };
+        auto track = [](const char* name, const std::string& releases) {
+            return std::string("{\"track\":\"") + name + "\"" +
+                   (releases.empty() ? "" : ",\"releases\":[" + releases + "]") + "}";
+        };
+        std::string tracks;
+        switch (p->release) {
+        case Release::Live:
+        case Release::Removed:
+        case Release::Suspended:
+            // Some live apps are halfway through a staged rollout of their next version.
+            tracks =
+                track("production", code % 3 == 0 ? release(code + 1, "inProgress", ",\"userFraction\":0.2") +
+                                                        "," + release(code, "completed")
+                                                  : release(code, "completed")) +
+                "," + track("beta", release(code + 1, "completed")) + "," + track("alpha", "") + "," +
+                track("internal", release(code + 2, "completed"));
+            break;
+        case Release::InReview:
+            tracks = track("production", release(code, "completed")) + "," +
+                     track("internal", release(code, "completed"));
+            break;
+        case Release::Testing:
+            tracks = track("production", "") + "," + track("internal", release(code, "completed"));
+            break;
+        case Release::Draft:
+            tracks = track("production", release(code, "draft")) + "," + track("internal", "");
+            break;
+        }
+        res.set_content("{\"kind\":\"androidpublisher#tracksListResponse\",\"tracks\":[" + tracks + "]}",
+                        kJson);
+    });
+
+    s.Get(app + "/edits/([^/]+)/details", [withEdit](const Request& req, Response& res) {
+        const Profile* p = withEdit(req, res);
+        if (!p) return;
+        res.set_content(
+            "{\"defaultLanguage\":" + jsonQuote(p->language) +
+                ",\"contactEmail\":\"support@example.com\",\"contactWebsite\":\"https://example.com/" +
+                p->packageName + "\"}",
+            kJson);
+    });
+
+    s.Get(app + "/edits/([^/]+)/listings/([^/]+)/([^/]+)", [this, withEdit](const Request& req,
+                                                                            Response& res) {
+        const Profile* p = withEdit(req, res);
+        if (!p) return;
+        const std::string language = req.matches[3].str();
+        const std::string type = req.matches[4].str();
+        static const std::map<std::string, int> counts = {{"icon", 1},
+                                                          {"featureGraphic", 1},
+                                                          {"phoneScreenshots", 4},
+                                                          {"sevenInchScreenshots", 0},
+                                                          {"tenInchScreenshots", 0},
+                                                          {"tvScreenshots", 0},
+                                                          {"wearScreenshots", 0},
+                                                          {"tvBanner", 0}};
+        auto kind = counts.find(type);
+        if (kind == counts.end()) {
+            res.status = 400;
+            return res.set_content(googleError(400, "Invalid value at 'image_type' (type.googleapis.com/"
+                                                    "google.play.publishing.v3.ImageType), \"" +
+                                                        type + "\""),
+                                   kJson);
+        }
+        // Only the default listing has images; a draft has no feature graphic yet.
+        int count = language == p->language ? kind->second : 0;
+        if (p->release == Release::Draft && type != "icon") count = 0;
+        std::string images;
+        for (int i = 0; i < count; ++i) {
+            const std::string id =
+                std::to_string(std::hash<std::string>{}(p->packageName + type) % 100000000 + i);
+            images += (images.empty() ? "" : ",") + std::string("{\"id\":") + jsonQuote(id) + ",\"url\":" +
+                      jsonQuote(baseUrl() + "/images/" + p->packageName + "/" + type + "-" +
+                                std::to_string(i) + ".png") +
+                      ",\"sha1Sum\":\"" + std::string(40, 'a') + "\",\"sha256Sum\":\"" +
+                      std::string(64, 'b') + "\"}";
+        }
+        res.set_content(images.empty() ? "{}" : "{\"images\":[" + images + "]}", kJson);
+    });
+
+    s.Get(app + "/reviews", [this](const Request& req, Response& res) { listReviews(req, res); });
+    s.Post(app + "/reviews/([^/]+):reply",
+           [this](const Request& req, Response& res) { replyToReview(req, res); });
+
+    s.Get("/store/apps/details", [this](const Request& req, Response& res) { storePage(req, res); });
+    s.Get(R"(/images/([^/]+)/([A-Za-z]+)-(\d+)\.png)", [](const Request& req, Response& res) {
+        const int size = req.matches[2].str() == "featureGraphic" ? 128 : 64;
+        res.set_content(squarePng(req.matches[1].str() + req.matches[2].str(), size), "image/png");
+    });
+}
+
+void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.get_param_value("id");
+    auto it = profiles_.find(id);
+    int status = 404;
+    if (it != profiles_.end()) {
+        std::lock_guard lock(mutex_);
+        // A suspended app leaves the store at once; tests may still force any status.
+        auto suspension = suspended_.find(id);
+        const bool suspended =
+            suspension != suspended_.end() ? suspension->second : it->second.release == Release::Suspended;
+        auto override = storeStatus_.find(id);
+        status = override != storeStatus_.end()                      ? override->second
+                 : it->second.release == Release::Live && !suspended ? 200
+                                                                     : 404;
+    }
+    res.status = status;
+    if (status != 200) {
+        res.set_content(
+            "<!DOCTYPE html><html lang=\"en\"><head><title>Not Found</title></head><body>"
+            "<div id=\"error-section\">We're sorry, the requested URL was not found on this server."
+            "</div></body></html>",
+            "text/html; charset=utf-8");
+        return;
+    }
+    const Profile& p = it->second;
+    const std::string image = baseUrl() + "/images/" + p.packageName + "/icon-0.png?w=512&amp;h=512";
+    const std::string title = htmlEscape(p.displayName);
+    res.set_content(
+        "<!doctype html><html lang=\"" + htmlEscape(req.get_param_value("hl")) +
+            "\"><head><meta charset=\"utf-8\"><title>" + title +
+            " - Apps on Google Play</title><meta property=\"og:title\" content=\"" + title +
+            " - Apps on Google Play\"><meta property=\"og:image\" content=\"" + image +
+            "\"><meta property=\"og:url\" content=\"https://play.google.com/store/apps/details?id=" +
+            p.packageName + "\"></head><body><h1 itemprop=\"name\">" + title + "</h1></body></html>",
+        "text/html; charset=utf-8");
+}
+
+void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const Profile* p = appOf(req, res, true);
+    if (!p) return;
+    int pageSize = 10;
+    if (req.has_param("maxResults")) {
+        pageSize = std::atoi(req.get_param_value("maxResults").c_str());
+        if (pageSize <= 0) {
+            res.status = 400;
+            return res.set_content(googleError(400, "Invalid value for maxResults."), kJson);
+        }
+    }
+    int offset = 0;
+    if (const std::string token = req.get_param_value("token"); !token.empty()) {
+        std::string decoded;
+        if (!decodeBase64Url(token, decoded) || decoded.rfind("reviews:", 0) != 0) {
+            res.status = 400;
+            return res.set_content(googleError(400, "Invalid pagination token."), kJson);
+        }
+        offset = std::atoi(decoded.c_str() + 8);
+    }
+    const auto all = reviews(*p, today());
+    const int end = std::min(offset + pageSize, static_cast<int>(all.size()));
+    std::string items;
+    std::lock_guard lock(mutex_);
+    for (int i = std::max(0, offset); i < end; ++i) {
+        const Review& r = all[i];
+        std::string reply = r.reply;
+        std::int64_t replySeconds = r.replySeconds;
+        if (auto it = replies_.find(r.id); it != replies_.end()) std::tie(reply, replySeconds) = it->second;
+        // Play prefixes user texts with a tab; clients are expected to trim.
+        std::string item =
+            "{\"reviewId\":" + jsonQuote(r.id) + ",\"authorName\":" + jsonQuote(r.author) +
+            ",\"comments\":[{\"userComment\":{\"text\":" + jsonQuote("\t" + r.text) +
+            ",\"lastModified\":" + timestamp(r.seconds, static_cast<int>(r.seconds % 1000) * 1000000) +
+            ",\"starRating\":" + std::to_string(r.stars) + ",\"reviewerLanguage\":" + jsonQuote(r.language) +
+            ",\"device\":" + jsonQuote(r.device) +
+            ",\"androidOsVersion\":" + std::to_string(r.androidOsVersion) +
+            ",\"appVersionCode\":" + std::to_string(r.appVersionCode) +
+            ",\"appVersionName\":" + jsonQuote(r.appVersionName) +
+            ",\"thumbsUpCount\":" + std::to_string(r.seconds % 7) +
+            ",\"thumbsDownCount\":0,\"deviceMetadata\":{\"productName\":" + jsonQuote(r.productName) +
+            ",\"ramMb\":6144,\"screenDensityDpi\":420}}}";
+        if (!reply.empty())
+            item += ",{\"developerComment\":{\"text\":" + jsonQuote(reply) +
+                    ",\"lastModified\":" + timestamp(replySeconds) + "}}";
+        items += (items.empty() ? "" : ",") + item + "]}";
+    }
+    std::string out = "\"pageInfo\":{\"totalResults\":" + std::to_string(all.size()) +
+                      ",\"resultPerPage\":" + std::to_string(pageSize) +
+                      ",\"startIndex\":" + std::to_string(offset) + "}";
+    if (!items.empty()) out += ",\"reviews\":[" + items + "]";
+    if (end < static_cast<int>(all.size()))
+        out += ",\"tokenPagination\":{\"nextPageToken\":" +
+               jsonQuote(base64Url("reviews:" + std::to_string(end))) + "}";
+    res.set_content("{" + out + "}", kJson);
+}
+
+void Sandbox::replyToReview(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const Profile* p = appOf(req, res, true);
+    if (!p) return;
+    auto refuse = [&](int status, const std::string& message) {
+        res.status = status;
+        res.set_content(googleError(status, message), kJson);
+    };
+    simdjson::dom::parser parser;
+    std::string_view text;
+    if (parser.parse(req.body)["replyText"].get_string().get(text) || text.empty())
+        return refuse(400, "Reply text must not be empty.");
+    if (codePoints(text) > kReplyLimit)
+        return refuse(400, "Reply text is too long (at most 350 characters).");
+    const std::string id = req.matches[2].str();
+    const auto all = reviews(*p, today());
+    if (std::none_of(all.begin(), all.end(), [&](const Review& r) { return r.id == id; }))
+        return refuse(404, "Review not found.");
+    const std::int64_t now = nowSeconds();
+    {
+        std::lock_guard lock(mutex_);
+        replies_[id] = {std::string(text), now};
+    }
+    res.set_content(
+        "{\"result\":{\"replyText\":" + jsonQuote(text) + ",\"lastEdited\":" + timestamp(now) + "}}", kJson);
+}

@@ -1,0 +1,88 @@
+#include "Sandbox.h"
+
+#include "Wire.h"
+
+#include <httplib.h>
+
+#include <regex>
+
+using namespace sandbox;
+
+namespace {
+
+constexpr const char* kJson = "application/json; charset=UTF-8";
+constexpr const char* kCsv = "text/csv; charset=utf-16le";
+
+// Cloud Storage's JSON API keeps the older error form: no "status", but an "errors" list with a reason.
+std::string storageError(int code, const std::string& message, const char* reason) {
+    return "{\"error\":{\"code\":" + std::to_string(code) + ",\"message\":" + jsonQuote(message) +
+           ",\"errors\":[{\"message\":" + jsonQuote(message) + ",\"domain\":\"global\",\"reason\":\"" +
+           reason + "\"}]}}";
+}
+
+} // namespace
+
+void Sandbox::addStorageRoutes() {
+    server_->Get(R"(/storage/v1/b/([^/]+)/o/(.+))",
+                 [this](const httplib::Request& req, httplib::Response& res) { getObject(req, res); });
+}
+
+void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const std::string bucket = req.matches[1].str();
+    const std::string object = req.matches[2].str();
+    auto fail = [&](int code, const std::string& message, const char* reason) {
+        res.status = code;
+        res.set_content(storageError(code, message, reason), kJson);
+    };
+    {
+        std::lock_guard lock(mutex_);
+        auto known = bucketReadable_.find(bucket);
+        if (known == bucketReadable_.end())
+            return fail(404, "The specified bucket does not exist.", "notFound");
+        if (!known->second)
+            return fail(
+                403,
+                "sandbox-user@example.com does not have storage.objects.get access to the Google Cloud "
+                "Storage object. Permission 'storage.objects.get' denied on resource (or it may not "
+                "exist).",
+                "forbidden");
+    }
+    // The object name is one path segment: slashes in it must come percent-encoded.
+    const std::string raw = req.target.substr(0, req.target.find('?'));
+    const auto at = raw.find("/o/");
+    const bool encoded = at != std::string::npos && raw.find('/', at + 3) == std::string::npos;
+
+    static const std::regex report(R"(stats/installs/installs_(.+)_(\d{4})(\d{2})_(overview|country)\.csv)");
+    std::smatch m;
+    const Profile* app = nullptr;
+    if (encoded && std::regex_match(object, m, report)) {
+        auto it = profiles_.find(m[1].str());
+        if (it != profiles_.end() && it->second.bucket == bucket &&
+            hasReport(it->second, std::stoi(m[2].str()), static_cast<unsigned>(std::stoi(m[3].str()))))
+            app = &it->second;
+    }
+    if (!app) return fail(404, "No such object: " + bucket + "/" + object, "notFound");
+
+    const int year = std::stoi(m[2].str());
+    const auto month = static_cast<unsigned>(std::stoi(m[3].str()));
+    const std::string bytes =
+        utf16le(m[4] == "overview" ? overviewCsv(*app, year, month) : countryCsv(*app, year, month));
+    if (req.get_param_value("alt") == "media") {
+        res.set_content(bytes, kCsv);
+        return;
+    }
+    // Without alt=media the API describes the object instead of sending it.
+    const std::string generation = std::to_string(1700000000000000 + year * 100 + month);
+    const std::string written = isoDay(today()) + "T04:12:31.512Z";
+    res.set_content(
+        "{\"kind\":\"storage#object\",\"id\":" + jsonQuote(bucket + "/" + object + "/" + generation) +
+            ",\"name\":" + jsonQuote(object) + ",\"bucket\":" + jsonQuote(bucket) + ",\"generation\":" +
+            jsonQuote(generation) + ",\"metageneration\":\"1\",\"contentType\":" + jsonQuote(kCsv) +
+            ",\"storageClass\":\"STANDARD\",\"size\":" + jsonQuote(std::to_string(bytes.size())) +
+            ",\"mediaLink\":" +
+            jsonQuote(baseUrl() + "/storage/v1/b/" + bucket + "/o/" + urlEncode(object) +
+                      "?generation=" + generation + "&alt=media") +
+            ",\"timeCreated\":" + jsonQuote(written) + ",\"updated\":" + jsonQuote(written) + "}",
+        kJson);
+}
