@@ -145,6 +145,14 @@ void Sandbox::clearFaults() {
     faults_.clear();
 }
 
+int Sandbox::requestCountUnder(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& [path, count] : counts_)
+        if (path.compare(0, prefix.size(), prefix) == 0) n += count;
+    return n;
+}
+
 int Sandbox::requestCount(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto it = counts_.find(path);

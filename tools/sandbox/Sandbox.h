@@ -98,6 +98,8 @@ public:
 
     // Requests received for a path (query excluded), faulted ones included; admin calls are not counted.
     int requestCount(const std::string& path) const;
+    // Requests to every path that starts with `prefix`.
+    int requestCountUnder(const std::string& prefix) const;
     void resetRequestCounts();
 
     // For API routes: true when the request carries a live access token, otherwise answers 401 as Google

@@ -1,0 +1,109 @@
+// A refresh of 200 apps against the sandbox with 20 ms of latency on every request, against the bound that
+// four parallel per-app chains allow; and parsing one country report of 250 countries over 90 days.
+//
+// Targets: refresh <= 1.1 x bound; country report parse < 5 ms.
+
+#include "Auth.h"
+#include "InstallReports.h"
+#include "NetworkClient.h"
+#include "Repository.h"
+#include "Sandbox.h"
+#include "SandboxData.h"
+#include "TaskWait.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+class Plain : public Protection {
+public:
+    std::string protect(const std::string& p) override { return p; }
+    std::optional<std::string> unprotect(const std::string& s) override { return s; }
+};
+
+constexpr int kApps = 200;
+constexpr int kLatencyMs = 20;
+
+void BM_Refresh200Apps(benchmark::State& state) {
+    Sandbox sandbox(Sandbox::Options{.apps = kApps, .autoApprove = true, .latencyMs = kLatencyMs});
+    sandbox.start();
+    QTemporaryDir dir;
+    LocalFiles files(dir.path());
+    files.writeNow("endpoints.json", sandbox.endpointsJson());
+    files.writeNow("settings.json", R"({"buckets":["pubsite_prod_111","pubsite_prod_222"]})");
+    const Endpoints endpoints = Endpoints::load(files);
+    Auth auth(CredentialFiles(files, std::make_shared<Plain>()),
+              AuthEnvironment{.authUrl = {},
+                              .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
+                              .newHttp = [] { return std::make_unique<NetworkClient>(); },
+                              .openUrl = [](const QUrl&) {},
+                              .now = [] { return DateTime::now(); }});
+    await(auth.importClientJson(sandbox.clientJson()));
+    files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
+    auto client = await(auth.restore());
+    Repository repo(files, std::make_shared<Plain>(), RefreshEnvironment{.endpoints = endpoints});
+
+    double bound = 0;
+    for (auto _ : state) {
+        sandbox.resetRequestCounts();
+        const auto start = std::chrono::steady_clock::now();
+        const Snapshot s = await(repo.refresh(*client, std::nullopt));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (s.apps.size() != kApps) state.SkipWithError("apps missing");
+        // Each app's chain runs its requests one after another; four chains run side by side. Before them
+        // come the app list pages, with the AdMob fetch alongside.
+        const int admob = sandbox.requestCountUnder("/v1/accounts");
+        const int listPages = sandbox.requestCount("/v1beta1/apps:search");
+        const int total =
+            sandbox.requestCountUnder("/v1beta1/") + sandbox.requestCountUnder("/androidpublisher/") +
+            sandbox.requestCountUnder("/storage/") + sandbox.requestCountUnder("/store/") + admob;
+        const double chainRequests = double(total - listPages - admob) / kApps;
+        bound = (std::max(listPages, admob) + chainRequests * std::ceil(kApps / 4.0)) * kLatencyMs / 1000.0;
+        state.counters["bound_s"] = bound;
+        state.counters["requests"] = total;
+        state.counters["ratio"] = seconds / bound;
+    }
+    client->close();
+}
+BENCHMARK(BM_Refresh200Apps)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+
+void BM_ParseCountryReport(benchmark::State& state) {
+    // 250 countries x 90 days, as Play writes it: UTF-16LE with a byte order mark.
+    std::string csv = "Date,Package Name,Country,Daily Device Installs,Daily Device Uninstalls,"
+                      "Daily Device Upgrades,Total User Installs,Daily User Installs,Daily User Uninstalls,"
+                      "Active Device Installs\n";
+    const QDate first(2025, 1, 1);
+    for (int d = 0; d < 90; ++d)
+        for (int c = 0; c < 250; ++c) {
+            const QDate day = first.addDays(d);
+            csv += day.toString(Qt::ISODate).toStdString() + ",com.example.notes," + char('A' + c / 26 % 26) +
+                   char('A' + c % 26) + "," + std::to_string((c * 7 + d) % 50) + ",1,2,3000,4,5," +
+                   std::to_string(1000 + c) + "\n";
+        }
+    const std::string bytes = sandbox::utf16le(csv);
+    for (auto _ : state) {
+        auto rows = parseCountryCsv(bytes, first, first.addDays(89));
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ParseCountryReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("targets: refresh ratio <= 1.1; country report parse < 5 ms\n");
+    return 0;
+}
