@@ -70,6 +70,23 @@ inline bool boolean(Element v) {
     return b;
 }
 
+// A member that is present and not null.
+inline std::optional<Element> field(Object o, std::string_view key) {
+    Element e;
+    if (o[key].get(e) || e.is_null()) return std::nullopt;
+    return e;
+}
+inline std::optional<std::string> textField(Object o, std::string_view key) {
+    const auto e = field(o, key);
+    if (!e) return std::nullopt;
+    return text(*e);
+}
+inline std::optional<Object> objectField(Object o, std::string_view key) {
+    const auto e = field(o, key);
+    if (!e) return std::nullopt;
+    return object(*e);
+}
+
 // The text form of any value: texts as they are, everything else as JSON.
 std::string anyText(Element v);
 

@@ -12,30 +12,16 @@
 using JsonRead::Element;
 using JsonRead::Object;
 
+using JsonRead::field;
+using JsonRead::objectField;
+using JsonRead::textField;
+
 namespace {
 
 const char* const kMalformed = "FormatException: the Android Publisher API sent a malformed review list";
 
 // Seconds beyond year 9999 would overflow the microsecond count.
 constexpr std::int64_t kMaxSeconds = 253402300799;
-
-std::optional<Element> field(Object o, std::string_view key) {
-    Element e;
-    if (o[key].get(e) || e.is_null()) return std::nullopt;
-    return e;
-}
-
-std::optional<std::string> textField(Object o, std::string_view key) {
-    const auto e = field(o, key);
-    if (!e) return std::nullopt;
-    return JsonRead::text(*e);
-}
-
-std::optional<Object> objectField(Object o, std::string_view key) {
-    const auto e = field(o, key);
-    if (!e) return std::nullopt;
-    return JsonRead::object(*e);
-}
 
 // `lastModified.seconds`, sent as decimal text; 0 when missing or not an integer.
 std::int64_t seconds(Object comment) {

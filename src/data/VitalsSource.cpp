@@ -14,22 +14,13 @@
 using JsonRead::Element;
 using JsonRead::Object;
 
+using JsonRead::field;
+using JsonRead::objectField;
+using JsonRead::textField;
+
 namespace {
 
 const char* const kMalformed = "FormatException: the Play Developer Reporting API sent a malformed answer";
-
-// A member that is present and not null.
-std::optional<Element> field(Object o, std::string_view key) {
-    Element e;
-    if (o[key].get(e) || e.is_null()) return std::nullopt;
-    return e;
-}
-
-std::optional<std::string> textField(Object o, std::string_view key) {
-    const auto e = field(o, key);
-    if (!e) return std::nullopt;
-    return JsonRead::text(*e);
-}
 
 // The elements of an array member, each an object; missing or null is empty.
 std::vector<Object> objects(Object o, std::string_view key) {

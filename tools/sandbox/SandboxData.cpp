@@ -455,4 +455,15 @@ Earnings earnings(std::string_view admobAppId, double scale, Day day) {
     return e;
 }
 
+bool readDate(simdjson::dom::element e, Day& out) {
+    int64_t y = 0, m = 0, d = 0;
+    if (e["year"].get_int64().get(y) || e["month"].get_int64().get(m) || e["day"].get_int64().get(d))
+        return false;
+    const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)),
+                                          std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d))};
+    out = std::chrono::sys_days(ymd);
+    return ymd.ok();
+}
+
 } // namespace sandbox

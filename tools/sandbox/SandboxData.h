@@ -1,5 +1,7 @@
 #pragma once
 
+#include <simdjson.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -34,6 +36,9 @@ struct Profile {
     Day firstDay;           // first day with any data
     Day lastDay;            // last day with installs data (earlier for removed apps)
 };
+
+// A {year, month, day} object of the APIs; false when a part is missing or the day does not exist.
+bool readDate(simdjson::dom::element e, Day& out);
 
 // The profile of the index-th app; the behaviour cycles with the twelve-app catalogue.
 Profile makeProfile(std::string packageName, std::string displayName, int index, Day today);

@@ -149,14 +149,7 @@ sandbox::Day freshnessEnd() {
 }
 
 bool readDay(simdjson::dom::element e, sandbox::Day& out, std::string& zone) {
-    int64_t y = 0, m = 0, d = 0;
-    if (e["year"].get_int64().get(y) || e["month"].get_int64().get(m) || e["day"].get_int64().get(d))
-        return false;
-    const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)),
-                                          std::chrono::month(static_cast<unsigned>(m)),
-                                          std::chrono::day(static_cast<unsigned>(d))};
-    if (!ymd.ok()) return false;
-    out = std::chrono::sys_days(ymd);
+    if (!readDate(e, out)) return false;
     std::string_view id;
     if (!e["timeZone"]["id"].get_string().get(id)) zone = std::string(id);
     return true;
