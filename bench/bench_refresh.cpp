@@ -32,7 +32,8 @@ constexpr int kApps = 200;
 constexpr int kLatencyMs = 20;
 
 void BM_Refresh200Apps(benchmark::State& state) {
-    Sandbox sandbox(Sandbox::Options{.apps = kApps, .autoApprove = true, .latencyMs = kLatencyMs});
+    const int latencyMs = static_cast<int>(state.range(0));
+    Sandbox sandbox(Sandbox::Options{.apps = kApps, .autoApprove = true, .latencyMs = latencyMs});
     sandbox.start();
     QTemporaryDir dir;
     LocalFiles files(dir.path());
@@ -67,14 +68,20 @@ void BM_Refresh200Apps(benchmark::State& state) {
             sandbox.requestCountUnder("/v1beta1/") + sandbox.requestCountUnder("/androidpublisher/") +
             sandbox.requestCountUnder("/storage/") + sandbox.requestCountUnder("/store/") + admob;
         const double chainRequests = double(total - listPages - admob) / kApps;
-        bound = (std::max(listPages, admob) + chainRequests * std::ceil(kApps / 4.0)) * kLatencyMs / 1000.0;
+        bound = (std::max(listPages, admob) + chainRequests * std::ceil(kApps / 4.0)) * latencyMs / 1000.0;
         state.counters["bound_s"] = bound;
         state.counters["requests"] = total;
-        state.counters["ratio"] = seconds / bound;
+        if (bound > 0) state.counters["ratio"] = seconds / bound;
     }
     client->close();
 }
-BENCHMARK(BM_Refresh200Apps)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+// Without latency the figure is the cost of the work itself, client and sandbox together.
+BENCHMARK(BM_Refresh200Apps)
+    ->Arg(kLatencyMs)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_ParseCountryReport(benchmark::State& state) {
     // 250 countries x 90 days, as Play writes it: UTF-16LE with a byte order mark.

@@ -56,6 +56,8 @@ bool Sandbox::start() {
     server_ = std::make_unique<httplib::Server>();
     // Kept-alive connections each hold a worker, and delayed answers must not starve the rest.
     server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
+    // Without it, small answers wait on delayed acknowledgements, some 40 ms each.
+    server_->set_tcp_nodelay(true);
     addRoutes();
     int port = options_.port;
     if (port == 0) {
