@@ -206,6 +206,9 @@ void Sandbox::addRoutes() {
     using Outcome = httplib::Server::HandlerResponse;
     auto& s = *server_;
     s.set_pre_routing_handler([this](const Request& req, Response& res) {
+        // httplib would compress every answer with brotli when asked, which costs this server far more CPU
+        // than producing the answer; plain bodies are just as valid HTTP.
+        const_cast<Request&>(req).headers.erase("Accept-Encoding");
         if (applyFault(req, res)) return Outcome::Handled;
         const bool api = req.path.rfind("/_sandbox/", 0) != 0 && req.path.rfind("/o/oauth2/", 0) != 0 &&
                          req.path != "/token" && req.path.rfind("/tallymere/", 0) != 0;
