@@ -102,38 +102,53 @@ std::vector<CsvRow> parseCsv(std::string_view text) {
     CsvRow row;
     std::string cell;
     bool inQuotes = false;
+    std::size_t width = 0;
     const auto endRow = [&] {
         row.push_back(std::move(cell));
         cell.clear();
         bool keep = false;
         for (const std::string& c : row)
             keep = keep || !c.empty();
+        width = row.size();
         if (keep) rows.push_back(std::move(row));
         row.clear();
+        row.reserve(width);
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Runs of ordinary characters are copied whole: reports are megabytes of short cells.
+    const auto runEnd = [&text](std::size_t i, std::string_view stops) {
+        const std::size_t next = text.find_first_of(stops, i);
+        return next == std::string_view::npos ? text.size() : next;
+    };
+    for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (inQuotes) {
             if (c == '"') {
                 if (i + 1 < text.size() && text[i + 1] == '"') {
                     cell += '"';
-                    ++i;
+                    i += 2;
                 } else {
                     inQuotes = false;
+                    ++i;
                 }
             } else {
-                cell += c;
+                const std::size_t end = runEnd(i, "\"");
+                cell.append(text.substr(i, end - i));
+                i = end;
             }
         } else if (c == '"') {
             inQuotes = true;
+            ++i;
         } else if (c == ',') {
             row.push_back(std::move(cell));
             cell.clear();
+            ++i;
         } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
             endRow();
         } else {
-            cell += c;
+            const std::size_t end = runEnd(i, ",\"\r\n");
+            cell.append(text.substr(i, end - i));
+            i = end;
         }
     }
     endRow();
