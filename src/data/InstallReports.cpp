@@ -4,8 +4,11 @@
 #include "TextUtil.h"
 
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -23,6 +26,15 @@ QString qText(std::string_view s) {
 }
 
 std::string fromUtf16Le(std::string_view bytes) {
+    // Reports are nearly always ASCII: then every other byte is the text, with no conversion to do.
+    std::string ascii(bytes.size() / 2, '\0');
+    bool plain = true;
+    for (std::size_t i = 0; i < ascii.size() && plain; ++i) {
+        const auto low = static_cast<unsigned char>(bytes[2 * i]);
+        plain = low < 0x80 && bytes[2 * i + 1] == 0;
+        ascii[i] = static_cast<char>(low);
+    }
+    if (plain) return ascii;
     QString text(static_cast<qsizetype>(bytes.size() / 2), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
@@ -35,21 +47,47 @@ std::string fromUtf8(std::string_view bytes) {
     return qText(bytes).toStdString();
 }
 
-const std::string* cellAt(const CsvRow& row, std::optional<std::size_t> col) {
-    return col && *col < row.size() ? &row[*col] : nullptr;
+using Cells = std::vector<std::string_view>;
+
+std::optional<std::string_view> cellAt(const Cells& row, std::optional<std::size_t> col) {
+    if (!col || *col >= row.size()) return std::nullopt;
+    return row[*col];
 }
 
-std::optional<QDate> readDay(const CsvRow& row, std::optional<std::size_t> col) {
-    const std::string* cell = cellAt(row, col);
-    if (!cell) return std::nullopt;
-    return parseDay(trimmed(*cell));
+// The cell without surrounding white space; `copy` holds the text when trimming had to make one.
+std::string_view trimmedCell(std::string_view cell, std::string& copy) {
+    const auto plain = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x80;
+    };
+    if (cell.empty() || (plain(cell.front()) && plain(cell.back()))) return cell;
+    copy = trimmed(cell);
+    return copy;
 }
+
+// Reads the day of a row; rows come grouped by day, so the last answer is kept for the next row.
+struct DayReader {
+    std::string lastText;
+    std::optional<QDate> lastDay;
+
+    std::optional<QDate> operator()(const Cells& row, std::optional<std::size_t> col) {
+        const auto cell = cellAt(row, col);
+        if (!cell) return std::nullopt;
+        std::string copy;
+        const std::string_view text = trimmedCell(*cell, copy);
+        if (text != lastText) {
+            lastText = std::string(text);
+            lastDay = parseDay(text);
+        }
+        return lastDay;
+    }
+};
 
 // A plain decimal integer with an optional sign; anything else, or a value out of range, is 0.
-std::int64_t readCount(const CsvRow& row, std::optional<std::size_t> col) {
-    const std::string* cell = cellAt(row, col);
+std::int64_t readCount(const Cells& row, std::optional<std::size_t> col) {
+    const auto cell = cellAt(row, col);
     if (!cell) return 0;
-    const std::string text = trimmed(*cell);
+    std::string copy;
+    const std::string_view text = trimmedCell(*cell, copy);
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     // from_chars takes a minus itself; a second sign after the plus is not a number.
@@ -59,9 +97,71 @@ std::int64_t readCount(const CsvRow& row, std::optional<std::size_t> col) {
     return ec == std::errc() && end == digits.data() + digits.size() ? value : 0;
 }
 
-Table tableOf(std::string_view bytes) {
-    return Table::of(parseCsv(decodeReport(bytes)));
+// Calls `onRow` for every row that has a non-empty cell. Cells are views into `text`, except those with
+// quotes, which are unquoted into storage that lasts until the next row: reports are megabytes of short
+// cells, and copying each one cost more than reading it.
+void forEachCsvRow(std::string_view text, const std::function<void(const Cells&)>& onRow) {
+    const auto isStop = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
+    Cells row;
+    std::deque<std::string> unquoted;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (true) {
+        std::size_t stop = i;
+        while (stop < n && !isStop(text[stop]))
+            ++stop;
+        std::string_view cell = text.substr(i, stop - i);
+        i = stop;
+        if (i < n && text[i] == '"') {
+            // A quote anywhere in the cell: copy it out, with "" standing for one quote inside quotes.
+            std::string& out = unquoted.emplace_back(cell);
+            bool inQuotes = true;
+            for (++i; i < n; ++i) {
+                const char c = text[i];
+                if (inQuotes) {
+                    if (c != '"') {
+                        out += c;
+                    } else if (i + 1 < n && text[i + 1] == '"') {
+                        out += '"';
+                        ++i;
+                    } else {
+                        inQuotes = false;
+                    }
+                } else if (c == '"') {
+                    inQuotes = true;
+                } else if (c == ',' || c == '\r' || c == '\n') {
+                    break;
+                } else {
+                    out += c;
+                }
+            }
+            cell = out;
+        }
+        row.push_back(cell);
+        if (i < n && text[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (std::any_of(row.begin(), row.end(), [](std::string_view c) { return !c.empty(); })) onRow(row);
+        row.clear();
+        unquoted.clear();
+        if (i >= n) break;
+        i += (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+    }
 }
+
+// A report's header, then each of its rows.
+void readReport(std::string_view bytes, const std::function<void(const Table&)>& onHeader,
+                const std::function<void(const Cells&)>& onRow) {
+    const std::string text = decodeReport(bytes);
+    bool first = true;
+    forEachCsvRow(text, [&](const Cells& row) {
+        if (!first) return onRow(row);
+        first = false;
+        onHeader(Table::of({CsvRow(row.begin(), row.end())}));
+    });
+}
+
 } // namespace
 
 Table Table::of(std::vector<CsvRow> parsed) {
@@ -99,80 +199,32 @@ std::string decodeReport(std::string_view bytes) {
 
 std::vector<CsvRow> parseCsv(std::string_view text) {
     std::vector<CsvRow> rows;
-    CsvRow row;
-    std::string cell;
-    bool inQuotes = false;
-    std::size_t width = 0;
-    const auto endRow = [&] {
-        row.push_back(std::move(cell));
-        cell.clear();
-        bool keep = false;
-        for (const std::string& c : row)
-            keep = keep || !c.empty();
-        width = row.size();
-        if (keep) rows.push_back(std::move(row));
-        row.clear();
-        row.reserve(width);
-    };
-    // Runs of ordinary characters are copied whole: reports are megabytes of short cells.
-    const auto runEnd = [&text](std::size_t i, std::string_view stops) {
-        const std::size_t next = text.find_first_of(stops, i);
-        return next == std::string_view::npos ? text.size() : next;
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (inQuotes) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    cell += '"';
-                    i += 2;
-                } else {
-                    inQuotes = false;
-                    ++i;
-                }
-            } else {
-                const std::size_t end = runEnd(i, "\"");
-                cell.append(text.substr(i, end - i));
-                i = end;
-            }
-        } else if (c == '"') {
-            inQuotes = true;
-            ++i;
-        } else if (c == ',') {
-            row.push_back(std::move(cell));
-            cell.clear();
-            ++i;
-        } else if (c == '\n' || c == '\r') {
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            endRow();
-        } else {
-            const std::size_t end = runEnd(i, ",\"\r\n");
-            cell.append(text.substr(i, end - i));
-            i = end;
-        }
-    }
-    endRow();
+    forEachCsvRow(text, [&rows](const Cells& row) { rows.emplace_back(row.begin(), row.end()); });
     return rows;
 }
 
 std::vector<InstallDay> parseOverviewCsv(std::string_view bytes) {
-    const Table t = tableOf(bytes);
-    const auto day = t.col(kDay), installs = t.col(kInstalls), uninstalls = t.col(kUninstalls),
-               active = t.col(kActive);
+    std::optional<std::size_t> day, installs, uninstalls, active;
+    DayReader readDay;
     std::vector<InstallDay> out;
-    out.reserve(t.rows.size());
-    for (const CsvRow& row : t.rows) {
-        const auto d = readDay(row, day);
-        if (!d) continue;
-        out.push_back({*d, readCount(row, installs), readCount(row, uninstalls), readCount(row, active)});
-    }
+    readReport(
+        bytes,
+        [&](const Table& t) {
+            day = t.col(kDay), installs = t.col(kInstalls), uninstalls = t.col(kUninstalls),
+            active = t.col(kActive);
+        },
+        [&](const Cells& row) {
+            const auto d = readDay(row, day);
+            if (d)
+                out.push_back(
+                    {*d, readCount(row, installs), readCount(row, uninstalls), readCount(row, active)});
+        });
     return out;
 }
 
 std::vector<CountryInstalls> parseCountryCsv(std::string_view bytes, QDate from, QDate to) {
-    const Table t = tableOf(bytes);
-    const auto day = t.col(kDay), country = t.col(kCountry), installs = t.col(kInstalls),
-               active = t.col(kActive);
+    std::optional<std::size_t> day, country, installs, active;
+    DayReader readDay;
     struct Entry {
         std::string country;
         std::int64_t installs = 0;
@@ -181,21 +233,27 @@ std::vector<CountryInstalls> parseCountryCsv(std::string_view bytes, QDate from,
     };
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> index;
-    for (const CsvRow& row : t.rows) {
-        const auto d = readDay(row, day);
-        if (!d || *d < from || *d > to) continue;
-        const std::string* cell = cellAt(row, country);
-        std::string code = cell ? trimmed(*cell) : std::string();
-        if (code.empty()) continue;
-        auto [it, added] = index.try_emplace(code, entries.size());
-        if (added) entries.push_back({std::move(code)});
-        Entry& e = entries[it->second];
-        e.installs = saturatingAdd(e.installs, readCount(row, installs));
-        if (!e.latest.isValid() || !(*d < e.latest)) {
-            e.latest = *d;
-            e.active = readCount(row, active);
-        }
-    }
+    readReport(
+        bytes,
+        [&](const Table& t) {
+            day = t.col(kDay), country = t.col(kCountry), installs = t.col(kInstalls),
+            active = t.col(kActive);
+        },
+        [&](const Cells& row) {
+            const auto d = readDay(row, day);
+            if (!d || *d < from || *d > to) return;
+            const auto cell = cellAt(row, country);
+            std::string code = cell ? trimmed(*cell) : std::string();
+            if (code.empty()) return;
+            auto [it, added] = index.try_emplace(code, entries.size());
+            if (added) entries.push_back({std::move(code)});
+            Entry& e = entries[it->second];
+            e.installs = saturatingAdd(e.installs, readCount(row, installs));
+            if (!e.latest.isValid() || !(*d < e.latest)) {
+                e.latest = *d;
+                e.active = readCount(row, active);
+            }
+        });
     std::vector<CountryInstalls> out;
     out.reserve(entries.size());
     for (Entry& e : entries)
