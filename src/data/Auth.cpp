@@ -214,7 +214,7 @@ QCoro::Task<> Auth::signOut() {
 }
 
 QCoro::Task<> Auth::reset() {
-    files_.remove(kToken);
+    co_await signOut();
     files_.remove(kClient);
     co_return;
 }

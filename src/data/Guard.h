@@ -18,13 +18,10 @@ template <class T>
 QCoro::Task<std::optional<T>> guard(ErrorMap& errors, std::string label, std::function<QCoro::Task<T>()> call,
                                     std::function<QCoro::Task<>(int ms)> wait) {
     for (int attempt = 0;; ++attempt) {
-        std::exception_ptr failure;
-        std::optional<int> status;
         try {
             co_return co_await call();
         } catch (const std::exception& e) {
-            failure = std::current_exception();
-            status = retryStatus(e);
+            const std::optional<int> status = retryStatus(e);
             if (attempt >= 2 || !status || (*status != 429 && *status < 500)) {
                 errors.set(label, friendlyError(e));
                 co_return std::nullopt;

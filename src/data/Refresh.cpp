@@ -23,7 +23,6 @@ std::string perApp(std::string_view tr, std::string_view en, const std::string& 
 
 // Everything one refresh works with; lives while the refresh runs.
 struct RefreshRun {
-    Repository& repo;
     const RefreshEnvironment& env;
     ErrorMap errors;
     Settings settings;
@@ -31,7 +30,6 @@ struct RefreshRun {
     std::vector<AppData> previousApps;
     std::unordered_map<std::string, size_t> previousIndex;
 
-    GoogleApiClient* publisher = nullptr;
     VitalsSource* vitals = nullptr;
     ReviewsSource* reviews = nullptr;
     InstallsFetcher* installs = nullptr;
@@ -152,14 +150,10 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     co_return out;
 }
 
-std::string lowerTitle(const AppData& a) {
-    return QString::fromStdString(a.app.title).toLower().toStdString();
-}
-
 } // namespace
 
 QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snapshot> previous) {
-    RefreshRun run{*this, env_};
+    RefreshRun run{env_};
     run.today = env_.now().date();
     run.from = DateTime::localMidnight(run.today).addMicros(-7'776'000LL * 1'000'000).date();
 
@@ -169,7 +163,6 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     ReviewsSource reviews(publisher);
     run.vitals = &vitals;
     run.reviews = &reviews;
-    run.publisher = &publisher;
     if (previous) {
         run.previousApps = previous->apps.items();
         for (size_t i = 0; i < run.previousApps.size(); ++i)
@@ -234,13 +227,11 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     std::vector<AppData> apps = std::move(playApps);
     for (AppData& a : iosApps)
         apps.push_back(std::move(a));
-    std::vector<std::pair<std::string, size_t>> order;
+    // Lower-case titles compared by UTF-16 code units, each converted once.
+    std::vector<std::pair<QString, size_t>> order;
     for (size_t i = 0; i < apps.size(); ++i)
-        order.emplace_back(lowerTitle(apps[i]), i);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        // Compared by UTF-16 code units, as the titles' text order is defined.
-        return QString::fromStdString(a.first) < QString::fromStdString(b.first);
-    });
+        order.emplace_back(QString::fromStdString(apps[i].app.title).toLower(), i);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<AppData> sorted;
     sorted.reserve(apps.size());
     for (const auto& [title, index] : order)

@@ -52,7 +52,6 @@ public:
     appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, QDate from, QDate today);
 
     const LocalFiles& files() const { return files_; }
-    const RefreshEnvironment& environment() const { return env_; }
 
 private:
     LocalFiles files_;

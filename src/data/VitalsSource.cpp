@@ -15,7 +15,6 @@ using JsonRead::Element;
 using JsonRead::Object;
 
 using JsonRead::field;
-using JsonRead::objectField;
 using JsonRead::textField;
 
 namespace {

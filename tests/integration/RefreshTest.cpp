@@ -116,11 +116,13 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
     for (const auto& [label, message] : second.errors)
         labels.insert(label);
     const std::string title = first.apps[0].app.title;
-    for (const std::string expected : {std::string("AdMob"), std::string("Play uygulama listesi"),
-                                       "Kararlılık · " + title, "Hatalar · " + title, "Yorumlar · " + title})
+    for (const std::string& expected : {std::string("AdMob"), std::string("Play uygulama listesi"),
+                                        "Kararlılık · " + title, "Hatalar · " + title, "Yorumlar · " + title})
         EXPECT_TRUE(labels.count(expected)) << expected;
     for (const auto& [label, message] : second.errors)
-        if (label == "Kararlılık · " + title) EXPECT_EQ(message.rfind("HTTP 503 — ", 0), 0u) << message;
+        if (label == "Kararlılık · " + title) {
+            EXPECT_EQ(message.rfind("HTTP 503 — ", 0), 0u) << message;
+        }
     EXPECT_FALSE(f.waits.empty());
     for (int w : f.waits)
         EXPECT_TRUE(w == 1500 || w == 3000) << w;
