@@ -35,8 +35,7 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     QNetworkRequest r(request.url);
     for (const auto& [name, value] : request.headers)
         r.setRawHeader(name, value);
-    QPointer<QNetworkReply> reply =
-        manager_->sendCustomRequest(r, request.method, request.body.isEmpty() ? QByteArray() : request.body);
+    QPointer<QNetworkReply> reply = manager_->sendCustomRequest(r, request.method, request.body);
     // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
     // fires.
     bool timedOut = false;
