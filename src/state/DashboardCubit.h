@@ -45,6 +45,9 @@ public:
     QCoro::Task<> backgroundChecks();
     QCoro::Task<> close();
 
+    // Entries trimmed, empty ones dropped, order and duplicates kept; saved, then a refresh.
+    QCoro::Task<> setBuckets(std::vector<std::string> buckets);
+
 signals:
     // Emitted on every hand-over, even when nothing changed.
     void changed();
@@ -54,6 +57,8 @@ protected:
     void emitState(DashboardState::Changes changes);
     void dropClient();
     void stopTimer();
+    // Writes the settings, hands them over, and refreshes when asked to.
+    QCoro::Task<> saveSettings(Settings settings, bool refetch = false);
 
     DashboardServices services_;
     DashboardState state_;
