@@ -1,11 +1,27 @@
 #include "Theme.h"
 
+#include "Icons.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
 
+QColor Theme::alpha(const QColor& c, double opacity) {
+    QColor out = c;
+    out.setAlphaF(static_cast<float>(opacity));
+    return out;
+}
+
+QFont Theme::font(int pixelSize, QFont::Weight weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
 void Theme::apply(QApplication& app) {
+    Icons::load();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

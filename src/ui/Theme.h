@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 class QApplication;
 
@@ -18,6 +19,16 @@ inline const QColor amber{0xD2, 0x99, 0x22};
 inline const QColor red{0xF8, 0x51, 0x49};
 inline const QColor blue{0x58, 0xA6, 0xFF};
 inline const QColor border{0x30, 0x36, 0x3D};
+// Card edges, dividers and grid lines.
+inline const QColor line{0x2A, 0x32, 0x40};
+// Selected and hovered rows, placeholders, chart tooltips.
+inline const QColor raised{0x1C, 0x23, 0x30};
+inline const QColor purple{0xA3, 0x71, 0xF7};
+
+// A colour at the given opacity (0 to 1).
+QColor alpha(const QColor& c, double opacity);
+// The app's text font at a pixel size and weight.
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // Palette, style sheet and the built-in texts in US English.
 void apply(QApplication& app);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+// One status filter of the apps panel: label and count, tinted in its colour while selected.
+class FilterChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `dot`: status chips show a small dot in their colour; "All" does not.
+    FilterChip(const QString& label, int count, const QColor& color, bool dot, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString label_;
+    QString count_;
+    QColor color_;
+    bool dot_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+// Code points of the Material Icons font for every icon role of the screens.
+enum class Icon : char16_t {
+    checkCircle = 0xe86c,
+    hourglassTop = 0xea5b,
+    noEntry = 0xe644,
+    removeCircleOutline = 0xe15d,
+    science = 0xea4b,
+    editNote = 0xe745,
+    visibilityOff = 0xe8f5,
+    helpOutline = 0xe8fd,
+    dashboard = 0xe871,
+    search = 0xe8b6,
+    close = 0xe5cd,
+    warning = 0xe002,
+    expandLess = 0xe5ce,
+    expandMore = 0xe5cf,
+    error = 0xe000,
+    refresh = 0xe5d5,
+    download = 0xf090,
+    settings = 0xe8b8,
+    update = 0xe923,
+    sort = 0xe164,
+    arrowDropDown = 0xe5c5,
+    gridView = 0xe9b0,
+    viewList = 0xe8ef,
+    star = 0xe838,
+    starBorder = 0xe83a,
+    cloud = 0xe2bd,
+    arrowDownward = 0xe5db,
+};
+
+// The icon font, loaded once from the resources, and icons drawn with it.
+namespace Icons {
+// Registers the font with the application; later calls do nothing.
+void load();
+QFont font(int pixelSize);
+QString glyph(Icon icon);
+void paint(QPainter& p, const QRectF& box, Icon icon, const QColor& color);
+QPixmap pixmap(Icon icon, int size, const QColor& color);
+// Normal and disabled looks, for buttons.
+QIcon icon(Icon icon, int size, const QColor& color);
+} // namespace Icons
