@@ -16,9 +16,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -29,6 +32,33 @@ public:
 };
 
 constexpr int kApps = 200;
+
+// Requests naming the package in their path: the package followed by a separator or the end.
+int requestsOf(const std::string& package, const std::map<std::string, int>& counts) {
+    int n = 0;
+    for (const auto& [path, count] : counts)
+        for (auto at = path.find(package); at != std::string::npos; at = path.find(package, at + 1)) {
+            const std::size_t end = at + package.size();
+            if (end == path.size() || std::string_view("/:_?").find(path[end]) != std::string_view::npos) {
+                n += count;
+                break;
+            }
+        }
+    return n;
+}
+
+// The time four workers need when each request takes the latency and nothing else: the workers start
+// after the list phase and take the apps in list order, each the next one when it becomes free.
+double poolBound(const Snapshot& s, const std::map<std::string, int>& counts, double storePerApp,
+                 int listPhaseRequests, double latency) {
+    std::array<double, 4> freeAt;
+    freeAt.fill(listPhaseRequests * latency);
+    for (const AppData& app : s.apps) {
+        auto worker = std::min_element(freeAt.begin(), freeAt.end());
+        *worker += (requestsOf(app.app.packageName, counts) + storePerApp) * latency;
+    }
+    return *std::max_element(freeAt.begin(), freeAt.end());
+}
 constexpr int kLatencyMs = 20;
 
 void BM_Refresh200Apps(benchmark::State& state) {
@@ -60,17 +90,24 @@ void BM_Refresh200Apps(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         if (s.apps.size() != kApps) state.SkipWithError("apps missing");
-        // Each app's chain runs its requests one after another; four chains run side by side. Before them
-        // come the app list pages, with the AdMob fetch alongside.
+        // Each app's chain runs its requests one after another; four chains run side by side, each taking
+        // the next app of the list as it becomes free. Before them come the app list pages, with the AdMob
+        // fetch alongside.
         const int admob = sandbox.requestCountUnder("/v1/accounts");
         const int listPages = sandbox.requestCount("/v1beta1/apps:search");
-        const int total =
-            sandbox.requestCountUnder("/v1beta1/") + sandbox.requestCountUnder("/androidpublisher/") +
-            sandbox.requestCountUnder("/storage/") + sandbox.requestCountUnder("/store/") + admob;
-        const double chainRequests = double(total - listPages - admob) / kApps;
-        bound = (std::max(listPages, admob) + chainRequests * std::ceil(kApps / 4.0)) * latencyMs / 1000.0;
+        const int storePages = sandbox.requestCountUnder("/store/");
+        const int total = sandbox.requestCountUnder("/v1beta1/") +
+                          sandbox.requestCountUnder("/androidpublisher/") +
+                          sandbox.requestCountUnder("/storage/") + storePages + admob;
+        bound = poolBound(s, sandbox.requestCounts(), double(storePages) / kApps, std::max(listPages, admob),
+                          latencyMs / 1000.0);
         state.counters["bound_s"] = bound;
         state.counters["requests"] = total;
+        // Requests the bound leaves out; anything but zero means the bound is too low.
+        int attributed = listPages + admob + storePages;
+        for (const AppData& app : s.apps)
+            attributed += requestsOf(app.app.packageName, sandbox.requestCounts());
+        state.counters["unattributed"] = total - attributed;
         if (bound > 0) state.counters["ratio"] = seconds / bound;
     }
     client->close();

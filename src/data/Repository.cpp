@@ -1,7 +1,9 @@
 #include "Repository.h"
 
 #include "NetworkClient.h"
+#include "ReviewsSource.h"
 #include "SnapshotJson.h"
+#include "VitalsSource.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -86,4 +88,18 @@ Repository::appStore(ErrorMap&, const std::optional<Snapshot>& previous, QDate, 
         for (const AppData& a : previous->apps)
             if (a.app.platform == StorePlatform::ios) result.first.push_back(a);
     co_return result;
+}
+
+QCoro::Task<> Repository::replyPlay(HttpClient& client, std::string packageName, std::string reviewId,
+                                    std::string text) {
+    GoogleApiClient publisher(client, env_.endpoints.androidPublisher);
+    ReviewsSource reviews(publisher);
+    co_await reviews.reply(std::move(packageName), std::move(reviewId), std::move(text));
+}
+
+QCoro::Task<std::optional<std::string>> Repository::sampleReport(HttpClient& client, std::string packageName,
+                                                                 ErrorIssue issue) {
+    VitalsSource vitals(client, env_.endpoints.reporting);
+    auto report = co_await vitals.sampleReport(std::move(packageName), std::move(issue));
+    co_return report;
 }

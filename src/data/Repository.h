@@ -51,6 +51,13 @@ public:
     virtual QCoro::Task<std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>>>
     appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, QDate from, QDate today);
 
+    // Sends a developer reply to a Play review on the Google client.
+    virtual QCoro::Task<> replyPlay(HttpClient& client, std::string packageName, std::string reviewId,
+                                    std::string text);
+    // The text of one error report of the issue, or none.
+    virtual QCoro::Task<std::optional<std::string>> sampleReport(HttpClient& client, std::string packageName,
+                                                                 ErrorIssue issue);
+
     const LocalFiles& files() const { return files_; }
 
 private:

@@ -72,9 +72,10 @@ QCoro::Task<> DashboardCubit::start() {
 QCoro::Task<> DashboardCubit::refresh() {
     if (!client_ || state_.refreshing || closed_) co_return;
     std::optional<Snapshot> previous = state_.snapshot;
+    std::shared_ptr<HttpClient> client = client_;
     emitState({.refreshing = true});
     try {
-        Snapshot next = co_await services_.repository->refresh(*client_, previous);
+        Snapshot next = co_await services_.repository->refresh(*client, previous);
         Settings settings = co_await services_.repository->settings();
         emitState({.snapshot = next, .refreshing = false, .settings = std::move(settings)});
         if (previous && state_.settings.notifications)

@@ -45,8 +45,21 @@ public:
     QCoro::Task<> backgroundChecks();
     QCoro::Task<> close();
 
-    // Entries trimmed, empty ones dropped, order and duplicates kept; saved, then a refresh.
-    QCoro::Task<> setBuckets(std::vector<std::string> buckets);
+    // The user's commands; failures not named as results reach the calling screen as exceptions.
+    QCoro::Task<> signIn();
+    QCoro::Task<> importClient(std::string text);
+    QCoro::Task<> resetClient();
+    QCoro::Task<> signOut();
+    // An error text, or none once the key is stored.
+    QCoro::Task<std::optional<std::string>> connectAppStore(AscCredentials credentials);
+    QCoro::Task<> disconnectAppStore();
+    QCoro::Task<> setBuckets(std::vector<std::string> list);
+    QCoro::Task<> setStatusOverride(std::string packageName, std::optional<AppStatus> state);
+    QCoro::Task<> setNotifications(bool on);
+    QCoro::Task<> setReadConsole(bool on);
+    QCoro::Task<> setLanguage(std::string language);
+    QCoro::Task<> reply(std::string packageName, std::string reviewId, std::string text);
+    QCoro::Task<std::optional<std::string>> sampleReport(std::string packageName, ErrorIssue issue);
 
 signals:
     // Emitted on every hand-over, even when nothing changed.
@@ -57,12 +70,14 @@ protected:
     void emitState(DashboardState::Changes changes);
     void dropClient();
     void stopTimer();
-    // Writes the settings, hands them over, and refreshes when asked to.
     QCoro::Task<> saveSettings(Settings settings, bool refetch = false);
+    // Leaves the signed-in session: no timer, no client.
+    void leaveSession();
 
     DashboardServices services_;
     DashboardState state_;
-    std::unique_ptr<HttpClient> client_;
+    // Shared so that a command still running keeps the client it started with alive after a sign-out.
+    std::shared_ptr<HttpClient> client_;
     std::unique_ptr<QTimer> timer_;
     bool closed_ = false;
 };

@@ -58,6 +58,8 @@ bool Sandbox::start() {
     server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
     // Without it, small answers wait on delayed acknowledgements, some 40 ms each.
     server_->set_tcp_nodelay(true);
+    // Google's front ends serve many requests on one connection; httplib's default closes after five.
+    server_->set_keep_alive_max_count(1000);
     addRoutes();
     int port = options_.port;
     if (port == 0) {
@@ -155,6 +157,11 @@ int Sandbox::requestCountUnder(const std::string& prefix) const {
     return n;
 }
 
+std::map<std::string, int> Sandbox::requestCounts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
 int Sandbox::requestCount(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto it = counts_.find(path);
@@ -198,6 +205,12 @@ void Sandbox::setLatency(int ms) {
 int Sandbox::openEdits() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(edits_.size());
+}
+
+std::string Sandbox::replyOf(const std::string& reviewId) const {
+    std::lock_guard lock(mutex_);
+    auto it = replies_.find(reviewId);
+    return it == replies_.end() ? std::string() : it->second.first;
 }
 
 void Sandbox::addRoutes() {

@@ -92,6 +92,8 @@ public:
     void setLatency(int ms);
     // Open edits, so a test can see that the client deleted its own.
     int openEdits() const;
+    // The developer reply the sandbox holds for a Play review; empty when none was sent.
+    std::string replyOf(const std::string& reviewId) const;
 
     void addFault(Fault fault);
     void clearFaults();
@@ -100,6 +102,8 @@ public:
     int requestCount(const std::string& path) const;
     // Requests to every path that starts with `prefix`.
     int requestCountUnder(const std::string& prefix) const;
+    // Every counted path with its number of requests.
+    std::map<std::string, int> requestCounts() const;
     void resetRequestCounts();
 
     // For API routes: true when the request carries a live access token, otherwise answers 401 as Google
