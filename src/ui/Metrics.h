@@ -73,6 +73,9 @@ public:
     std::optional<std::int64_t> activeDevices(const AppData& app) const;
     std::vector<VitalsDay> vitals(const AppData& app) const;
     std::optional<double> avgRate(const AppData& app, RatePick pick) const;
+    // The day's user-perceived rate, or its overall rate when Play gave none.
+    static std::optional<double> dayCrashRate(const VitalsDay& d);
+    static std::optional<double> dayAnrRate(const VitalsDay& d);
     std::optional<double> crashRate(const AppData& app) const;
     std::optional<double> anrRate(const AppData& app) const;
     // Pointers into the snapshot, which this object keeps alive.
