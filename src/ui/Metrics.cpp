@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
@@ -40,12 +41,24 @@ const TrackRelease* highest(const std::vector<TrackRelease>& releases, bool prod
     return best;
 }
 
+// AdMob app ids share a long publisher prefix and differ at the end: hashing the last 16 bytes is quick and
+// spreads them as well as the whole text would.
+struct IdHash {
+    size_t operator()(std::string_view s) const {
+        if (s.size() < 16) return std::hash<std::string_view>()(s);
+        std::uint64_t a, b;
+        std::memcpy(&a, s.data() + s.size() - 16, 8);
+        std::memcpy(&b, s.data() + s.size() - 8, 8);
+        std::uint64_t h = (a ^ (b * 0x9e3779b97f4a7c15ull) ^ s.size()) * 0xbf58476d1ce4e5b9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
+    }
+};
 } // namespace
 
 Metrics::Metrics(std::shared_ptr<const Snapshot> snapshot, Range range, OrderedMap<AppStatus> overrides,
                  Clock now)
     : snapshot_(std::move(snapshot)), range_(range), overrides_(std::move(overrides)), now_(std::move(now)),
-      links_(link(*snapshot_)) {}
+      links_(link(*snapshot_)), constructionDay_(periodAt(now_())) {}
 
 Metrics::Metrics(const Snapshot& snapshot, Range range, OrderedMap<AppStatus> overrides, Clock now)
     : Metrics(std::make_shared<const Snapshot>(snapshot), range, std::move(overrides), std::move(now)) {}
@@ -58,36 +71,63 @@ std::shared_ptr<const Metrics::Links> Metrics::link(const Snapshot& snapshot) {
         storeApps.push_back(app.app);
     links->packageByAdMobId = admobToPackage(snapshot.admobApps.items(), storeApps);
 
-    std::unordered_map<std::string_view, std::vector<std::uint32_t>*> rowsOfAdMob;
-    for (const auto& [id, package] : links->packageByAdMobId)
-        rowsOfAdMob.emplace(id, &links->rowsByPackage[package]);
-    const auto& revenue = snapshot.revenue.items();
-    for (std::uint32_t i = 0; i < revenue.size(); ++i) {
-        const auto it = rowsOfAdMob.find(revenue[i].adMobAppId);
-        (it != rowsOfAdMob.end() ? *it->second : links->unlinkedRows).push_back(i);
+    std::unordered_map<std::string_view, std::uint32_t, IdHash> groupOfAdMob;
+    for (const auto& [id, package] : links->packageByAdMobId) {
+        const auto group = static_cast<std::uint32_t>(links->groupOfPackage.size());
+        groupOfAdMob.emplace(id, links->groupOfPackage.emplace(package, group).first->second);
     }
+    const auto unlinked = static_cast<std::uint32_t>(links->groupOfPackage.size());
+
+    // One lookup per row, then the rows are laid out group by group.
+    const auto& revenue = snapshot.revenue.items();
+    std::vector<std::uint32_t> groupOfRow(revenue.size());
+    links->offsets.assign(unlinked + 2, 0);
+    for (size_t i = 0; i < revenue.size(); ++i) {
+        const auto it = groupOfAdMob.find(revenue[i].adMobAppId);
+        groupOfRow[i] = it == groupOfAdMob.end() ? unlinked : it->second;
+        ++links->offsets[groupOfRow[i] + 1];
+    }
+    for (size_t g = 1; g < links->offsets.size(); ++g)
+        links->offsets[g] += links->offsets[g - 1];
+    links->rows.resize(revenue.size());
+    std::vector<std::uint32_t> next(links->offsets.begin(), links->offsets.end() - 1);
+    for (std::uint32_t i = 0; i < revenue.size(); ++i)
+        links->rows[next[groupOfRow[i]]++] = i;
     return links;
 }
 
-const std::vector<std::uint32_t>* Metrics::rowsOf(std::string_view packageName) const {
-    const auto it = links_->rowsByPackage.find(packageName);
-    return it == links_->rowsByPackage.end() ? nullptr : &it->second;
+std::span<const std::uint32_t> Metrics::rowsOf(std::string_view packageName) const {
+    const auto it = links_->groupOfPackage.find(packageName);
+    if (it == links_->groupOfPackage.end()) return {};
+    return links_->group(it->second);
+}
+
+Metrics::Period Metrics::periodAt(DateTime now) const {
+    Period p;
+    const QDate day = now.toLocal().date();
+    p.today = DateTime::localMidnight(day);
+    p.tomorrow = DateTime::localMidnight(day.addDays(1));
+    p.start = range_.start(now);
+    p.firstDay = firstDayFrom(p.start);
+    return p;
+}
+
+Metrics::Period Metrics::period() const {
+    const DateTime now = now_();
+    if (now >= constructionDay_.today && now < constructionDay_.tomorrow) return constructionDay_;
+    return periodAt(now);
 }
 
 DateTime Metrics::today() const {
-    return localToday(now_());
+    return period().today;
 }
 
 DateTime Metrics::start() const {
-    return range_.start(now_());
-}
-
-QDate Metrics::firstDay() const {
-    return firstDayFrom(start());
+    return period().start;
 }
 
 std::vector<InstallDay> Metrics::installs(const AppData& app) const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     std::vector<InstallDay> out;
     for (const auto& d : app.installs)
         if (d.day >= first) out.push_back(d);
@@ -95,7 +135,7 @@ std::vector<InstallDay> Metrics::installs(const AppData& app) const {
 }
 
 std::int64_t Metrics::installSum(const AppData& app) const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     std::int64_t sum = 0;
     for (const auto& d : app.installs)
         if (d.day >= first) sum += d.installs;
@@ -103,7 +143,7 @@ std::int64_t Metrics::installSum(const AppData& app) const {
 }
 
 std::int64_t Metrics::uninstallSum(const AppData& app) const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     std::int64_t sum = 0;
     for (const auto& d : app.installs)
         if (d.day >= first) sum += d.uninstalls;
@@ -116,60 +156,62 @@ std::optional<std::int64_t> Metrics::activeDevices(const AppData& app) const {
 }
 
 std::vector<VitalsDay> Metrics::vitals(const AppData& app) const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     std::vector<VitalsDay> out;
     for (const auto& d : app.vitals)
         if (d.day >= first) out.push_back(d);
     return out;
 }
 
-std::optional<double> Metrics::avgRate(const AppData& app, RatePick pick) const {
-    const QDate first = firstDay();
+template <class Pick> std::optional<double> Metrics::weightedRate(const AppData& app, Pick pick) const {
+    const QDate first = period().firstDay;
     double weights = 0, sum = 0;
     for (const auto& d : app.vitals) {
         if (d.day < first) continue;
+        // Without branches on the rate's presence, which varies from day to day.
         const auto rate = pick(d);
-        if (!rate) continue;
-        const double w = d.users ? static_cast<double>(*d.users) : 1.0;
+        const double w = rate ? (d.users ? static_cast<double>(*d.users) : 1.0) : 0.0;
         weights += w;
-        sum += *rate * w;
+        sum += rate.value_or(0.0) * w;
     }
     if (weights == 0) return std::nullopt;
     return sum / weights;
 }
 
-std::optional<double> Metrics::dayCrashRate(const VitalsDay& d) {
-    return d.userPerceivedCrashRate ? d.userPerceivedCrashRate : d.crashRate;
-}
-
-std::optional<double> Metrics::dayAnrRate(const VitalsDay& d) {
-    return d.userPerceivedAnrRate ? d.userPerceivedAnrRate : d.anrRate;
+std::optional<double> Metrics::avgRate(const AppData& app, RatePick pick) const {
+    return weightedRate(app, pick);
 }
 
 std::optional<double> Metrics::crashRate(const AppData& app) const {
-    return avgRate(app, &dayCrashRate);
+    return weightedRate(app, [](const VitalsDay& d) { return dayCrashRate(d); });
 }
 
 std::optional<double> Metrics::anrRate(const AppData& app) const {
-    return avgRate(app, &dayAnrRate);
+    return weightedRate(app, [](const VitalsDay& d) { return dayAnrRate(d); });
 }
 
+// Reviews are kept newest first (mergeReviews), so those of the period are the leading run and the often
+// long tail of older ones is never read.
 std::vector<const Review*> Metrics::reviews(const AppData& app) const {
-    const DateTime from = start();
+    const DateTime from = period().start;
     std::vector<const Review*> out;
-    for (const auto& r : app.reviews)
-        if (r.time >= from) out.push_back(&r);
+    for (const auto& r : app.reviews) {
+        if (r.time < from) break;
+        out.push_back(&r);
+    }
     return out;
 }
 
 std::optional<double> Metrics::avgStars(const AppData& app) const {
-    const DateTime from = start();
+    const DateTime from = period().start;
     std::int64_t count = 0, sum = 0;
-    for (const auto& r : app.reviews)
-        if (r.stars > 0 && r.time >= from) {
+    for (const auto& r : app.reviews) {
+        if (r.time < from) break;
+        if (r.stars > 0) {
             ++count;
             sum += r.stars;
         }
+    }
     if (count == 0) return std::nullopt;
     return static_cast<double>(sum) / static_cast<double>(count);
 }
@@ -193,17 +235,15 @@ AppStatus Metrics::status(const AppData& app) const {
 
 RevenueTotals Metrics::revenueFor(std::string_view packageName) const {
     RevenueTotals t;
-    const auto* rows = rowsOf(packageName);
-    if (!rows) return t;
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     const auto& revenue = snapshot_->revenue.items();
-    for (const std::uint32_t i : *rows)
+    for (const std::uint32_t i : rowsOf(packageName))
         if (revenue[i].day >= first) t.add(revenue[i]);
     return t;
 }
 
 std::vector<const RevenueDay*> Metrics::revenue() const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     std::vector<const RevenueDay*> out;
     for (const auto& r : snapshot_->revenue)
         if (r.day >= first) out.push_back(&r);
@@ -211,7 +251,7 @@ std::vector<const RevenueDay*> Metrics::revenue() const {
 }
 
 RevenueTotals Metrics::totals() const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     RevenueTotals t;
     for (const auto& r : snapshot_->revenue)
         if (r.day >= first) t.add(r);
@@ -219,9 +259,9 @@ RevenueTotals Metrics::totals() const {
 }
 
 RevenueTotals Metrics::previousTotals() const {
-    const DateTime from = start();
-    const QDate end = firstDayFrom(from);
-    const QDate first = firstDayFrom(from.addMicros(-range_.days() * kMicrosPerDay));
+    const Period p = period();
+    const QDate end = p.firstDay;
+    const QDate first = firstDayFrom(p.start.addMicros(-range_.days() * kMicrosPerDay));
     RevenueTotals t;
     for (const auto& r : snapshot_->revenue)
         if (r.day >= first && r.day < end) t.add(r);
@@ -229,11 +269,11 @@ RevenueTotals Metrics::previousTotals() const {
 }
 
 OrderedMap<RevenueTotals> Metrics::unlinkedRevenue() const {
-    const QDate first = firstDay();
+    const QDate first = period().firstDay;
     const auto& revenue = snapshot_->revenue.items();
     OrderedMap<RevenueTotals> out;
     std::unordered_map<std::string_view, size_t> slot;
-    for (const std::uint32_t i : links_->unlinkedRows) {
+    for (const std::uint32_t i : links_->group(links_->groupOfPackage.size())) {
         const RevenueDay& r = revenue[i];
         if (r.day < first) continue;
         const auto [it, added] = slot.emplace(r.adMobAppId, out.size());
@@ -245,9 +285,9 @@ OrderedMap<RevenueTotals> Metrics::unlinkedRevenue() const {
 
 std::vector<std::pair<QDate, double>>
 Metrics::dailyEarnings(std::optional<std::string_view> packageName) const {
-    const DateTime from = start();
-    const QDate inRange = firstDayFrom(from);
-    const QDate today = localToday(now_()).date();
+    const Period p = period();
+    const QDate inRange = p.firstDay;
+    const QDate today = p.today.date();
     const auto& revenue = snapshot_->revenue.items();
 
     QDate last;
@@ -257,7 +297,7 @@ Metrics::dailyEarnings(std::optional<std::string_view> packageName) const {
 
     // Dense from the period's first date to `last`; days after `last` (only when it was capped at today)
     // are few and kept apart.
-    const QDate first = from.toLocal().date();
+    const QDate first = p.start.toLocal().date();
     std::vector<std::pair<QDate, double>> days;
     for (QDate d = first; d <= last; d = d.addDays(1))
         days.emplace_back(d, 0.0);
@@ -272,8 +312,8 @@ Metrics::dailyEarnings(std::optional<std::string_view> packageName) const {
     if (!packageName) {
         for (const auto& r : revenue)
             add(r);
-    } else if (const auto* rows = rowsOf(*packageName)) {
-        for (const std::uint32_t i : *rows)
+    } else {
+        for (const std::uint32_t i : rowsOf(*packageName))
             add(revenue[i]);
     }
     days.insert(days.end(), later.begin(), later.end());

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,11 +75,16 @@ public:
     std::vector<VitalsDay> vitals(const AppData& app) const;
     std::optional<double> avgRate(const AppData& app, RatePick pick) const;
     // The day's user-perceived rate, or its overall rate when Play gave none.
-    static std::optional<double> dayCrashRate(const VitalsDay& d);
-    static std::optional<double> dayAnrRate(const VitalsDay& d);
+    static std::optional<double> dayCrashRate(const VitalsDay& d) {
+        return d.userPerceivedCrashRate ? d.userPerceivedCrashRate : d.crashRate;
+    }
+    static std::optional<double> dayAnrRate(const VitalsDay& d) {
+        return d.userPerceivedAnrRate ? d.userPerceivedAnrRate : d.anrRate;
+    }
     std::optional<double> crashRate(const AppData& app) const;
     std::optional<double> anrRate(const AppData& app) const;
-    // Pointers into the snapshot, which this object keeps alive.
+    // The leading run of the newest-first reviews from the period's start on; pointers into the snapshot,
+    // which this object keeps alive.
     std::vector<const Review*> reviews(const AppData& app) const;
     std::optional<double> avgStars(const AppData& app) const;
     // Over all reviews, not only those of the period.
@@ -107,18 +113,35 @@ private:
     // What the construction derives from the snapshot alone; shared by copies, whose views stay valid.
     struct Links {
         std::map<std::string, std::string> packageByAdMobId;
-        // Positions in `snapshot.revenue` per store id and of the unlinked rows, in list order, so that
-        // per-app sums read only their own rows.
-        std::unordered_map<std::string_view, std::vector<std::uint32_t>> rowsByPackage;
-        std::vector<std::uint32_t> unlinkedRows;
+        // Positions in `snapshot.revenue` grouped by store id, in list order, so that per-app sums read only
+        // their own rows: group g is rows[offsets[g] .. offsets[g + 1]); the last group holds the unlinked
+        // rows.
+        std::unordered_map<std::string_view, std::uint32_t> groupOfPackage;
+        std::vector<std::uint32_t> offsets;
+        std::vector<std::uint32_t> rows;
+        std::span<const std::uint32_t> group(size_t g) const {
+            return {rows.data() + offsets[g], rows.data() + offsets[g + 1]};
+        }
+    };
+    // The period's bounds for one reading of the clock.
+    struct Period {
+        DateTime today; // local midnight
+        DateTime start;
+        QDate firstDay; // the first day whose midnight is not before `start`
+        DateTime tomorrow;
     };
     static std::shared_ptr<const Links> link(const Snapshot& snapshot);
-    const std::vector<std::uint32_t>* rowsOf(std::string_view packageName) const;
-    QDate firstDay() const;
+    std::span<const std::uint32_t> rowsOf(std::string_view packageName) const;
+    Period periodAt(DateTime now) const;
+    // Reads the clock; the bounds of the day of construction are worked out once, as a reading of the
+    // clock within that day always gives the same ones.
+    Period period() const;
+    template <class Pick> std::optional<double> weightedRate(const AppData& app, Pick pick) const;
 
     std::shared_ptr<const Snapshot> snapshot_;
     Range range_;
     OrderedMap<AppStatus> overrides_;
     Clock now_;
     std::shared_ptr<const Links> links_;
+    Period constructionDay_;
 };

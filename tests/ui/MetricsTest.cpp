@@ -76,19 +76,34 @@ TEST(Metrics, PeriodBoundariesForDays) {
 
 TEST(Metrics, ReviewsFromTheStartOnCountAndAverageRatedOnes) {
     const DateTime start = DateTime::localMidnight(QDate(2025, 3, 3));
+    const auto hours = [&](int h) { return start.addMicros(h * 3'600'000'000LL); };
     AppData a = app("p");
-    a.reviews = {review(start.addMicros(-1), 1, "thanks"), review(start, 0),
-                 review(start.addMicros(3'600'000'000), 4), review(start.addMicros(7'200'000'000), 5, "hi")};
+    // Newest first, as stored.
+    a.reviews = {review(hours(2), 5, "hi"), review(hours(1), 4), review(start, 0),
+                 review(start.addMicros(-1), 1, "thanks"), review(hours(-48), 1)};
     const Metrics m = metricsOn(kMar10, Range::d7, snapshotOf({a}));
     ASSERT_EQ(m.reviews(a).size(), 3u);
-    EXPECT_EQ(m.reviews(a)[0]->time, start);
-    EXPECT_EQ(m.avgStars(a), 4.5); // the 0-star review and the one before the start are left out
-    EXPECT_EQ(m.unanswered(a), 2); // over all reviews, in the period or not
+    EXPECT_EQ(m.reviews(a)[2]->time, start);
+    EXPECT_EQ(m.avgStars(a), 4.5); // the 0-star review and those before the start are left out
+    EXPECT_EQ(m.unanswered(a), 3); // over all reviews, in the period or not
 
     AppData unrated = app("q");
     unrated.reviews = {review(start, 0)};
     EXPECT_EQ(m.avgStars(unrated), std::nullopt);
     EXPECT_EQ(m.avgStars(app("none")), std::nullopt);
+}
+
+TEST(Metrics, ThePeriodFollowsTheClockPastMidnight) {
+    QDate today = kMar10;
+    AppData a = app("p");
+    a.installs = {installDay(QDate(2025, 3, 3), 5), installDay(QDate(2025, 3, 4), 7)};
+    const Metrics m(snapshotOf({a}), Range::d7, {},
+                    [&today] { return DateTime::localFromWall(today, 23, 0, 0); });
+    EXPECT_EQ(m.installSum(a), 12);
+    today = today.addDays(1);
+    EXPECT_EQ(m.installSum(a), 7);
+    EXPECT_EQ(m.today(), DateTime::localMidnight(QDate(2025, 3, 11)));
+    EXPECT_EQ(m.start(), DateTime::localMidnight(QDate(2025, 3, 4)));
 }
 
 TEST(Metrics, ActiveDevicesComeFromTheLastInstallDayOverall) {
