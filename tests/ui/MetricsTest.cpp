@@ -245,6 +245,8 @@ TEST(Metrics, RevenueIsSplitByLinkedApp) {
     EXPECT_EQ(m.revenueFor("com.none"), RevenueTotals{});
     EXPECT_EQ(m.totals(), (RevenueTotals{14, 140, 920, 640}));
     EXPECT_EQ(m.revenue().size(), 6u);
+    EXPECT_EQ(RevenueTotals::of(m.revenue()), m.totals());
+    EXPECT_EQ(RevenueTotals::of(std::vector<RevenueDay>{}), RevenueTotals{});
 
     const auto unlinked = m.unlinkedRevenue();
     ASSERT_EQ(unlinked.size(), 2u);
