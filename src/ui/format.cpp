@@ -51,8 +51,9 @@ struct Formatters {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::NumberFormat> standard(
             icu::NumberFormat::createInstance(locale, UNUM_CURRENCY, status));
-        icu::UnicodeString pattern;
-        static_cast<icu::DecimalFormat*>(standard.get())->toPattern(pattern);
+        // CLDR's pattern of both languages, should the locale data be missing.
+        icu::UnicodeString pattern(u"¤#,##0.00");
+        if (auto* decimal = dynamic_cast<icu::DecimalFormat*>(standard.get())) decimal->toPattern(pattern);
         icu::UnicodeString quoted = icu::UnicodeString::fromUTF8(symbol(currency));
         quoted.findAndReplace(u"'", u"''");
         quoted = icu::UnicodeString(u"'") + quoted + u"'";
