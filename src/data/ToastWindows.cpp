@@ -143,16 +143,6 @@ bool setValue(HKEY root, const std::wstring& key, const wchar_t* name, std::wstr
     return set == ERROR_SUCCESS;
 }
 
-std::wstring exePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) return path.substr(0, n);
-        path.resize(path.size() * 2);
-    }
-}
-
 [[noreturn]] void fail(const char* what, HRESULT hr) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
@@ -174,14 +164,11 @@ void notifier(Com<IToastNotifier>& out) {
 } // namespace
 
 bool toast::registerApp() {
+    // No class is served for the activator: nothing acts on a click, and a registered server would start
+    // a second copy of the program.
     const std::wstring appKey = L"Software\\Classes\\AppUserModelId\\" + std::wstring(kAumid);
-    const std::wstring serverKey =
-        L"Software\\Classes\\CLSID\\" + std::wstring(kActivator) + L"\\LocalServer32";
-    const std::wstring exe = exePath();
-    // The activator starts the program when a toast is clicked after it has ended.
-    if (exe.empty() || !setValue(HKEY_CURRENT_USER, appKey, L"DisplayName", kDisplayName) ||
-        !setValue(HKEY_CURRENT_USER, appKey, L"CustomActivator", kActivator) ||
-        !setValue(HKEY_CURRENT_USER, serverKey, nullptr, L"\"" + exe + L"\""))
+    if (!setValue(HKEY_CURRENT_USER, appKey, L"DisplayName", kDisplayName) ||
+        !setValue(HKEY_CURRENT_USER, appKey, L"CustomActivator", kActivator))
         return false;
     if (FAILED(SetCurrentProcessExplicitAppUserModelID(std::wstring(kAumid).c_str()))) return false;
     // Once for the run, on the UI thread that later shows the toasts. That thread usually has COM already;
