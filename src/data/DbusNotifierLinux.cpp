@@ -1,3 +1,4 @@
+#include "DbusNotifier.h"
 #include "Errors.h"
 #include "PlatformNotifier.h"
 
@@ -14,7 +15,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // A service that never answers must not hold up the start for the bus's default 25 s.
 constexpr int kSetUpTimeoutMs = 5000;
 
-// Notifications through the desktop's org.freedesktop.Notifications service on the session bus.
+// Notifications through a bus's org.freedesktop.Notifications service.
 class DbusNotifier : public PlatformNotifier {
 public:
     explicit DbusNotifier(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -56,6 +57,10 @@ private:
 };
 } // namespace
 
+std::unique_ptr<SystemNotifier> dbusNotifier(QDBusConnection bus) {
+    return std::make_unique<DbusNotifier>(std::move(bus));
+}
+
 std::unique_ptr<SystemNotifier> platformNotifier() {
-    return std::make_unique<DbusNotifier>(QDBusConnection::sessionBus());
+    return dbusNotifier(QDBusConnection::sessionBus());
 }

@@ -1,5 +1,5 @@
+#include "DbusNotifier.h"
 #include "Errors.h"
-#include "PlatformNotifier.h"
 #include "TaskWait.h"
 #include "l10n.h"
 
@@ -7,6 +7,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QObject>
+#include <QProcess>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -14,7 +15,30 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-// A notification service of our own on the session bus that records every notification it is asked to show.
+// A bus daemon of the test's own: tests run side by side, and each needs the notification name to itself.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
+        }
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        daemon_.terminate();
+        daemon_.waitForFinished();
+    }
+    bool running() const { return !address_.isEmpty(); }
+    QDBusConnection connect(const QString& name) const {
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// A notification service of our own that records every notification it is asked to show.
 class RecordingService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -31,8 +55,7 @@ public:
     bool failing = false;
 
     // Its own connection, so calls travel through the bus daemon as they would from another process.
-    RecordingService()
-        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service"))) {
+    explicit RecordingService(const PrivateBus& bus) : bus_(bus.connect(QStringLiteral("service"))) {
         bus_.registerObject(kPath, this, QDBusConnection::ExportAllSlots);
     }
     ~RecordingService() override {
@@ -72,9 +95,12 @@ std::vector<Alert> alerts(int n) {
 class Notifier : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs a session bus (dbus-run-session)";
+        ASSERT_TRUE(bus.running()) << "dbus-daemon did not start";
         L10n::setLang(AppLang::en);
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("client")); }
+    std::unique_ptr<SystemNotifier> notifier() const {
+        return dbusNotifier(bus.connect(QStringLiteral("client")));
     }
     std::vector<QString> summaries() const {
         std::vector<QString> s;
@@ -88,7 +114,8 @@ protected:
             s.push_back(n.hints.value(QStringLiteral("x-tallymere-id")).toUInt());
         return s;
     }
-    RecordingService service;
+    PrivateBus bus;
+    RecordingService service{bus};
 };
 } // namespace
 
@@ -111,7 +138,7 @@ TEST_F(Notifier, AtMostFourWithASummaryOfTheRest) {
     for (const auto& c : cases) {
         service.shown.clear();
         L10n::setLang(c.lang);
-        auto notifier = platformNotifier();
+        auto notifier = this->notifier();
         await(notifier->init());
         await(notifier->show(alerts(c.count)));
         ASSERT_EQ(summaries(), c.summaries) << c.count;
@@ -132,7 +159,7 @@ TEST_F(Notifier, AtMostFourWithASummaryOfTheRest) {
 
 TEST_F(Notifier, IdsKeepGrowingAcrossRefreshes) {
     ASSERT_TRUE(service.start());
-    auto notifier = platformNotifier();
+    auto notifier = this->notifier();
     await(notifier->init());
     await(notifier->init());
     EXPECT_EQ(service.capabilityAsks, 1);
@@ -143,17 +170,21 @@ TEST_F(Notifier, IdsKeepGrowingAcrossRefreshes) {
 }
 
 TEST_F(Notifier, NoServiceIsNoFailure) {
-    // No service when the app starts: set-up answers no, and showing stays silent even once one appears.
-    auto notifier = platformNotifier();
+    // No service, or no bus at all, when the app starts: set-up answers no, and showing stays silent even
+    // once a service appears.
+    auto notifier = this->notifier();
+    auto unconnected = dbusNotifier(QDBusConnection(QStringLiteral("never connected")));
     EXPECT_NO_THROW(await(notifier->init()));
+    EXPECT_NO_THROW(await(unconnected->init()));
     ASSERT_TRUE(service.start());
     EXPECT_NO_THROW(await(notifier->show(alerts(2))));
+    EXPECT_NO_THROW(await(unconnected->show(alerts(2))));
     EXPECT_TRUE(service.shown.empty());
 }
 
 TEST_F(Notifier, ServiceFailureEndsTheShow) {
     ASSERT_TRUE(service.start());
-    auto notifier = platformNotifier();
+    auto notifier = this->notifier();
     await(notifier->init());
     service.failing = true;
     try {
@@ -180,7 +211,7 @@ TEST_F(Notifier, BodyEscapedOnlyForMarkupReadingServices) {
     for (const auto& c : cases) {
         service.capabilities = c.capabilities;
         service.shown.clear();
-        auto notifier = platformNotifier();
+        auto notifier = this->notifier();
         await(notifier->init());
         await(notifier->show(
             {{"Notes: 1 yeni yorum", "★5 · <b>fast</b> & <a href=\"x\">", "com.example.notes"}}));
