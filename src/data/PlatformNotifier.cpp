@@ -4,13 +4,12 @@
 
 QCoro::Task<> PlatformNotifier::init() {
     if (ready_) co_return;
-    bool accepted = false;
     try {
-        accepted = co_await registerApp();
+        auto registering = registerApp();
+        ready_ = co_await registering;
     } catch (...) {
-        accepted = false;
+        ready_ = false;
     }
-    ready_ = accepted;
 }
 
 QCoro::Task<> PlatformNotifier::show(std::vector<Alert> alerts) {

@@ -15,9 +15,6 @@ public:
     // Throws the service's failure for the notification it could not show.
     QCoro::Task<> show(std::vector<Alert> alerts) final;
 
-    bool ready() const { return ready_; }
-    std::uint32_t nextId() const { return nextId_; }
-
 protected:
     // Announces the application to the service; true only when the service accepted it.
     virtual QCoro::Task<bool> registerApp() = 0;
