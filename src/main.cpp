@@ -1,9 +1,11 @@
+#include "Alerts.h"
 #include "Auth.h"
 #include "CredentialFiles.h"
 #include "DashboardCubit.h"
 #include "Endpoints.h"
 #include "LocalFiles.h"
 #include "NetworkClient.h"
+#include "PlatformNotifier.h"
 #include "Protection.h"
 #include "Repository.h"
 #include "TallymereApp.h"
@@ -13,12 +15,10 @@
 #include <QDesktopServices>
 
 namespace {
-// Notifications join when the desktop notifier lands; until then alerts are not shown.
-class QuietNotifier : public SystemNotifier {
-public:
-    QCoro::Task<> init() override { co_return; }
-    QCoro::Task<> show(std::vector<Alert>) override { co_return; }
-};
+// Stand-in until the status table joins: the state's value name instead of its display label.
+std::string statusLabel(AppStatus status) {
+    return std::string(appStatusName(status));
+}
 
 // The product version of the build, up to a `+`.
 std::string versionText() {
@@ -48,14 +48,16 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
 
     DashboardServices services{
         .auth = std::make_shared<Auth>(CredentialFiles(files, protection), std::move(authEnv)),
-        .repository = std::make_shared<Repository>(files, protection, RefreshEnvironment{.endpoints = endpoints}),
-        .notifier = std::make_shared<QuietNotifier>(),
+        .repository =
+            std::make_shared<Repository>(files, protection, RefreshEnvironment{.endpoints = endpoints}),
+        .notifier = platformNotifier(),
         .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
         .checkForUpdate =
             [manifest](HttpClient& client, std::string version) {
                 return checkForUpdate(client, manifest, std::move(version));
             },
-        .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
+        .alerts = [](const Snapshot& previous,
+                     const Snapshot& next) { return diffSnapshots(previous, next, statusLabel); },
         .version = versionText(),
     };
     DashboardCubit cubit(std::move(services));
