@@ -8,6 +8,7 @@
 #include "PlatformNotifier.h"
 #include "Protection.h"
 #include "Repository.h"
+#include "StatusInfo.h"
 #include "TallymereApp.h"
 #include "UpdateCheck.h"
 
@@ -15,11 +16,6 @@
 #include <QDesktopServices>
 
 namespace {
-// Stand-in until the status table joins: the state's value name instead of its display label.
-std::string statusLabel(AppStatus status) {
-    return std::string(appStatusName(status));
-}
-
 // The product version of the build, up to a `+`.
 std::string versionText() {
     std::string v = TALLYMERE_VERSION;
@@ -56,8 +52,10 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
             [manifest](HttpClient& client, std::string version) {
                 return checkForUpdate(client, manifest, std::move(version));
             },
-        .alerts = [](const Snapshot& previous,
-                     const Snapshot& next) { return diffSnapshots(previous, next, statusLabel); },
+        .alerts =
+            [](const Snapshot& previous, const Snapshot& next) {
+                return diffSnapshots(previous, next, [](AppStatus s) { return statusInfo(s).label; });
+            },
         .version = versionText(),
     };
     DashboardCubit cubit(std::move(services));
