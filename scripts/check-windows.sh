@@ -23,4 +23,16 @@ for f in "${files[@]}"; do
     failed=1
   fi
 done
+# Toasts call WinRT and shell functions that MinGW's headers declare only in part; linking the toast code
+# against the import libraries the Windows build names shows that every one of them exists.
+stub="$(mktemp -d)"
+printf '#include "Toast.h"\nint main() { toast::show(0, "t", "b", {}); return toast::registerApp(); }\n' >"$stub/main.cpp"
+if "$cxx" -std=c++20 -Isrc/data src/data/ToastWindows.cpp "$stub/main.cpp" -o "$stub/toast.exe" \
+  -lruntimeobject -lshell32 -ladvapi32; then
+  echo "check-windows: ok toast imports"
+else
+  echo "check-windows: FAILED toast imports" >&2
+  failed=1
+fi
+rm -rf "$stub"
 exit $failed

@@ -1,11 +1,14 @@
+#include "Alerts.h"
 #include "Auth.h"
 #include "CredentialFiles.h"
 #include "DashboardCubit.h"
 #include "Endpoints.h"
 #include "LocalFiles.h"
 #include "NetworkClient.h"
+#include "PlatformNotifier.h"
 #include "Protection.h"
 #include "Repository.h"
+#include "StatusInfo.h"
 #include "TallymereApp.h"
 #include "UpdateCheck.h"
 
@@ -13,13 +16,6 @@
 #include <QDesktopServices>
 
 namespace {
-// Notifications join when the desktop notifier lands; until then alerts are not shown.
-class QuietNotifier : public SystemNotifier {
-public:
-    QCoro::Task<> init() override { co_return; }
-    QCoro::Task<> show(std::vector<Alert>) override { co_return; }
-};
-
 // The product version of the build, up to a `+`.
 std::string versionText() {
     std::string v = TALLYMERE_VERSION;
@@ -48,14 +44,18 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
 
     DashboardServices services{
         .auth = std::make_shared<Auth>(CredentialFiles(files, protection), std::move(authEnv)),
-        .repository = std::make_shared<Repository>(files, protection, RefreshEnvironment{.endpoints = endpoints}),
-        .notifier = std::make_shared<QuietNotifier>(),
+        .repository =
+            std::make_shared<Repository>(files, protection, RefreshEnvironment{.endpoints = endpoints}),
+        .notifier = platformNotifier(),
         .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
         .checkForUpdate =
             [manifest](HttpClient& client, std::string version) {
                 return checkForUpdate(client, manifest, std::move(version));
             },
-        .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
+        .alerts =
+            [](const Snapshot& previous, const Snapshot& next) {
+                return diffSnapshots(previous, next, [](AppStatus s) { return statusInfo(s).label; });
+            },
         .version = versionText(),
     };
     DashboardCubit cubit(std::move(services));

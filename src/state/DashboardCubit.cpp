@@ -78,8 +78,10 @@ QCoro::Task<> DashboardCubit::refresh() {
         Snapshot next = co_await services_.repository->refresh(*client, previous);
         Settings settings = co_await services_.repository->settings();
         emitState({.snapshot = next, .refreshing = false, .settings = std::move(settings)});
-        if (previous && state_.settings.notifications)
-            co_await services_.notifier->show(services_.alerts(*previous, next));
+        if (previous && state_.settings.notifications) {
+            auto showing = services_.notifier->show(services_.alerts(*previous, next));
+            co_await showing;
+        }
     } catch (const std::exception& e) {
         emitState({.refreshing = false, .message = friendlyError(e)});
     }
