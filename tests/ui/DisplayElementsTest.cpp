@@ -1,0 +1,104 @@
+#include "AppIcon.h"
+#include "DayLineChart.h"
+#include "Kpi.h"
+#include "RateText.h"
+#include "Theme.h"
+#include "Thresholds.h"
+#include "format.h"
+#include "l10n.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+DayLineChart::Points pointsOf(std::vector<double> values, QDate first = QDate(2025, 3, 1)) {
+    DayLineChart::Points out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out.emplace_back(first.addDays(static_cast<qint64>(i)), values[i]);
+    return out;
+}
+} // namespace
+
+TEST(DayLineChart, AxisRunsFromZeroToTheTopWithRoomAbove) {
+    struct Case {
+        std::vector<double> values;
+        std::optional<double> threshold;
+        double top;
+    };
+    const std::vector<Case> cases = {
+        {{1, 4, 2}, std::nullopt, 4 * 1.15},
+        {{0, 0, 0}, std::nullopt, 1},
+        {{}, std::nullopt, 1},
+        {{0.005, 0.003}, kCrashThreshold, kCrashThreshold * 1.15},
+        {{0.02}, kCrashThreshold, 0.02 * 1.15},
+        {{-3, -1}, std::nullopt, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(DayLineChart::axisTop(pointsOf(c.values), c.threshold), c.top);
+}
+
+TEST(DayLineChart, DatesAreWrittenAtEverySixthOfThePoints) {
+    L10n::setLang(AppLang::en);
+    auto indexes = [](std::size_t n) {
+        DayLineChart chart(
+            pointsOf(std::vector<double>(n, 1.0)), [](double v) { return QString::number(v); }, Theme::green,
+            std::nullopt, 220);
+        std::vector<int> out;
+        for (const auto& [i, text] : chart.dateLabels())
+            out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(indexes(30), (std::vector<int>{0, 5, 10, 15, 20, 25}));
+    EXPECT_EQ(indexes(3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(indexes(7), (std::vector<int>{0, 2, 4, 6}));
+    EXPECT_TRUE(indexes(0).empty());
+    EXPECT_EQ(DayLineChart::labelStep(5999), 1000);
+    EXPECT_EQ(DayLineChart::labelStep(60000), 1000);
+
+    DayLineChart chart(pointsOf({1, 2, 3}, QDate(2025, 3, 7)), {}, Theme::green, std::nullopt, 220);
+    EXPECT_EQ(chart.dateLabels().front().second, "7 Mar");
+}
+
+TEST(Kpi, LineUnderTheValue) {
+    L10n::setLang(AppLang::en);
+    struct Case {
+        std::optional<double> change;
+        QString hint, text;
+        QColor color;
+    };
+    const std::vector<Case> cases = {
+        {0.125, {}, "▲ 12.5% vs previous period", Theme::green},
+        {0.0, {}, "▲ 0.0% vs previous period", Theme::green},
+        {-0.25, "hint", "▼ 25.0% vs previous period", Theme::red},
+        {std::numeric_limits<double>::infinity(), "Match rate 1.0%", "Match rate 1.0%", Theme::grey},
+        {std::nan(""), {}, " ", Theme::grey},
+        {std::nullopt, {}, " ", Theme::grey},
+    };
+    for (const Case& c : cases) {
+        const auto [text, color] = Kpi::subLine(c.change, c.hint);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(color, c.color) << text.toStdString();
+    }
+}
+
+TEST(RateText, ColourAgainstTheThreshold) {
+    const std::vector<std::pair<std::optional<double>, QColor>> cases = {
+        {std::nullopt, Theme::grey}, {0.0030, Theme::green}, {0.0033, Theme::amber}, {0.0047, Theme::red}};
+    for (const auto& [rate, color] : cases)
+        EXPECT_EQ(RateText::color(rate, kAnrThreshold), color) << rate.value_or(-1);
+    L10n::setLang(AppLang::en);
+    EXPECT_EQ(RateText(std::nullopt, kAnrThreshold).text(), "—");
+}
+
+TEST(AppIcon, AddressesAndPlaceholderLetter) {
+    EXPECT_EQ(sizedImage("https://img/x", "w640"), "https://img/x=w640");
+    EXPECT_EQ(sizedImage("https://img/x?a=b", "w640"), "https://img/x?a=b");
+    AppData a;
+    a.app.title = "notes";
+    EXPECT_EQ(AppIcon::address(a, 22), "");
+    a.iconUrl = "https://img/icon";
+    EXPECT_EQ(AppIcon::address(a, 22), "https://img/icon=s44");
+    EXPECT_EQ(AppIcon::initial("notes"), "N");
+    EXPECT_EQ(AppIcon::initial(QString::fromUtf8("👩‍🚀 Space")), QString::fromUtf8("👩‍🚀"));
+    EXPECT_EQ(AppIcon::initial(QString::fromUtf8("e\u0301clair")), QString::fromUtf8("E\u0301"));
+    EXPECT_EQ(AppIcon::initial(""), "");
+}
