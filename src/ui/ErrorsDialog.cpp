@@ -32,15 +32,16 @@ ErrorsDialog::ErrorsDialog(const OrderedMap<std::string>& errors, QWidget* paren
         entry->addWidget(text);
         entries->addLayout(entry);
     }
-    entries->addStretch();
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(640);
-    scroll->setMinimumHeight(std::min(list->sizeHint().height(), 420));
-    column->addWidget(scroll, 1);
+    // As tall as the entries, up to a point; then it scrolls.
+    const int needed = list->hasHeightForWidth() ? list->heightForWidth(640) : list->sizeHint().height();
+    scroll->setFixedHeight(std::min(needed, 420));
+    column->addWidget(scroll);
 
     auto* buttons = new QDialogButtonBox(this);
     auto* close = buttons->addButton(tr2("Kapat", "Close"), QDialogButtonBox::AcceptRole);

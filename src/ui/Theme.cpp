@@ -45,14 +45,24 @@ void Theme::apply(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
     app.setPalette(p);
 
+    // Text colours come from the palette, so a label's own palette colour is not overruled here.
     app.setStyleSheet(QStringLiteral(R"(
-        QWidget { color: %1; }
         QMainWindow, QDialog { background: %2; }
         QToolTip { background: %3; color: %1; border: 1px solid %4; padding: 4px; }
         QPushButton { background: %5; color: %2; border: none; border-radius: 6px; padding: 8px 16px; }
         QPushButton:hover { background: %6; }
         QPushButton:disabled { background: %4; color: %7; }
+        QLineEdit { background: %3; border: 1px solid %8; border-radius: 8px; padding: 6px 8px; color: %1; }
+        QLineEdit:focus { border-color: %5; }
+        QMenu { background: %3; border: 1px solid %8; padding: 4px; }
+        QMenu::item { padding: 6px 24px 6px 28px; border-radius: 6px; color: %1; }
+        QMenu::item:selected { background: %9; }
+        QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+        QScrollBar::handle:vertical { background: %4; border-radius: 3px; min-height: 32px; }
+        QScrollBar::handle:vertical:hover { background: %7; }
+        QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
+        QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     )")
                           .arg(text.name(), background.name(), surface.name(), border.name(), primary.name(),
-                               primary.lighter(115).name(), grey.name()));
+                               primary.lighter(115).name(), grey.name(), line.name(), raised.name()));
 }

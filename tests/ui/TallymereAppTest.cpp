@@ -4,6 +4,7 @@
 #include "Shell.h"
 #include "SnapshotJson.h"
 #include "StartingPage.h"
+#include "TopBar.h"
 #include "l10n.h"
 #include "state/CubitFakes.h"
 
@@ -46,7 +47,7 @@ TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
     readyApp.show();
     await(ready.start());
     ASSERT_TRUE(shown<Shell>(readyApp));
-    shoot(readyApp, "shell-placeholder");
+    shoot(readyApp, "shell-cached-empty");
 }
 
 TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) {
@@ -67,8 +68,8 @@ TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) 
     L10n::setLang(AppLang::tr);
     await(cubit.refresh());
     ASSERT_NE(app.root(), root);
-    const auto labels = app.root()->currentWidget()->findChildren<QLabel*>();
-    ASSERT_FALSE(labels.isEmpty());
-    EXPECT_EQ(labels[0]->text(), "0 uygulama");
+    auto* turkish = qobject_cast<Shell*>(app.root()->currentWidget());
+    ASSERT_TRUE(turkish);
+    EXPECT_EQ(turkish->topBar()->title()->text(), "Genel bakış");
     L10n::setLang(AppLang::en);
 }

@@ -1,0 +1,131 @@
+#include "AppRows.h"
+
+#include "AppCard.h"
+#include "AppIcon.h"
+#include "RateText.h"
+#include "StatusChip.h"
+#include "Text.h"
+#include "Theme.h"
+#include "Thresholds.h"
+#include "format.h"
+
+#include <QPainter>
+
+namespace {
+constexpr std::array<int, 9> kShares = {24, 14, 10, 9, 9, 9, 8, 8, 7};
+constexpr int kCellPad = 8;
+} // namespace
+
+std::array<QRectF, 9> tableColumns(const QRectF& line) {
+    int total = 0;
+    for (int s : kShares)
+        total += s;
+    std::array<QRectF, 9> out;
+    qreal x = line.left();
+    for (std::size_t i = 0; i < kShares.size(); ++i) {
+        const qreal w = line.width() * kShares[i] / total;
+        out[i] = QRectF(x, line.top(), w, line.height());
+        x += w;
+    }
+    return out;
+}
+
+void AppRowsModel::setApps(std::vector<const AppData*> apps, std::shared_ptr<const Metrics> metrics) {
+    beginResetModel();
+    apps_ = std::move(apps);
+    metrics_ = std::move(metrics);
+    endResetModel();
+}
+
+AppRowsModel::Figures AppRowsModel::figures(int row) const {
+    const AppData& a = app(row);
+    const Metrics& m = *metrics_;
+    const RevenueTotals money = m.revenueFor(a.app.packageName);
+    const std::string& currency = m.snapshot().currency;
+    const auto stars = m.avgStars(a);
+    Figures f;
+    f.earnings = money.earnings;
+    f.revenue = money.earnings == 0 ? QStringLiteral("—") : fmtMoney(currency, money.earnings);
+    f.ecpm = money.impressions == 0 ? QStringLiteral("—")
+                                    : fmtMoney(currency, money.earnings / double(money.impressions) * 1000);
+    f.installs = fmtInt(a.installs.isEmpty() ? std::nullopt : std::optional(m.installSum(a)));
+    f.active = fmtInt(m.activeDevices(a));
+    f.rating = stars ? QStringLiteral("★ ") + QString::number(*stars, 'f', 1) : QStringLiteral("—");
+    f.crash = m.crashRate(a);
+    f.anr = m.anrRate(a);
+    return f;
+}
+
+int AppRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(apps_.size());
+}
+
+QVariant AppRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return qs(app(index.row()).app.title);
+    return {};
+}
+
+AppRowDelegate::AppRowDelegate(const AppRowsModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), kRowHeight};
+}
+
+void AppRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int row = index.row();
+    const AppData& a = model_.app(row);
+    const Metrics& m = model_.metrics();
+    const QRect& r = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_MouseOver) p->fillRect(r, Theme::raised);
+    p->fillRect(QRect(r.left(), r.top(), r.width(), 1), Theme::line);
+
+    const auto cells = tableColumns(QRectF(r));
+    auto text = [&](int cell, const QString& s, const QColor& color, const QFont& font) {
+        const QRectF box = cells[static_cast<std::size_t>(cell)].adjusted(kCellPad, 0, -kCellPad, 0);
+        p->setFont(font);
+        p->setPen(color);
+        p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(font).elidedText(s, Qt::ElideRight, static_cast<int>(box.width())));
+    };
+
+    const QRectF first = cells[0].adjusted(kCellPad, 0, -kCellPad, 0);
+    const QRectF icon(first.left(), r.center().y() - 16, 32, 32);
+    AppIcon::paint(*p, icon, a);
+    const qreal x = icon.right() + 10;
+    const qreal w = first.right() - x;
+    const QFont titleFont = Theme::font(13, QFont::DemiBold);
+    const QFont subFont = Theme::font(11);
+    p->setFont(titleFont);
+    p->setPen(Theme::text);
+    p->drawText(QRectF(x, r.center().y() - 18, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(titleFont).elidedText(qs(a.app.title), Qt::ElideRight, static_cast<int>(w)));
+    p->setFont(subFont);
+    p->setPen(Theme::grey);
+    p->drawText(
+        QRectF(x, r.center().y() + 1, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(subFont).elidedText(AppCard::subtitle(a, m), Qt::ElideRight, static_cast<int>(w)));
+
+    const AppStatus status = m.status(a);
+    const QSizeF chip = StatusChip::size(status, true);
+    const QRectF chipCell = cells[1].adjusted(kCellPad, 0, -kCellPad, 0);
+    StatusChip::paint(*p,
+                      QRectF(chipCell.left(), r.center().y() - chip.height() / 2,
+                             std::min(chip.width(), chipCell.width()), chip.height()),
+                      status, true);
+
+    const auto f = model_.figures(row);
+    const QFont plain = Theme::font(13);
+    const QFont strong = Theme::font(13, QFont::DemiBold);
+    text(2, f.revenue, f.earnings > 0 ? Theme::green : Theme::grey, f.earnings > 0 ? strong : plain);
+    text(3, f.ecpm, f.ecpm == QStringLiteral("—") ? Theme::grey : Theme::text, plain);
+    text(4, f.installs, Theme::text, plain);
+    text(5, f.active, Theme::text, plain);
+    text(6, fmtPct(f.crash, 2), RateText::color(f.crash, kCrashThreshold), strong);
+    text(7, fmtPct(f.anr, 2), RateText::color(f.anr, kAnrThreshold), strong);
+    text(8, f.rating, f.rating == QStringLiteral("—") ? Theme::grey : Theme::amber, plain);
+    p->restore();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Metrics.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <array>
+#include <memory>
+#include <vector>
+
+// The nine cells of a table line, heading and rows alike, in proportion to the line's width.
+std::array<QRectF, 9> tableColumns(const QRectF& line);
+
+// The apps of the table view, in the order shown; cells are computed when drawn.
+class AppRowsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setApps(std::vector<const AppData*> apps, std::shared_ptr<const Metrics> metrics);
+    const AppData& app(int row) const { return *apps_[static_cast<std::size_t>(row)]; }
+    const Metrics& metrics() const { return *metrics_; }
+
+    // The texts of a row's cells 3 to 6 and 9 (revenue, eCPM, installs, active devices, rating).
+    struct Figures {
+        double earnings = 0;
+        QString revenue, ecpm, installs, active, rating;
+        std::optional<double> crash, anr;
+    };
+    Figures figures(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<const AppData*> apps_;
+    std::shared_ptr<const Metrics> metrics_;
+};
+
+// Draws one app row of the table: icon and name, state, money, counts, rates and rating.
+class AppRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 56;
+    explicit AppRowDelegate(const AppRowsModel& model, QObject* parent = nullptr);
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const AppRowsModel& model_;
+};

@@ -1,0 +1,132 @@
+#include "AppTable.h"
+#include "AppCard.h"
+#include "CardGrid.h"
+#include "FilterChip.h"
+#include "Metrics.h"
+#include "UiData.h"
+#include "l10n.h"
+
+#include <QListView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace ui_data;
+
+namespace {
+std::vector<std::string> packages(const std::vector<const AppData*>& apps) {
+    std::vector<std::string> out;
+    for (const AppData* a : apps)
+        out.push_back(a->app.packageName);
+    return out;
+}
+
+std::shared_ptr<const Metrics> metricsOf(const Snapshot& s, OrderedMap<AppStatus> overrides = {}) {
+    return std::make_shared<const Metrics>(s, Range::d28, std::move(overrides));
+}
+} // namespace
+
+TEST(AppTable, SortOrders) {
+    Snapshot s = snapshotOf({
+        withInstalls(withRates(app("live0", "beta", AppStatus::live), 0.0, std::nullopt), {{1, 5}}),
+        app("rejected0", "Çizim", AppStatus::pending),
+        withInstalls(withRates(app("draft0", "Zebra", AppStatus::draft), 0.02, std::nullopt), {{1, 50}}),
+        withRates(withInstalls(app("rich", "Apple", AppStatus::testing), {{2, 9}, {60, 1000}}), 0.005,
+                  std::nullopt),
+    });
+    earn(s, "rich", 12.5);
+    const auto m = metricsOf(s, {{"rejected0", AppStatus::rejected}});
+    const std::vector<std::pair<Sort, std::vector<std::string>>> cases = {
+        // Equal earnings of 0 follow the fixed state order: rejected, live, draft.
+        {Sort::revenue, {"rich", "rejected0", "live0", "draft0"}},
+        // Install days outside the period count nothing.
+        {Sort::installs, {"draft0", "rich", "live0", "rejected0"}},
+        // No crash rate counts as −1: after a rate of 0.
+        {Sort::crash, {"draft0", "rich", "live0", "rejected0"}},
+        // Lower case, code by code: capital A before small b, Ç after Z.
+        {Sort::name, {"rich", "live0", "draft0", "rejected0"}},
+    };
+    for (const auto& [sort, expected] : cases)
+        EXPECT_EQ(packages(AppTable::shownApps(*m, sort, std::nullopt)), expected) << static_cast<int>(sort);
+    EXPECT_EQ(packages(AppTable::shownApps(*m, Sort::name, AppStatus::rejected)),
+              (std::vector<std::string>{"rejected0"}));
+}
+
+TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
+    L10n::setLang(AppLang::en);
+    const Snapshot both = snapshotOf({app("a", "A"), app("b", "B", AppStatus::removed)});
+    const Snapshot onlyLive = snapshotOf({app("a", "A")});
+    AppTable table;
+    table.render(metricsOf(both));
+    ASSERT_EQ(table.chips().size(), 3u); // All, Removed, Live in the fixed order
+    EXPECT_EQ(table.chips()[1]->text(), "Removed  1");
+    EXPECT_TRUE(table.chips()[0]->isChecked());
+
+    table.tapChip(AppStatus::removed);
+    EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
+    EXPECT_TRUE(table.chips()[1]->isChecked());
+
+    table.render(metricsOf(onlyLive));
+    EXPECT_EQ(table.storedFilter(), AppStatus::removed);
+    EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(table.chips()[0]->isChecked());
+
+    table.render(metricsOf(both));
+    EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
+
+    // The selected chip clears the filter; "All" while selected leaves it cleared.
+    table.tapChip(AppStatus::removed);
+    EXPECT_EQ(table.storedFilter(), std::nullopt);
+    table.tapChip(std::nullopt);
+    EXPECT_EQ(table.storedFilter(), std::nullopt);
+    EXPECT_EQ(table.shown().size(), 2u);
+}
+
+TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
+    L10n::setLang(AppLang::en);
+    AppTable table;
+    table.resize(1000, 800);
+    table.show();
+    table.render(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));
+    EXPECT_TRUE(table.grid()->isVisibleTo(&table));
+    EXPECT_TRUE(table.sortButton()->isVisibleTo(&table));
+    EXPECT_EQ(table.sortButton()->text(), "By revenue");
+    EXPECT_EQ(table.grid()->cards().size(), 2u);
+
+    table.setCardsView(false);
+    EXPECT_FALSE(table.grid()->isVisibleTo(&table));
+    EXPECT_FALSE(table.sortButton()->isVisibleTo(&table));
+    EXPECT_TRUE(table.rows()->isVisibleTo(&table));
+    EXPECT_EQ(table.rows()->model()->rowCount(), 2);
+
+    table.render(metricsOf(snapshotOf({})));
+    EXPECT_FALSE(table.rows()->isVisibleTo(&table));
+    ASSERT_EQ(table.chips().size(), 1u);
+    EXPECT_EQ(table.chips()[0]->text(), "All  0");
+}
+
+TEST(CardGrid, ColumnsFollowTheWidth) {
+    struct Case {
+        int width, columns;
+        double cardWidth;
+    };
+    for (const Case& c : {Case{1000, 3, 324}, Case{200, 1, 200}, Case{2000, 6, (2000 - 70) / 6.0},
+                          Case{579, 1, 579}, Case{580, 2, 283}}) {
+        EXPECT_EQ(CardGrid::columns(c.width), c.columns) << c.width;
+        EXPECT_DOUBLE_EQ(CardGrid::cardWidth(c.width), c.cardWidth) << c.width;
+    }
+
+    std::vector<AppData> apps;
+    for (int i = 0; i < 7; ++i)
+        apps.push_back(app("p" + std::to_string(i), "App " + std::to_string(i)));
+    const Snapshot s = snapshotOf(apps);
+    std::vector<const AppData*> shown;
+    for (const AppData& a : s.apps)
+        shown.push_back(&a);
+    CardGrid grid;
+    grid.resize(1000, 10);
+    grid.setApps(shown, metricsOf(s));
+    ASSERT_EQ(grid.cards().size(), 7u);
+    EXPECT_EQ(grid.cards()[2]->restGeometry(), QRect(676, 0, 324, AppCard::kHeight));
+    EXPECT_EQ(grid.cards()[3]->restGeometry().topLeft(), QPoint(0, AppCard::kHeight + 14));
+    EXPECT_EQ(grid.height(), 3 * AppCard::kHeight + 2 * 14);
+}

@@ -1,0 +1,212 @@
+#include "Shell.h"
+#include "AppIcon.h"
+#include "OverviewPage.h"
+#include "Sidebar.h"
+#include "SidebarDelegate.h"
+#include "StateCubit.h"
+#include "TopBar.h"
+#include "UiData.h"
+#include "l10n.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace ui_data;
+
+namespace {
+// What the sidebar's list shows: headers as "#status count", apps by package name.
+std::vector<std::string> listed(const Sidebar& s) {
+    std::vector<std::string> out;
+    for (int i = 0; i < s.model().rowCount(); ++i) {
+        const auto& r = s.model().row(i);
+        out.push_back(r.header ? "#" + std::string(appStatusName(r.status)) + " " + std::to_string(r.count)
+                               : r.app->app.packageName);
+    }
+    return out;
+}
+
+struct ShellFixture : ::testing::Test {
+    StateCubit cubit;
+    std::unique_ptr<Shell> shell;
+
+    ShellFixture() { L10n::setLang(AppLang::en); }
+    Shell& show(Snapshot s, Settings settings = {}) {
+        cubit.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
+        shell = std::make_unique<Shell>(cubit);
+        shell->resize(1280, 820);
+        shell->show();
+        return *shell;
+    }
+};
+} // namespace
+
+TEST_F(ShellFixture, BeforeTheFirstSnapshotOnlyTheFirstFetchIsShown) {
+    cubit.set({.phase = Phase::ready});
+    Shell s(cubit);
+    EXPECT_FALSE(s.showsFrame());
+    const auto texts = s.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) {
+        return l->isVisibleTo(l->window()) && l->text() == "Fetching your data for the first time…";
+    }));
+    cubit.set({.snapshot = snapshotOf({})});
+    EXPECT_TRUE(s.showsFrame());
+}
+
+TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) {
+    Settings settings;
+    settings.overrides = {{"a.live", AppStatus::rejected}, {"b.pending", AppStatus::rejected}};
+    Shell& s = show(
+        snapshotOf({app("a.live", "Alpha"), app("b.pending", "Beta", AppStatus::pending),
+                    app("c.draft", "Gamma", AppStatus::draft), app("d.unknown", "Delta", AppStatus::unknown),
+                    app("e.live", "Epsilon"), app("f.testing", "Zeta", AppStatus::testing)}),
+        settings);
+    Sidebar& bar = *s.sidebar();
+    // A live app stays live whatever its mark; draft and unknown start collapsed.
+    EXPECT_EQ(listed(bar),
+              (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "a.live", "e.live",
+                                        "#testing 1", "f.testing", "#draft 1", "#unknown 1"}));
+    bar.toggle(AppStatus::draft);
+    bar.toggle(AppStatus::live);
+    EXPECT_EQ(listed(bar), (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "#testing 1",
+                                                     "f.testing", "#draft 1", "c.draft", "#unknown 1"}));
+
+    // A query expands every group with a match; toggles made meanwhile show once it is cleared.
+    bar.search()->setText("  E ");
+    EXPECT_EQ(listed(bar),
+              (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "a.live", "e.live",
+                                        "#testing 1", "f.testing", "#unknown 1", "d.unknown"}));
+    bar.toggle(AppStatus::testing);
+    bar.search()->clear();
+    EXPECT_EQ(listed(bar), (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "#testing 1",
+                                                     "#draft 1", "c.draft", "#unknown 1"}));
+}
+
+TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {
+    AppData ios = app("1234567", "Weather Pro");
+    ios.app.platform = StorePlatform::ios;
+    ios.app.bundleId = "com.acme.sky";
+    Shell& s = show(snapshotOf({app("com.acme.notes", "Notes"), ios}));
+    Sidebar& bar = *s.sidebar();
+    const std::vector<std::pair<QString, std::vector<std::string>>> cases = {
+        {"NOTES", {"#live 1", "com.acme.notes"}},
+        {"acme", {"#live 1", "com.acme.notes"}},
+        {"weather", {"#live 1", "1234567"}},
+        {"sky", {}},
+    };
+    for (const auto& [query, expected] : cases) {
+        bar.search()->setText(query);
+        EXPECT_EQ(listed(bar), expected) << query.toStdString();
+        EXPECT_EQ(bar.list()->isVisibleTo(&bar), !expected.empty());
+    }
+}
+
+TEST_F(ShellFixture, WarningTriangleStartsExactlyAtPlaysThresholds) {
+    struct Case {
+        std::optional<double> crash, anr;
+        bool warned;
+    };
+    const std::vector<Case> cases = {{0.0109, std::nullopt, true}, {0.0108, std::nullopt, false},
+                                     {std::nullopt, 0.0047, true}, {std::nullopt, 0.0046, false},
+                                     {0.0108, 0.0046, false},      {std::nullopt, std::nullopt, false}};
+    std::vector<AppData> apps;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        apps.push_back(withRates(app("app" + std::to_string(i), "App " + std::to_string(i)), cases[i].crash,
+                                 cases[i].anr));
+    Shell& s = show(snapshotOf(apps));
+    const SidebarModel& model = s.sidebar()->model();
+    for (int row = 1; row < model.rowCount(); ++row) {
+        const std::size_t i = std::stoul(model.row(row).app->app.packageName.substr(3));
+        EXPECT_EQ(model.row(row).warning, cases[i].warned) << i;
+    }
+}
+
+TEST_F(ShellFixture, UnansweredPillCountsEveryStoredReviewAndExplainsItself) {
+    AppData a = app("a", "Alpha");
+    std::vector<Review> reviews;
+    for (int i = 0; i < 4; ++i) {
+        Review r;
+        r.id = std::to_string(i);
+        r.time = DateTime::localMidnight(daysAgo(200)); // far before every period
+        if (i == 0) r.reply = "thanks";
+        reviews.push_back(r);
+    }
+    a.reviews = SharedList<Review>(reviews);
+    Shell& s = show(snapshotOf({withRates(a, 0.02, std::nullopt)}));
+    const SidebarModel& model = s.sidebar()->model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.row(1).unanswered, 3);
+
+    QListView* list = s.sidebar()->list();
+    const QRect item = list->visualRect(model.index(1));
+    auto* delegate = static_cast<SidebarDelegate*>(list->itemDelegate());
+    const auto marks = delegate->marks(item, 1);
+    EXPECT_EQ(delegate->tipAt(item, 1, marks.pill.center()), "Unanswered reviews");
+    EXPECT_EQ(delegate->tipAt(item, 1, marks.warning.center()), "Crash/ANR rate above Play's threshold");
+    EXPECT_EQ(delegate->tipAt(item, 1, item.topLeft() + QPointF(4, 4)), "");
+}
+
+TEST_F(ShellFixture, ErrorsButtonShowsTheNumberOfFailedSources) {
+    Snapshot snap = snapshotOf({app("a", "Alpha")});
+    Shell& s = show(snap);
+    QToolButton* errors = s.topBar()->errorsButton();
+    EXPECT_FALSE(errors->isVisibleTo(s.topBar()));
+
+    snap.errors = {{"Reviews · Alpha", "HTTP 500 — backend"}, {"AdMob", "Failed host lookup"}};
+    cubit.set({.snapshot = snap});
+    EXPECT_TRUE(errors->isVisibleTo(s.topBar()));
+    EXPECT_EQ(errors->toolTip(), "2 sources failed");
+    EXPECT_EQ(errors->accessibleName(), "2 sources failed");
+
+    L10n::setLang(AppLang::tr);
+    StateCubit trCubit;
+    trCubit.set({.phase = Phase::ready, .snapshot = snap});
+    Shell turkish(trCubit);
+    EXPECT_EQ(turkish.topBar()->errorsButton()->toolTip(), "2 kaynak alınamadı");
+    L10n::setLang(AppLang::en);
+}
+
+TEST_F(ShellFixture, RefreshButtonIsDisabledWithASpinnerWhileRefreshing) {
+    Shell& s = show(snapshotOf({}));
+    QToolButton* refresh = s.topBar()->refreshButton();
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(refresh->accessibleName(), "Refresh");
+    cubit.set({.refreshing = true});
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_TRUE(refresh->icon().isNull());
+    cubit.set({.refreshing = false});
+    EXPECT_TRUE(refresh->isEnabled());
+}
+
+TEST_F(ShellFixture, AnOpenAppMissingFromTheSnapshotShowsTheOverviewUntilItReturns) {
+    Snapshot with = snapshotOf({app("a", "Alpha"), app("b", "Beta")});
+    Shell& s = show(with);
+    s.open("b");
+    EXPECT_EQ(s.topBar()->title()->text(), "Beta");
+    EXPECT_EQ(s.topBar()->subtitle()->text(), "b");
+    EXPECT_FALSE(s.overview());
+
+    cubit.set({.snapshot = snapshotOf({app("a", "Alpha")})});
+    EXPECT_EQ(s.topBar()->title()->text(), "Overview");
+    EXPECT_TRUE(s.overview());
+    EXPECT_EQ(s.openApp(), "b");
+
+    cubit.set({.snapshot = with});
+    EXPECT_EQ(s.topBar()->title()->text(), "Beta");
+}
+
+TEST_F(ShellFixture, EveryInteractiveControlHasAnAccessibleName) {
+    Snapshot snap = snapshotOf({app("a", "Alpha")});
+    snap.errors = {{"AdMob", "down"}};
+    Shell& s = show(snap);
+    QApplication::processEvents();
+    for (auto* w : s.findChildren<QAbstractButton*>()) {
+        if (!w->isVisibleTo(&s)) continue;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+    }
+    for (auto* w : s.findChildren<QLineEdit*>())
+        EXPECT_FALSE(w->accessibleName().isEmpty());
+}
