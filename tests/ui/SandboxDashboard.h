@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Auth.h"
+#include "DashboardCubit.h"
+#include "Endpoints.h"
+#include "LocalFiles.h"
+#include "NetworkClient.h"
+#include "Repository.h"
+#include "Sandbox.h"
+#include "TaskWait.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+// The real controller signed in to the sandbox in a fresh data folder, as `./run demo` starts the app.
+struct SandboxDashboard {
+    // Files stored as they are: the secret store is not what these screens are about.
+    struct Plain : Protection {
+        std::string protect(const std::string& p) override { return p; }
+        std::optional<std::string> unprotect(const std::string& s) override { return s; }
+    };
+    struct Quiet : SystemNotifier {
+        QCoro::Task<> init() override { co_return; }
+        QCoro::Task<> show(std::vector<Alert>) override { co_return; }
+    };
+
+    Sandbox sandbox;
+    QTemporaryDir dir;
+    LocalFiles files{dir.path()};
+    std::unique_ptr<DashboardCubit> cubit;
+
+    // `settingsJson` is written as the settings file; `update` is what the update check finds.
+    explicit SandboxDashboard(int apps = 12, const std::string& settingsJson = {},
+                              std::optional<UpdateInfo> update = std::nullopt)
+        : sandbox(Sandbox::Options{.apps = apps, .autoApprove = true}) {
+        sandbox.start();
+        files.writeNow("endpoints.json", sandbox.endpointsJson());
+        if (!settingsJson.empty()) files.writeNow("settings.json", settingsJson);
+        const Endpoints endpoints = Endpoints::load(files);
+        auto plain = std::make_shared<Plain>();
+        auto auth = std::make_shared<Auth>(
+            CredentialFiles(files, plain),
+            AuthEnvironment{.authUrl = QUrl(QString::fromStdString(endpoints.googleAuth)),
+                            .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
+                            .newHttp = [] { return std::make_unique<NetworkClient>(); },
+                            .openUrl = [](const QUrl&) {},
+                            .now = [] { return DateTime::now(); }});
+        await(auth->importClientJson(sandbox.clientJson()));
+        files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
+        DashboardServices services{
+            .auth = auth,
+            .repository =
+                std::make_shared<Repository>(files, plain, RefreshEnvironment{.endpoints = endpoints}),
+            .notifier = std::make_shared<Quiet>(),
+            .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
+            .checkForUpdate = [update](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
+                std::optional<UpdateInfo> found = update;
+                co_return found;
+            },
+            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
+            .version = "1.0.0",
+        };
+        cubit = std::make_unique<DashboardCubit>(std::move(services));
+    }
+
+    // Signs in with the stored token and waits for the first refresh.
+    DashboardCubit& start() {
+        await(cubit->start());
+        QCoreApplication::processEvents();
+        return *cubit;
+    }
+
+    ~SandboxDashboard() {
+        if (cubit) await(cubit->close());
+        // Closed clients let go of their connections before the sandbox waits for them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};

@@ -1,0 +1,157 @@
+#include "AppTable.h"
+#include "Artwork.h"
+#include "ErrorsDialog.h"
+#include "OverviewPage.h"
+#include "PlatformBadge.h"
+#include "Root.h"
+#include "SandboxDashboard.h"
+#include "Shell.h"
+#include "Sidebar.h"
+#include "TallymereApp.h"
+#include "Theme.h"
+#include "TopBar.h"
+#include "l10n.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The dashboard against the sandbox, saved as pictures to look at; each also checks what it pictures.
+namespace {
+constexpr auto kBuckets = R"("buckets":["pubsite_prod_111","pubsite_prod_222"])";
+
+void save(const QPixmap& picture, const QString& name) {
+    QDir().mkpath(SCREENS_DIR);
+    EXPECT_TRUE(picture.save(QStringLiteral(SCREENS_DIR "/%1.png").arg(name)));
+}
+
+void settleImages() {
+    // Icons come from the sandbox over loopback; give them a moment to arrive.
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+struct Shown {
+    SandboxDashboard dashboard;
+    TallymereApp window;
+    // `prepare` may make the sandbox misbehave before the first refresh.
+    Shown(const std::string& settings, int apps = 12, std::optional<UpdateInfo> update = std::nullopt,
+          const std::function<void(Sandbox&)>& prepare = {})
+        : dashboard(apps, settings, std::move(update)), window(*dashboard.cubit) {
+        if (prepare) prepare(dashboard.sandbox);
+        window.resize(1440, 900);
+        window.show();
+        dashboard.start();
+        settleImages();
+    }
+    Shell& shell() { return *qobject_cast<Shell*>(window.root()->currentWidget()); }
+};
+} // namespace
+
+TEST(Screens, OverviewInBothViewsAndLanguages) {
+    for (const char* lang : {"en", "tr"}) {
+        Shown s(std::string("{") + kBuckets + R"(,"language":")" + lang + R"("})", 12,
+                UpdateInfo{"1.3.0", "https://example.invalid/Tallymere-1.3.0.exe"});
+        Shell& shell = s.shell();
+        ASSERT_TRUE(shell.showsFrame());
+        ASSERT_TRUE(shell.overview());
+        EXPECT_EQ(shell.overview()->table()->shown().size(), 12u);
+        save(s.window.grab(), QStringLiteral("overview-cards-%1").arg(lang));
+
+        shell.overview()->table()->setCardsView(false);
+        settleImages();
+        save(s.window.grab(), QStringLiteral("overview-table-%1").arg(lang));
+
+        // Scrolled down to the table's end, the unlinked AdMob earnings and the footnote.
+        shell.overview()->verticalScrollBar()->setValue(shell.overview()->verticalScrollBar()->maximum());
+        settleImages();
+        save(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
+    }
+    L10n::setLang(AppLang::en);
+}
+
+TEST(Screens, EmptySnapshotAndInstallSetUp) {
+    Shown s(R"({"language":"en"})", 0);
+    Shell& shell = s.shell();
+    ASSERT_TRUE(shell.showsFrame());
+    EXPECT_TRUE(shell.overview()->table()->shown().empty());
+    EXPECT_TRUE(shell.overview()->setupCard());
+    save(s.window.grab(), QStringLiteral("overview-empty-en"));
+}
+
+TEST(Screens, ErrorsDialogOverTheShell) {
+    // Two sources refuse, so the refresh reports them and shows everything else.
+    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](Sandbox& sandbox) {
+        const std::string first = sandbox.apps()[0].packageName, second = sandbox.apps()[1].packageName;
+        sandbox.addFault({.pathPrefix = "/androidpublisher/v3/applications/" + first + "/reviews",
+                          .status = 403,
+                          .times = -1});
+        sandbox.addFault(
+            {.pathPrefix = "/v1beta1/apps/" + second + "/errorIssues:search", .status = 403, .times = -1});
+    });
+    Shell& shell = s.shell();
+    QToolButton* errors = shell.topBar()->errorsButton();
+    ASSERT_TRUE(errors->isVisible());
+    EXPECT_EQ(s.dashboard.cubit->state().snapshot->errors.size(), 2u);
+    EXPECT_EQ(errors->toolTip(), "2 sources failed");
+
+    errors->click();
+    auto* dialog = s.window.findChild<ErrorsDialog*>();
+    ASSERT_TRUE(dialog);
+    QApplication::processEvents();
+    QPixmap picture = s.window.grab();
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), QColor(0, 0, 0, 140));
+    const QPixmap box = dialog->grab();
+    p.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2, box);
+    p.end();
+    save(picture, QStringLiteral("errors-dialog-en"));
+    dialog->close();
+}
+
+TEST(Screens, SidebarSearchAndAppPage) {
+    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})");
+    Shell& shell = s.shell();
+    shell.sidebar()->search()->setText("a");
+    shell.open(s.dashboard.cubit->state().snapshot->apps[0].app.packageName);
+    settleImages();
+    EXPECT_FALSE(shell.overview());
+    save(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
+}
+
+TEST(Screens, Artwork) {
+    // The store marks stay inside their 24-unit box, so the badge can scale them.
+    for (const QPainterPath& mark : {Artwork::androidRobot(), Artwork::appleLogo()}) {
+        EXPECT_FALSE(mark.isEmpty());
+        EXPECT_TRUE(QRectF(0, 0, 24, 24).contains(mark.boundingRect()));
+    }
+    QPixmap picture(440, 140);
+    picture.fill(Theme::background);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawPixmap(10, 10, Artwork::logo(96));
+    p.save();
+    p.translate(130, 10);
+    p.scale(4, 4);
+    p.fillPath(Artwork::androidRobot(), Theme::green);
+    p.restore();
+    p.save();
+    p.translate(240, 10);
+    p.scale(4, 4);
+    p.fillPath(Artwork::appleLogo(), Theme::text);
+    p.restore();
+    PlatformBadge::paint(p, QRectF(350, 40, PlatformBadge::kSize, PlatformBadge::kSize),
+                         StorePlatform::android);
+    PlatformBadge::paint(p, QRectF(380, 40, PlatformBadge::kSize, PlatformBadge::kSize), StorePlatform::ios);
+    PlatformBadge::paint(p, QRectF(350, 70, 54, 54), StorePlatform::android);
+    p.end();
+    save(picture, QStringLiteral("artwork"));
+}
