@@ -1,0 +1,104 @@
+// A dashboard of 300 sandbox apps. Switching the period: the shell builds new figures and the sidebar, top
+// bar and overview show them, painted once, in the cards and in the table view. Scrolling: one wheel step of
+// the overview (cards, table) and of the sidebar's list, painted.
+//
+// Targets: < 50 ms per switch; a scroll step well inside one 60 Hz frame (16 ms).
+
+#include "AppTable.h"
+#include "OverviewPage.h"
+#include "Shell.h"
+#include "Sidebar.h"
+#include "l10n.h"
+#include "ui/SandboxDashboard.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kApps = 300;
+
+SandboxDashboard& dashboard() {
+    static SandboxDashboard* d = [] {
+        auto* made = new SandboxDashboard(kApps, R"({"buckets":["pubsite_prod_111","pubsite_prod_222"]})");
+        made->start();
+        return made;
+    }();
+    return *d;
+}
+
+void BM_SwitchPeriod(benchmark::State& state) {
+    const bool cards = state.range(0) == 1;
+    DashboardCubit& cubit = *dashboard().cubit;
+    if (!cubit.state().snapshot || cubit.state().snapshot->apps.size() != kApps) {
+        state.SkipWithError("the sandbox refresh did not give every app");
+        return;
+    }
+    Shell shell(cubit);
+    shell.resize(1440, 900);
+    shell.show();
+    shell.overview()->table()->setCardsView(cards);
+    QApplication::processEvents();
+
+    const auto periods = Range::all();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % periods.size();
+        shell.setPeriod(periods[next]);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        shell.repaint();
+    }
+    state.SetLabel(cards ? "cards" : "table");
+}
+BENCHMARK(BM_SwitchPeriod)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Steps a scroll bar back and forth over its whole range, painting after each step.
+void scrollThrough(benchmark::State& state, QWidget& painted, QScrollBar& bar) {
+    const int step = 3 * 40;
+    int direction = 1;
+    for (auto _ : state) {
+        if (bar.value() + direction * step > bar.maximum() || bar.value() + direction * step < 0)
+            direction = -direction;
+        bar.setValue(bar.value() + direction * step);
+        painted.repaint();
+    }
+}
+
+void BM_ScrollOverview(benchmark::State& state) {
+    const bool cards = state.range(0) == 1;
+    Shell shell(*dashboard().cubit);
+    shell.resize(1440, 900);
+    shell.show();
+    shell.overview()->table()->setCardsView(cards);
+    QApplication::processEvents();
+    scrollThrough(state, shell, *shell.overview()->verticalScrollBar());
+    state.SetLabel(cards ? "cards" : "table");
+}
+BENCHMARK(BM_ScrollOverview)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScrollSidebar(benchmark::State& state) {
+    Shell shell(*dashboard().cubit);
+    shell.resize(1440, 900);
+    shell.show();
+    shell.sidebar()->search()->setText(QStringLiteral("e")); // every group open
+    QApplication::processEvents();
+    scrollThrough(state, shell, *shell.sidebar()->list()->verticalScrollBar());
+}
+BENCHMARK(BM_ScrollSidebar)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    L10n::setLang(AppLang::en);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("targets: period switch < 50 ms; scroll step < 16 ms\n");
+    return 0;
+}
