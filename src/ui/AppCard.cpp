@@ -12,6 +12,7 @@
 #include "format.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -39,16 +40,10 @@ AppCard::AppCard(const AppData& app, std::shared_ptr<const Metrics> metrics, QWi
     : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
     animation_.setDuration(kHoverMs);
     animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { applyProgress(v.toReal()); });
-    help_.setSingleShot(true);
-    help_.setInterval(StatusChip::kHelpDelayMs);
-    connect(&help_, &QTimer::timeout, this, [this] {
-        QToolTip::showText(mapToGlobal(chipBox().bottomLeft().toPoint()), qs(statusInfo(status_).help), this);
-    });
     connect(&ImageLoader::instance(), &ImageLoader::finished, this, [this](const QString& url) {
         if (url == AppIcon::address(*app_, kIcon) || url == featureAddress()) update();
     });
@@ -230,16 +225,18 @@ void AppCard::enterEvent(QEnterEvent*) {
 }
 
 void AppCard::leaveEvent(QEvent*) {
-    help_.stop();
     hover(false);
 }
 
-void AppCard::mouseMoveEvent(QMouseEvent* e) {
-    if (!chipBox().contains(e->position())) {
-        help_.stop();
-    } else if (!help_.isActive()) {
-        help_.start();
-    }
+bool AppCard::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    // Only the status pill explains itself.
+    const auto* help = static_cast<QHelpEvent*>(e);
+    if (chipBox().contains(help->pos()))
+        QToolTip::showText(help->globalPos(), qs(statusInfo(status_).help), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void AppCard::mouseReleaseEvent(QMouseEvent* e) {

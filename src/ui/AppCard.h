@@ -2,7 +2,6 @@
 
 #include "Metrics.h"
 
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <memory>
@@ -39,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -58,5 +57,4 @@ private:
     QRect rest_;
     qreal progress_ = 0;
     QVariantAnimation animation_;
-    QTimer help_;
 };

@@ -4,12 +4,16 @@
 #include "AppIcon.h"
 #include "RateText.h"
 #include "StatusChip.h"
+#include "StatusInfo.h"
 #include "Text.h"
 #include "Theme.h"
 #include "Thresholds.h"
 #include "format.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 constexpr std::array<int, 9> kShares = {24, 14, 10, 9, 9, 9, 8, 8, 7};
@@ -73,6 +77,24 @@ QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     return {option.rect.width(), kRowHeight};
 }
 
+QRectF AppRowDelegate::chipBox(const QRect& row, AppStatus status) {
+    const QSizeF chip = StatusChip::size(status, true);
+    const QRectF cell = tableColumns(QRectF(row))[1].adjusted(kCellPad, 0, -kCellPad, 0);
+    return QRectF(cell.left(), row.center().y() - chip.height() / 2, std::min(chip.width(), cell.width()),
+                  chip.height());
+}
+
+bool AppRowDelegate::helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+    const bool onApp = index.isValid() && index.row() < model_.rowCount();
+    const AppStatus status = onApp ? model_.metrics().status(model_.app(index.row())) : AppStatus::unknown;
+    if (onApp && e->type() == QEvent::ToolTip && chipBox(option.rect, status).contains(e->pos()))
+        QToolTip::showText(e->globalPos(), qs(statusInfo(status).help), view);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 void AppRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int row = index.row();
     const AppData& a = model_.app(row);
@@ -110,12 +132,7 @@ void AppRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         QFontMetrics(subFont).elidedText(AppCard::subtitle(a, m), Qt::ElideRight, static_cast<int>(w)));
 
     const AppStatus status = m.status(a);
-    const QSizeF chip = StatusChip::size(status, true);
-    const QRectF chipCell = cells[1].adjusted(kCellPad, 0, -kCellPad, 0);
-    StatusChip::paint(*p,
-                      QRectF(chipCell.left(), r.center().y() - chip.height() / 2,
-                             std::min(chip.width(), chipCell.width()), chip.height()),
-                      status, true);
+    StatusChip::paint(*p, chipBox(r, status), status, true);
 
     const auto f = model_.figures(row);
     const QFont plain = Theme::font(13);

@@ -44,6 +44,11 @@ public:
     explicit AppRowDelegate(const AppRowsModel& model, QObject* parent = nullptr);
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The status pill explains its state.
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // Where a row draws its status pill.
+    static QRectF chipBox(const QRect& row, AppStatus status);
 
 private:
     const AppRowsModel& model_;

@@ -5,9 +5,7 @@
 #include "Text.h"
 #include "Theme.h"
 
-#include <QEnterEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace {
 struct Measures {
@@ -24,11 +22,7 @@ StatusChip::StatusChip(AppStatus status, bool compact, QWidget* parent)
     setAccessibleName(qs(info.label));
     setAccessibleDescription(qs(info.help));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    rest_.setSingleShot(true);
-    rest_.setInterval(kHelpDelayMs);
-    connect(&rest_, &QTimer::timeout, this, [this] {
-        QToolTip::showText(mapToGlobal(QPoint(0, height() + 4)), qs(statusInfo(status_).help), this);
-    });
+    setToolTip(qs(info.help));
 }
 
 QSizeF StatusChip::size(AppStatus status, bool compact) {
@@ -74,13 +68,4 @@ void StatusChip::paintEvent(QPaintEvent*) {
     const QSizeF full = size(status_, compact_);
     paint(p, QRectF(0, (height() - full.height()) / 2, std::min<qreal>(width(), full.width()), full.height()),
           status_, compact_);
-}
-
-void StatusChip::enterEvent(QEnterEvent*) {
-    rest_.start();
-}
-
-void StatusChip::leaveEvent(QEvent*) {
-    rest_.stop();
-    QToolTip::hideText();
 }

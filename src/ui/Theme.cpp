@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 QColor Theme::alpha(const QColor& c, double opacity) {
@@ -20,9 +21,22 @@ QFont Theme::font(int pixelSize, QFont::Weight weight) {
     return f;
 }
 
+namespace {
+// Fusion, with tooltips after a shorter rest.
+class Style : public QProxyStyle {
+public:
+    Style() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return Theme::kTooltipDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+} // namespace
+
 void Theme::apply(QApplication& app) {
     Icons::load();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new Style);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QPalette p;

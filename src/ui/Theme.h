@@ -25,6 +25,9 @@ inline const QColor line{0x2A, 0x32, 0x40};
 inline const QColor raised{0x1C, 0x23, 0x30};
 inline const QColor purple{0xA3, 0x71, 0xF7};
 
+// How long the pointer rests before a tooltip shows, such as a status pill's help.
+inline constexpr int kTooltipDelayMs = 400;
+
 // A colour at the given opacity (0 to 1).
 QColor alpha(const QColor& c, double opacity);
 // The app's text font at a pixel size and weight.
