@@ -30,10 +30,6 @@ QColor mix(const QColor& a, const QColor& b, qreal t) {
                             a.blueF() + (b.blueF() - a.blueF()) * t,
                             a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
-
-QString rating(std::optional<double> stars) {
-    return stars ? QStringLiteral("★ ") + QString::number(*stars, 'f', 1) : QStringLiteral("—");
-}
 } // namespace
 
 AppCard::AppCard(const AppData& app, std::shared_ptr<const Metrics> metrics, QWidget* parent)
@@ -62,6 +58,10 @@ void AppCard::setData(const AppData& app, std::shared_ptr<const Metrics> metrics
 void AppCard::setRestGeometry(const QRect& r) {
     rest_ = r;
     setGeometry(r.translated(0, -qRound(2 * progress_)));
+}
+
+QString AppCard::rating(std::optional<double> stars) {
+    return stars ? QStringLiteral("★ ") + QString::number(*stars, 'f', 1) : QStringLiteral("—");
 }
 
 QString AppCard::subtitle(const AppData& app, const Metrics& metrics) {

@@ -30,6 +30,8 @@ public:
     std::array<Stat, 4> stats() const;
     // "v1.4.0", else the bundle id, else the package name.
     static QString subtitle(const AppData& app, const Metrics& metrics);
+    // "★ 4.3" with one decimal and a point in both languages; "—" without a rating.
+    static QString rating(std::optional<double> stars);
 
 signals:
     void clicked();

@@ -44,20 +44,12 @@ void AppRowsModel::setApps(std::vector<const AppData*> apps, std::shared_ptr<con
 AppRowsModel::Figures AppRowsModel::figures(int row) const {
     const AppData& a = app(row);
     const Metrics& m = *metrics_;
-    const RevenueTotals money = m.revenueFor(a.app.packageName);
-    const std::string& currency = m.snapshot().currency;
-    const auto stars = m.avgStars(a);
-    Figures f;
-    f.earnings = money.earnings;
-    f.revenue = money.earnings == 0 ? QStringLiteral("—") : fmtMoney(currency, money.earnings);
-    f.ecpm = money.impressions == 0 ? QStringLiteral("—")
-                                    : fmtMoney(currency, money.earnings / double(money.impressions) * 1000);
-    f.installs = fmtInt(a.installs.isEmpty() ? std::nullopt : std::optional(m.installSum(a)));
-    f.active = fmtInt(m.activeDevices(a));
-    f.rating = stars ? QStringLiteral("★ ") + QString::number(*stars, 'f', 1) : QStringLiteral("—");
-    f.crash = m.crashRate(a);
-    f.anr = m.anrRate(a);
-    return f;
+    return {.money = m.revenueFor(a.app.packageName),
+            .installs = a.installs.isEmpty() ? std::nullopt : std::optional(m.installSum(a)),
+            .active = m.activeDevices(a),
+            .crash = m.crashRate(a),
+            .anr = m.anrRate(a),
+            .stars = m.avgStars(a)};
 }
 
 int AppRowsModel::rowCount(const QModelIndex& parent) const {
@@ -137,12 +129,19 @@ void AppRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const auto f = model_.figures(row);
     const QFont plain = Theme::font(13);
     const QFont strong = Theme::font(13, QFont::DemiBold);
-    text(2, f.revenue, f.earnings > 0 ? Theme::green : Theme::grey, f.earnings > 0 ? strong : plain);
-    text(3, f.ecpm, f.ecpm == QStringLiteral("—") ? Theme::grey : Theme::text, plain);
-    text(4, f.installs, Theme::text, plain);
-    text(5, f.active, Theme::text, plain);
+    const std::string& currency = m.snapshot().currency;
+    const double earnings = f.money.earnings;
+    const QString dash = QStringLiteral("—");
+    text(2, earnings == 0 ? dash : fmtMoney(currency, earnings), earnings > 0 ? Theme::green : Theme::grey,
+         earnings > 0 ? strong : plain);
+    if (f.money.impressions == 0)
+        text(3, dash, Theme::grey, plain);
+    else
+        text(3, fmtMoney(currency, earnings / double(f.money.impressions) * 1000), Theme::text, plain);
+    text(4, fmtInt(f.installs), Theme::text, plain);
+    text(5, fmtInt(f.active), Theme::text, plain);
     text(6, fmtPct(f.crash, 2), RateText::color(f.crash, kCrashThreshold), strong);
     text(7, fmtPct(f.anr, 2), RateText::color(f.anr, kAnrThreshold), strong);
-    text(8, f.rating, f.rating == QStringLiteral("—") ? Theme::grey : Theme::amber, plain);
+    text(8, AppCard::rating(f.stars), f.stars ? Theme::amber : Theme::grey, plain);
     p->restore();
 }

@@ -20,11 +20,11 @@ public:
     const AppData& app(int row) const { return *apps_[static_cast<std::size_t>(row)]; }
     const Metrics& metrics() const { return *metrics_; }
 
-    // The texts of a row's cells 3 to 6 and 9 (revenue, eCPM, installs, active devices, rating).
+    // The figures of a row; installs are none when the app has no install days at all.
     struct Figures {
-        double earnings = 0;
-        QString revenue, ecpm, installs, active, rating;
-        std::optional<double> crash, anr;
+        RevenueTotals money;
+        std::optional<std::int64_t> installs, active;
+        std::optional<double> crash, anr, stars;
     };
     Figures figures(int row) const;
 

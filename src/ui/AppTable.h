@@ -34,7 +34,6 @@ public:
                                                  std::optional<AppStatus> filter);
 
     Sort sort() const { return sort_; }
-    bool cardsView() const { return cards_; }
     std::optional<AppStatus> storedFilter() const { return filter_; }
     void setSort(Sort sort);
     void setCardsView(bool cards);
@@ -45,9 +44,7 @@ public:
     const std::vector<FilterChip*>& chips() const { return chips_; }
     CardGrid* grid() const { return grid_; }
     QListView* rows() const { return rows_; }
-    AppTableHeader* header() const { return header_; }
     QToolButton* sortButton() const { return sortButton_; }
-    SegmentedControl* viewSwitch() const { return viewSwitch_; }
 
 signals:
     void open(const std::string& packageName);

@@ -24,7 +24,6 @@ public:
     static int labelStep(std::size_t count);
     // The labelled points' indexes and their texts.
     std::vector<std::pair<int, QString>> dateLabels() const;
-    const Points& points() const { return points_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

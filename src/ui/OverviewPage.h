@@ -27,8 +27,6 @@ public:
     static std::optional<double> change(double current, double previous);
 
     AppTable* table() const { return table_; }
-    DayLineChart* chart() const { return chart_; }
-    const std::array<Kpi*, 4>& kpis() const { return kpis_; }
     InstallsSetupCard* setupCard() const { return setupCard_; }
     QWidget* unlinked() const { return unlinked_; }
 

@@ -15,7 +15,6 @@ public:
     void addSegment(Icon icon, const QString& tooltip);
     void setCurrent(int index);
     int current() const { return group_.checkedId(); }
-    QAbstractButton* segment(int index) const { return group_.button(index); }
 
 signals:
     void chosen(int index);

@@ -31,7 +31,6 @@ public:
     const SidebarModel& model() const { return model_; }
     QLineEdit* search() const { return search_; }
     QListView* list() const { return list_; }
-    const std::set<AppStatus>& collapsed() const { return collapsed_; }
     void toggle(AppStatus status);
 
 signals:

@@ -26,7 +26,6 @@ public:
 
     QToolButton* errorsButton() const { return errors_; }
     QToolButton* refreshButton() const { return refresh_; }
-    SegmentedControl* periods() const { return periods_; }
     QLabel* title() const { return title_; }
     QLabel* subtitle() const { return subtitle_; }
 
