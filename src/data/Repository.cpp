@@ -76,14 +76,3 @@ QCoro::Task<> Repository::clearAsc() const {
     credentials_.remove(kAsc);
     co_return;
 }
-
-QCoro::Task<std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>>>
-Repository::appStore(ErrorMap&, const std::optional<Snapshot>& previous, QDate, QDate) {
-    std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>> result;
-    if (previous) result.second = previous->iosSales;
-    // Until App Store data is collected, a stored key keeps the App Store apps of the last snapshot.
-    if (previous && co_await ascCredentials())
-        for (const AppData& a : previous->apps)
-            if (a.app.platform == StorePlatform::ios) result.first.push_back(a);
-    co_return result;
-}
