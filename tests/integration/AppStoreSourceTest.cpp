@@ -184,3 +184,54 @@ TEST(AppStoreSource, ABadKeyFailsTheFirstRequestBeforeItIsSent) {
     }
     EXPECT_EQ(f.sandbox.requestCountUnder("/v1/"), 0);
 }
+
+TEST(AppStoreSource, AnswersAreReadFieldByField) {
+    AscFixture f;
+    AppStoreSource source = f.source();
+    const auto answer = [&f](const std::string& path, const std::string& body) {
+        f.sandbox.addFault({.pathPrefix = path, .status = 200, .body = body});
+    };
+
+    answer("/v1/apps",
+           R"({"data":[{"type":"apps","id":"7"},{"id":"8","attributes":{"name":null,"bundleId":"b"}}]})");
+    EXPECT_EQ(await(source.apps()), (std::vector<AscApp>{{"7", "?", ""}, {"8", "?", "b"}}));
+    answer("/v1/apps", R"({"links":{}})");
+    EXPECT_TRUE(await(source.apps()).empty());
+
+    answer("/v1/apps/7/appStoreVersions",
+           R"({"data":[{"attributes":{"versionString":"1.0","appStoreState":"READY_FOR_SALE",)"
+           R"("createdDate":"2024-01-01T00:00:00-08:00"}},)"
+           R"({"attributes":{"versionString":2,"createdDate":"2025-01-01T00:00:00-08:00"}},)"
+           R"({"attributes":{"appStoreState":"PREPARE_FOR_SUBMISSION"}}]})");
+    EXPECT_EQ(
+        await(source.versions("7")),
+        (std::vector<AscVersion>{{"?", "PREPARE_FOR_SUBMISSION"}, {"2", ""}, {"1.0", "READY_FOR_SALE"}}))
+        << "a version without a date sorts first";
+
+    answer(
+        "/v1/apps/7/customerReviews",
+        R"({"data":[{"id":"a","attributes":{"rating":4.7,"title":"","body":"",)"
+        R"("createdDate":"2025-03-07T10:00:00-08:00"},)"
+        R"("relationships":{"response":{"data":{"type":"customerReviewResponses","id":"gone"}}}},)"
+        R"({"id":"b","attributes":{"title":"Only a title","createdDate":"yesterday"},)"
+        R"("relationships":{"response":{"data":{"type":"customerReviewResponses","id":"r1"}}}}],)"
+        R"("included":[{"type":"customerReviewResponses","id":"r1","attributes":{"responseBody":"Thanks"}},)"
+        R"({"type":"somethingElse","id":"gone","attributes":{"responseBody":"not a response"}}]})");
+    const auto reviews = await(source.reviews("7"));
+    ASSERT_EQ(reviews.size(), 2u);
+    EXPECT_EQ(reviews[0].stars, 4);
+    EXPECT_EQ(reviews[0].text, "");
+    EXPECT_EQ(reviews[0].time, DateTime::fromUtcMicros(1'741'370'400'000'000));
+    EXPECT_FALSE(reviews[0].reply) << "its response is not among the included ones";
+    EXPECT_FALSE(reviews[0].language);
+    EXPECT_EQ(reviews[1].stars, 0);
+    EXPECT_EQ(reviews[1].author, "");
+    EXPECT_EQ(reviews[1].text, "Only a title\n");
+    EXPECT_EQ(reviews[1].time, DateTime::localMidnight(QDate(1970, 1, 1)));
+    EXPECT_EQ(reviews[1].reply, "Thanks");
+
+    answer("/v1/apps/7/customerReviews", R"({"data":[{"attributes":{"rating":5}}]})");
+    EXPECT_THROW(await(source.reviews("7")), FormatError) << "a review without an id";
+    answer("/v1/apps/7/customerReviews", R"([1,2])");
+    EXPECT_THROW(await(source.reviews("7")), FormatError) << "an answer that is no object";
+}

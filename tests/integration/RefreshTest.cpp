@@ -178,7 +178,9 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     EXPECT_EQ(appTitled(first, "Tide Tables")->status, AppStatus::pending);
     EXPECT_EQ(appTitled(first, "Star Chart")->status, AppStatus::rejected);
     EXPECT_EQ(appTitled(first, "Quiet Timer")->status, AppStatus::draft);
-    EXPECT_TRUE(appTitled(first, "Quiet Timer")->installs.items().front().installs == 0);
+    const AppData* unsold = appTitled(first, "Quiet Timer");
+    ASSERT_EQ(unsold->installs.size(), notes->installs.size()) << "a day without its rows counts 0";
+    EXPECT_EQ(unsold->installs[0].installs, 0);
     EXPECT_GE(first.iosSales.size(), 89u);
 
     // Only the two latest days are asked for again; a failed versions call is not retried and keeps what

@@ -8,6 +8,7 @@
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <simdjson.h>
 #include <zlib.h>
 
@@ -368,11 +369,18 @@ std::string Sandbox::vendorNumber() {
 }
 
 Sandbox::AppStoreKey Sandbox::issueAppStoreKey() {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     if (!key) throw std::runtime_error("cannot make a P-256 key");
-    std::shared_ptr<EVP_PKEY> owned(key, EVP_PKEY_free);
+    // Only the public half is kept: the server never needs to sign.
+    unsigned char* der = nullptr;
+    const int derLength = i2d_PUBKEY(key.get(), &der);
+    const unsigned char* read = der;
+    std::shared_ptr<EVP_PKEY> publicKey(derLength > 0 ? d2i_PUBKEY(nullptr, &read, derLength) : nullptr,
+                                        EVP_PKEY_free);
+    OPENSSL_free(der);
     BIO* bio = BIO_new(BIO_s_mem());
-    if (!bio || PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    if (!publicKey || !bio ||
+        PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
         BIO_free(bio);
         throw std::runtime_error("cannot write the key");
     }
@@ -381,7 +389,7 @@ Sandbox::AppStoreKey Sandbox::issueAppStoreKey() {
     AppStoreKey issued{uuid(), keyId(), std::string(pem, static_cast<std::size_t>(length)), kVendor};
     BIO_free(bio);
     std::lock_guard lock(mutex_);
-    ascKeys_[issued.keyId] = {issued.issuer, owned};
+    ascKeys_[issued.keyId] = {issued.issuer, std::move(publicKey)};
     return issued;
 }
 
