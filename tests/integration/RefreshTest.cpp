@@ -128,19 +128,38 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
         EXPECT_TRUE(w == 1500 || w == 3000) << w;
 }
 
-TEST(Refresh, NoBucketIsReportedAndInstallsAreCarriedOver) {
+TEST(Refresh, InstallsWithoutAUsableBucketAreReportedAndCarriedOver) {
     L10n::setLang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     const Snapshot first = f.refresh(std::nullopt);
-    f.put("settings.json", R"({})");
-    const Snapshot second = f.refresh(first);
-    ASSERT_EQ(second.errors.size(), 1u);
-    EXPECT_EQ(second.errors[0], (std::pair<std::string, std::string>{
-                                    "Installs", "No reports bucket set (Settings → Install reports)."}));
-    for (size_t i = 0; i < first.apps.size(); ++i) {
-        EXPECT_EQ(second.apps[i].installs, first.apps[i].installs);
-        EXPECT_EQ(second.apps[i].countries, first.apps[i].countries);
+    struct Case {
+        const char* settings;
+        bool perApp; // one entry per app instead of the single set-up hint
+    };
+    for (const Case& c : {Case{R"({})", false}, Case{R"({"buckets":["pubsite_prod_999"]})", true}}) {
+        f.put("settings.json", c.settings);
+        const Snapshot second = f.refresh(first);
+        if (c.perApp) {
+            ASSERT_EQ(second.errors.size(), first.apps.size()) << c.settings;
+            for (const auto& a : first.apps) {
+                const auto entry =
+                    std::find_if(second.errors.begin(), second.errors.end(),
+                                 [&](const auto& e) { return e.first == "Installs · " + a.app.title; });
+                ASSERT_NE(entry, second.errors.end()) << a.app.title;
+                EXPECT_NE(entry->second.find("The specified bucket does not exist."), std::string::npos)
+                    << entry->second;
+            }
+        } else {
+            ASSERT_EQ(second.errors.size(), 1u);
+            EXPECT_EQ(second.errors[0],
+                      (std::pair<std::string, std::string>{
+                          "Installs", "No reports bucket set (Settings → Install reports)."}));
+        }
+        for (size_t i = 0; i < first.apps.size(); ++i) {
+            EXPECT_EQ(second.apps[i].installs, first.apps[i].installs) << c.settings;
+            EXPECT_EQ(second.apps[i].countries, first.apps[i].countries) << c.settings;
+        }
     }
 }
 
