@@ -18,17 +18,8 @@ struct Commands : SandboxFixture {
         RefreshEnvironment env{.endpoints = Endpoints::load(files)};
         env.wait = [](int) -> QCoro::Task<> { co_return; };
         repo = std::make_shared<Repository>(files, std::make_shared<PlainProtection>(), std::move(env));
-        cubit = std::make_unique<DashboardCubit>(DashboardServices{
-            .auth = std::shared_ptr<Auth>(std::move(auth)),
-            .repository = repo,
-            .notifier = std::make_shared<FakeNotifier>(),
-            .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-            .checkForUpdate = [](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
-                co_return std::nullopt;
-            },
-            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
-            .version = "1.0.0",
-        });
+        cubit =
+            std::make_unique<DashboardCubit>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
         await(cubit->start());
         EXPECT_EQ(cubit->state().phase, Phase::ready);
     }
