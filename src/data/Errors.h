@@ -51,3 +51,17 @@ public:
 private:
     int status_;
 };
+
+// A failed call to the App Store Connect API: the HTTP status and the detail Apple gave.
+class AscError : public AppError {
+public:
+    AscError(int status, const std::string& detail)
+        : AppError("App Store Connect HTTP " + std::to_string(status) + ": " + detail), status_(status),
+          detail_(detail) {}
+    int status() const { return status_; }
+    const std::string& detail() const { return detail_; }
+
+private:
+    int status_;
+    std::string detail_;
+};

@@ -2,6 +2,11 @@
 
 #include "Errors.h"
 #include "GoogleApiClient.h"
+#include "l10n.h"
+
+std::string appLabel(std::string_view tr, std::string_view en, const std::string& title) {
+    return L10n::t(tr, en) + " · " + title;
+}
 
 std::optional<int> retryStatus(const std::exception& e) {
     if (const auto* api = dynamic_cast<const ApiError*>(&e)) return api->status();

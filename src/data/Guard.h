@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+// The label of one app's call: the source in the active language, a middle dot, the app's title.
+std::string appLabel(std::string_view tr, std::string_view en, const std::string& title);
+
 // The HTTP status a failure stands for when deciding on a retry: 503 for the network, none for the rest.
 std::optional<int> retryStatus(const std::exception& e);
 

@@ -31,3 +31,9 @@ public:
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
     virtual void close() = 0;
 };
+
+// Closes a client when the work that uses it ends, however it ends.
+struct ClosesClient {
+    HttpClient& client;
+    ~ClosesClient() { client.close(); }
+};

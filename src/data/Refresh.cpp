@@ -17,10 +17,6 @@
 
 namespace {
 
-std::string perApp(std::string_view tr, std::string_view en, const std::string& title) {
-    return L10n::t(tr, en) + " · " + title;
-}
-
 // Everything one refresh works with; lives while the refresh runs.
 struct RefreshRun {
     const RefreshEnvironment& env;
@@ -55,7 +51,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     const std::string pkg = app.packageName;
     const std::string& title = app.title;
 
-    auto pageTask = guarded<StorePage>(perApp("Mağaza sayfası", "Store page", title),
+    auto pageTask = guarded<StorePage>(appLabel("Mağaza sayfası", "Store page", title),
                                        [this, pkg] { return status->storePage(pkg); });
     const std::optional<StorePage> page = co_await pageTask;
     const std::optional<bool> storeLive = page ? page->live : std::nullopt;
@@ -67,7 +63,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     if (due) {
         // A suspended app is no failure to report: it is marked, and its console read yields nothing.
         auto readTask = guarded<std::optional<ConsoleInfo>>(
-            perApp("Sürümler", "Releases", title),
+            appLabel("Sürümler", "Releases", title),
             [this, pkg, &suspended]() -> QCoro::Task<std::optional<ConsoleInfo>> {
                 std::optional<ConsoleInfo> info;
                 try {
@@ -111,7 +107,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     }
 
     if (installs) {
-        auto gotTask = guarded<InstallsResult>(perApp("Yüklemeler", "Installs", title),
+        auto gotTask = guarded<InstallsResult>(appLabel("Yüklemeler", "Installs", title),
                                                [this, pkg] { return installs->fetch(pkg, from, today); });
         const auto got = co_await gotTask;
         if (got) {
@@ -126,7 +122,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
         out.countries = prev->countries;
     }
 
-    auto ratesTask = guarded<std::vector<VitalsDay>>(perApp("Kararlılık", "Stability", title),
+    auto ratesTask = guarded<std::vector<VitalsDay>>(appLabel("Kararlılık", "Stability", title),
                                                      [this, pkg] { return vitals->rates(pkg, from, today); });
     const auto rates = co_await ratesTask;
     if (rates)
@@ -134,7 +130,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     else if (prev)
         out.vitals = prev->vitals;
 
-    auto issuesTask = guarded<std::vector<ErrorIssue>>(perApp("Hatalar", "Errors", title),
+    auto issuesTask = guarded<std::vector<ErrorIssue>>(appLabel("Hatalar", "Errors", title),
                                                        [this, pkg] { return vitals->issues(pkg); });
     const auto issues = co_await issuesTask;
     if (issues)
@@ -142,7 +138,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     else if (prev)
         out.issues = prev->issues;
 
-    auto recentTask = guarded<std::vector<Review>>(perApp("Yorumlar", "Reviews", title),
+    auto recentTask = guarded<std::vector<Review>>(appLabel("Yorumlar", "Reviews", title),
                                                    [this, pkg] { return reviews->recent(pkg); });
     const auto recent = co_await recentTask;
     out.reviews = mergeReviews(prev ? prev->reviews.items() : std::vector<Review>{},

@@ -1,5 +1,6 @@
 #include "Repository.h"
 
+#include "AppStoreSource.h"
 #include "NetworkClient.h"
 #include "ReviewsSource.h"
 #include "SnapshotJson.h"
@@ -78,18 +79,6 @@ QCoro::Task<> Repository::clearAsc() const {
     credentials_.remove(kAsc);
     co_return;
 }
-
-QCoro::Task<std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>>>
-Repository::appStore(ErrorMap&, const std::optional<Snapshot>& previous, QDate, QDate) {
-    std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>> result;
-    if (previous) result.second = previous->iosSales;
-    // Until App Store data is collected, a stored key keeps the App Store apps of the last snapshot.
-    if (previous && co_await ascCredentials())
-        for (const AppData& a : previous->apps)
-            if (a.app.platform == StorePlatform::ios) result.first.push_back(a);
-    co_return result;
-}
-
 QCoro::Task<> Repository::replyPlay(HttpClient& client, std::string packageName, std::string reviewId,
                                     std::string text) {
     GoogleApiClient publisher(client, env_.endpoints.androidPublisher);
@@ -102,4 +91,20 @@ QCoro::Task<std::optional<std::string>> Repository::sampleReport(HttpClient& cli
     VitalsSource vitals(client, env_.endpoints.reporting);
     auto report = co_await vitals.sampleReport(std::move(packageName), std::move(issue));
     co_return report;
+}
+
+QCoro::Task<> Repository::tryAppStore(AscCredentials credentials) {
+    std::unique_ptr<HttpClient> client = env_.newPlainClient();
+    const ClosesClient closes{*client};
+    AppStoreSource source(*client, std::move(credentials), env_.endpoints.appStoreConnectApi, env_.now);
+    // Signing first reads the private key, so a key that cannot be used fails before any request.
+    source.auth();
+    co_await source.apps();
+}
+
+QCoro::Task<> Repository::replyAppStore(AscCredentials credentials, std::string reviewId, std::string text) {
+    std::unique_ptr<HttpClient> client = env_.newPlainClient();
+    const ClosesClient closes{*client};
+    AppStoreSource source(*client, std::move(credentials), env_.endpoints.appStoreConnectApi, env_.now);
+    co_await source.reply(std::move(reviewId), std::move(text));
 }

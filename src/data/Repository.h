@@ -58,6 +58,11 @@ public:
     virtual QCoro::Task<std::optional<std::string>> sampleReport(HttpClient& client, std::string packageName,
                                                                  ErrorIssue issue);
 
+    // Lists the App Store apps with the credentials on a plain client of its own, which checks them.
+    virtual QCoro::Task<> tryAppStore(AscCredentials credentials);
+    // Sends a response to an App Store review on a plain client of its own.
+    virtual QCoro::Task<> replyAppStore(AscCredentials credentials, std::string reviewId, std::string text);
+
     const LocalFiles& files() const { return files_; }
 
 private:

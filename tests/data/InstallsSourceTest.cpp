@@ -15,14 +15,16 @@ class FakeStorage : public HttpClient {
 public:
     std::map<std::string, HttpResponse> objects; // by request path, encoded as sent
     int missingStatus = 404;
+    std::string missingMessage = "No such object: pubsite_prod_rev_1/stats/installs/x.csv";
     std::vector<HttpRequest> requests;
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override {
         requests.push_back(request);
         const auto it = objects.find(request.url.path(QUrl::FullyEncoded).toStdString());
-        HttpResponse response =
-            it != objects.end() ? it->second
-                                : HttpResponse{missingStatus, R"({"error":{"message":"No such object"}})"};
+        const std::string missing = R"({"error":{"message":")" + missingMessage + R"("}})";
+        HttpResponse response = it != objects.end()
+                                    ? it->second
+                                    : HttpResponse{missingStatus, QByteArray::fromStdString(missing)};
         co_return response;
     }
     void close() override {}
@@ -260,17 +262,25 @@ TEST(InstallsSource, FetchJoinsMonthsAndTreatsMissingReportsAsEmpty) {
 }
 
 TEST(InstallsSource, StorageFailuresOtherThanMissingPropagate) {
-    FakeStorage http;
-    http.missingStatus = 403;
-    GoogleApiClient storage(http, "https://storage.example");
-    InstallsSource source(storage, "pubsite_prod_rev_1");
-    try {
-        await(source.fetch("com.a", d(2025, 1, 1), d(2025, 1, 31)));
-        ADD_FAILURE() << "no error";
-    } catch (const GoogleApiError& e) {
-        EXPECT_EQ(e.status(), 403);
+    const std::pair<int, const char*> cases[] = {
+        {403, "sandbox-user@example.com does not have storage.objects.get access"},
+        {404, "The specified bucket does not exist."},
+    };
+    for (const auto& [status, message] : cases) {
+        FakeStorage http;
+        http.missingStatus = status;
+        http.missingMessage = message;
+        GoogleApiClient storage(http, "https://storage.example");
+        InstallsSource source(storage, "pubsite_prod_rev_1");
+        try {
+            await(source.fetch("com.a", d(2025, 1, 1), d(2025, 1, 31)));
+            ADD_FAILURE() << message << ": no error";
+        } catch (const GoogleApiError& e) {
+            EXPECT_EQ(e.status(), status);
+            EXPECT_EQ(e.message(), message);
+        }
+        EXPECT_EQ(http.requests.size(), 1u) << message;
     }
-    EXPECT_EQ(http.requests.size(), 1u);
 }
 
 TEST(MultiInstallsSource, FirstUsefulResultWinsAndFailuresHideBehindResults) {

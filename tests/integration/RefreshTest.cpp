@@ -128,18 +128,138 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
         EXPECT_TRUE(w == 1500 || w == 3000) << w;
 }
 
-TEST(Refresh, NoBucketIsReportedAndInstallsAreCarriedOver) {
+TEST(Refresh, InstallsWithoutAUsableBucketAreReportedAndCarriedOver) {
     L10n::setLang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     const Snapshot first = f.refresh(std::nullopt);
-    f.put("settings.json", R"({})");
+    struct Case {
+        const char* settings;
+        bool perApp; // one entry per app instead of the single set-up hint
+    };
+    for (const Case& c : {Case{R"({})", false}, Case{R"({"buckets":["pubsite_prod_999"]})", true}}) {
+        f.put("settings.json", c.settings);
+        const Snapshot second = f.refresh(first);
+        if (c.perApp) {
+            ASSERT_EQ(second.errors.size(), first.apps.size()) << c.settings;
+            for (const auto& a : first.apps) {
+                const auto entry =
+                    std::find_if(second.errors.begin(), second.errors.end(),
+                                 [&](const auto& e) { return e.first == "Installs · " + a.app.title; });
+                ASSERT_NE(entry, second.errors.end()) << a.app.title;
+                EXPECT_NE(entry->second.find("The specified bucket does not exist."), std::string::npos)
+                    << entry->second;
+            }
+        } else {
+            ASSERT_EQ(second.errors.size(), 1u);
+            EXPECT_EQ(second.errors[0],
+                      (std::pair<std::string, std::string>{
+                          "Installs", "No reports bucket set (Settings → Install reports)."}));
+        }
+        for (size_t i = 0; i < first.apps.size(); ++i) {
+            EXPECT_EQ(second.apps[i].installs, first.apps[i].installs) << c.settings;
+            EXPECT_EQ(second.apps[i].countries, first.apps[i].countries) << c.settings;
+        }
+    }
+}
+
+namespace {
+const AppData* appTitled(const Snapshot& s, const std::string& title) {
+    for (const auto& a : s.apps)
+        if (a.app.title == title) return &a;
+    return nullptr;
+}
+} // namespace
+
+TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
+    L10n::setLang(AppLang::en);
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    f.put("asc.json", Sandbox::ascJson(f.sandbox.issueAppStoreKey()));
+    const Snapshot first = f.refresh(std::nullopt);
+    for (const auto& [label, message] : first.errors)
+        ADD_FAILURE() << label << ": " << message;
+    ASSERT_EQ(first.apps.size(), f.sandbox.apps().size() + f.sandbox.iosApps().size());
+    for (size_t i = 1; i < first.apps.size(); ++i)
+        EXPECT_LE(QString::fromStdString(first.apps[i - 1].app.title).toLower(),
+                  QString::fromStdString(first.apps[i].app.title).toLower());
+
+    const AppData* notes = appTitled(first, "Lumen Notes");
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->app,
+              (PlayApp{"1488102231", "Lumen Notes", StorePlatform::ios, "com.example.lumennotes"}));
+    EXPECT_EQ(notes->status, AppStatus::live);
+    EXPECT_EQ(notes->releases, (SharedList<TrackRelease>{{"appstore", "PREPARE_FOR_SUBMISSION", "2.4.0", {}},
+                                                         {"appstore", "READY_FOR_SALE", "2.3.1", {}}}));
+    EXPECT_FALSE(notes->reviews.isEmpty());
+    EXPECT_GE(notes->installs.size(), 89u) << "one day per report of the last 90 days";
+    EXPECT_FALSE(notes->countries.isEmpty());
+    EXPECT_EQ(appTitled(first, "Tide Tables")->status, AppStatus::pending);
+    EXPECT_EQ(appTitled(first, "Star Chart")->status, AppStatus::rejected);
+    EXPECT_EQ(appTitled(first, "Quiet Timer")->status, AppStatus::draft);
+    const AppData* unsold = appTitled(first, "Quiet Timer");
+    ASSERT_EQ(unsold->installs.size(), notes->installs.size()) << "a day without its rows counts 0";
+    EXPECT_EQ(unsold->installs[0].installs, 0);
+    EXPECT_GE(first.iosSales.size(), 89u);
+
+    // Only the two latest days are asked for again; a failed versions call is not retried and keeps what
+    // the app had.
+    f.sandbox.resetRequestCounts();
+    f.sandbox.addFault({.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
+    L10n::setLang(AppLang::tr);
+    const Snapshot second = f.refresh(first);
+    L10n::setLang(AppLang::en);
+    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 2);
+    EXPECT_EQ(f.sandbox.requestCount("/v1/apps/1488102231/appStoreVersions"), 1);
+    const AppData* kept = appTitled(second, "Lumen Notes");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, notes->status);
+    EXPECT_EQ(kept->releases, notes->releases);
+    EXPECT_EQ(kept->reviews, notes->reviews);
+    ASSERT_EQ(second.errors.size(), 1u);
+    EXPECT_EQ(second.errors[0].first, "App Store sürümleri · Lumen Notes");
+    EXPECT_EQ(second.errors[0].second.rfind("App Store Connect HTTP 500: An unexpected error occurred", 0),
+              0u)
+        << second.errors[0].second;
+    EXPECT_EQ(second.iosSales.size(), first.iosSales.size());
+
+    // Without the key the App Store apps are gone; the sales stay for when it comes back.
+    await(f.repo->clearAsc());
+    f.sandbox.resetRequestCounts();
+    const Snapshot third = f.refresh(second);
+    EXPECT_EQ(third.apps.size(), f.sandbox.apps().size());
+    EXPECT_FALSE(appTitled(third, "Lumen Notes"));
+    EXPECT_EQ(third.iosSales, second.iosSales);
+    EXPECT_EQ(f.sandbox.requestCountUnder("/v1/apps"), 0);
+    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 0);
+}
+
+TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
+    L10n::setLang(AppLang::en);
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    Sandbox::AppStoreKey key = f.sandbox.issueAppStoreKey();
+    key.vendor.clear();
+    f.put("asc.json", Sandbox::ascJson(key));
+    const Snapshot first = f.refresh(std::nullopt);
+    EXPECT_TRUE(first.iosSales.empty()) << "no vendor number, no sales reports";
+    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 0);
+
+    f.sandbox.addFault({.pathPrefix = "/v1/apps", .status = 503, .times = 1}); // the list is asked first
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
-    EXPECT_EQ(second.errors[0], (std::pair<std::string, std::string>{
-                                    "Installs", "No reports bucket set (Settings → Install reports)."}));
-    for (size_t i = 0; i < first.apps.size(); ++i) {
-        EXPECT_EQ(second.apps[i].installs, first.apps[i].installs);
-        EXPECT_EQ(second.apps[i].countries, first.apps[i].countries);
+    EXPECT_EQ(second.errors[0].first, "App Store app list");
+    for (const auto& a : f.sandbox.iosApps()) {
+        const AppData* app = appTitled(second, a.name);
+        ASSERT_TRUE(app) << a.name;
+        EXPECT_EQ(app->app, appTitled(first, a.name)->app);
+        EXPECT_EQ(app->status, appTitled(first, a.name)->status);
     }
+
+    // A key that cannot sign fails every App Store call with its message, and the apps stay as they were.
+    f.put("asc.json", R"({"issuer":"i","key":"k","p8":"not a key","vendor":""})");
+    const Snapshot third = f.refresh(second);
+    EXPECT_EQ(third.errors[0], (std::pair<std::string, std::string>{
+                                   "App Store app list", "Couldn't read the .p8 file (not PEM)."}));
+    EXPECT_EQ(appTitled(third, "Lumen Notes")->status, AppStatus::live);
 }

@@ -12,17 +12,8 @@ struct StartUp : SandboxFixture {
 
     DashboardCubit& make() {
         repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
-        cubit = std::make_unique<DashboardCubit>(DashboardServices{
-            .auth = std::shared_ptr<Auth>(std::move(auth)),
-            .repository = repo,
-            .notifier = std::make_shared<FakeNotifier>(),
-            .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-            .checkForUpdate = [](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
-                co_return std::nullopt;
-            },
-            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
-            .version = "1.0.0",
-        });
+        cubit =
+            std::make_unique<DashboardCubit>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
         return *cubit;
     }
 };

@@ -30,8 +30,8 @@ constexpr std::string_view kTruncated =
 Sandbox::Sandbox() : Sandbox(Options{}) {}
 
 Sandbox::Sandbox(Options options)
-    : options_(options), apps_(makeApps(options.apps)), autoApprove_(options.autoApprove),
-      manifest_(defaultManifest()), latencyMs_(options.latencyMs) {
+    : options_(options), apps_(makeApps(options.apps)), iosApps_(makeIosApps(options.iosApps)),
+      autoApprove_(options.autoApprove), manifest_(defaultManifest()), latencyMs_(options.latencyMs) {
     const sandbox::Day now = sandbox::today();
     for (std::size_t i = 0; i < apps_.size(); ++i)
         profiles_.emplace(
@@ -232,9 +232,11 @@ void Sandbox::addRoutes() {
         return Outcome::Unhandled;
     });
     // Unrouted paths and bare error statuses get Google's JSON error body, as the real APIs send.
-    s.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
+    s.set_error_handler(httplib::Server::HandlerWithResponse([](const Request& req, Response& res) {
         if (!res.body.empty()) return Outcome::Unhandled;
-        res.set_content(googleError(res.status, defaultMessage(res.status)), kJson);
+        res.set_content(isAppStorePath(req.path) ? appleError(res.status)
+                                                 : googleError(res.status, defaultMessage(res.status)),
+                        kJson);
         return Outcome::Handled;
     }));
 
@@ -289,8 +291,10 @@ bool Sandbox::applyFault(const httplib::Request& req, httplib::Response& res) {
     }
     if (fault.status > 0) {
         res.status = fault.status;
-        res.set_content(
-            fault.body.empty() ? googleError(fault.status, defaultMessage(fault.status)) : fault.body, kJson);
+        const std::string standard = isAppStorePath(req.path)
+                                         ? appleError(fault.status)
+                                         : googleError(fault.status, defaultMessage(fault.status));
+        res.set_content(fault.body.empty() ? standard : fault.body, kJson);
         return true;
     }
     return false;

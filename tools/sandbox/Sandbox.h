@@ -11,6 +11,8 @@
 
 #include "SandboxData.h"
 
+struct evp_pkey_st; // OpenSSL's EVP_PKEY
+
 namespace httplib {
 class Server;
 struct Request;
@@ -26,12 +28,13 @@ public:
         int port = 0; // 0: the system picks a free port
         bool autoApprove = false;
         int latencyMs = 0; // added before every API answer, for benchmarks
+        int iosApps = 4;   // apps of the App Store Connect account
     };
 
     // Makes requests whose path starts with pathPrefix misbehave, `times` times (-1: until cleared).
     struct Fault {
         std::string pathPrefix;
-        int status = 0; // answer with this status and Google's error body, or `body` when given
+        int status = 0; // answer with this status and the API's error body (Google's or Apple's), or `body`
         std::string body;
         int delayMs = 0;        // wait before answering (alone: then answer normally)
         bool malformed = false; // 200 with a body that is not JSON
@@ -43,6 +46,22 @@ public:
     struct App {
         std::string packageName;
         std::string displayName;
+    };
+
+    // An App Store Connect API key as the user gets it: the `.p8` file, its key id, the team's issuer id,
+    // and the vendor number of the sales reports.
+    struct AppStoreKey {
+        std::string issuer;
+        std::string keyId;
+        std::string p8;
+        std::string vendor;
+    };
+
+    // An app of the App Store Connect account.
+    struct IosApp {
+        std::string id;
+        std::string name;
+        std::string bundleId;
     };
 
     Sandbox();
@@ -75,6 +94,17 @@ public:
     void revokeRefreshToken(const std::string& token);
     void revokeAll();
 
+    // A fresh P-256 key (PKCS#8 PEM) whose tokens the App Store Connect routes accept from now on.
+    AppStoreKey issueAppStoreKey();
+    // Tokens signed with the key are refused from now on.
+    void revokeAppStoreKey(const std::string& keyId);
+    // The plain `asc.json` the app keeps for a key once it is connected.
+    static std::string ascJson(const AppStoreKey& key);
+    static std::string vendorNumber();
+    const std::vector<IosApp>& iosApps() const { return iosApps_; }
+    // Developer responses received, by review id.
+    std::map<std::string, std::string> reviewResponses() const;
+
     void setManifest(std::string json);
     void setManifestStatus(int status);
 
@@ -106,6 +136,10 @@ public:
     std::map<std::string, int> requestCounts() const;
     void resetRequestCounts();
 
+    // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
+    // issued key, otherwise answers 401 as Apple does.
+    bool ascAuthorised(const httplib::Request& req, httplib::Response& res);
+
     // For API routes: true when the request carries a live access token, otherwise answers 401 as Google
     // does.
     bool authorised(const httplib::Request& req, httplib::Response& res);
@@ -135,6 +169,7 @@ private:
     };
 
     static std::vector<App> makeApps(int count);
+    static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
     bool applyFault(const httplib::Request& req, httplib::Response& res);
     void authorizePage(const httplib::Request& req, httplib::Response& res);
@@ -150,6 +185,14 @@ private:
     void addPublisherRoutes();
     void addStorageRoutes();
     void addAdMobRoutes();
+    void addAppStoreRoutes();
+    void ascApps(const httplib::Request& req, httplib::Response& res);
+    void ascVersions(const httplib::Request& req, httplib::Response& res);
+    void ascReviews(const httplib::Request& req, httplib::Response& res);
+    void ascRespond(const httplib::Request& req, httplib::Response& res);
+    void ascSalesReport(const httplib::Request& req, httplib::Response& res);
+    // The App Store app named by the request's first capture, or nullptr after answering 404.
+    const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
     void metricSet(const httplib::Request& req, httplib::Response& res);
     void queryMetricSet(const httplib::Request& req, httplib::Response& res);
     void searchIssues(const httplib::Request& req, httplib::Response& res);
@@ -164,6 +207,7 @@ private:
 
     Options options_;
     std::vector<App> apps_;
+    std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
@@ -191,5 +235,12 @@ private:
     std::map<std::string, bool> bucketReadable_;
     std::map<std::string, std::pair<std::string, std::int64_t>> replies_; // review id -> text, seconds
     std::string currency_ = "USD";
+    // An issued App Store Connect key: the issuer it belongs to and its public half.
+    struct IssuedKey {
+        std::string issuer;
+        std::shared_ptr<evp_pkey_st> publicKey;
+    };
+    std::map<std::string, IssuedKey> ascKeys_;        // by key id
+    std::map<std::string, std::string> ascResponses_; // review id -> text
     int latencyMs_ = 0;
 };

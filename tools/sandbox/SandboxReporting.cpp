@@ -198,6 +198,7 @@ void Sandbox::addApiRoutes() {
     addPublisherRoutes();
     addStorageRoutes();
     addAdMobRoutes();
+    addAppStoreRoutes();
 }
 
 void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {

@@ -110,6 +110,52 @@ std::string googleError(int httpStatus, std::string_view message) {
            ",\"status\":" + jsonQuote(canonicalStatus(httpStatus)) + "}}";
 }
 
+bool isAppStorePath(std::string_view path) {
+    for (std::string_view prefix : {"/v1/apps", "/v1/salesReports", "/v1/customerReview"})
+        if (path.substr(0, prefix.size()) == prefix) return true;
+    return false;
+}
+
+std::string appleError(int httpStatus, std::string_view code, std::string_view title,
+                       std::string_view detail) {
+    return "{\"errors\":[{\"id\":" + jsonQuote(randomToken(12)) +
+           ",\"status\":" + jsonQuote(std::to_string(httpStatus)) + ",\"code\":" + jsonQuote(code) +
+           ",\"title\":" + jsonQuote(title) + ",\"detail\":" + jsonQuote(detail) + "}]}";
+}
+
+std::string appleError(int httpStatus) {
+    switch (httpStatus) {
+    case 400:
+        return appleError(400, "PARAMETER_ERROR.INVALID", "A parameter has an invalid value",
+                          "The request contains a parameter that is not valid.");
+    case 401:
+        return appleError(
+            401, "NOT_AUTHORIZED", "Authentication credentials are missing or invalid.",
+            "Provide a properly configured and signed bearer token, and make sure that it has not "
+            "expired. Learn more about Generating Tokens for API Requests "
+            "https://developer.apple.com/go/?id=api-generating-tokens");
+    case 403:
+        return appleError(403, "FORBIDDEN_ERROR", "This request is forbidden for security reasons",
+                          "The API key in use does not allow this request");
+    case 404:
+        return appleError(404, "NOT_FOUND", "The specified resource does not exist",
+                          "The path provided does not match a defined resource type.");
+    case 409:
+        return appleError(409, "ENTITY_ERROR", "The request entity is not valid",
+                          "The provided entity is missing a required field or is not valid.");
+    case 429:
+        return appleError(
+            429, "RATE_LIMIT_EXCEEDED", "The request rate limit has been reached.",
+            "We've received too many requests for this API. Please wait and try again or slow down "
+            "your request rate.");
+    default:
+        return appleError(
+            httpStatus, "UNEXPECTED_ERROR", "An unexpected error occurred.",
+            "An unexpected error occurred on the server side. If this issue continues, contact us "
+            "at https://developer.apple.com/contact/.");
+    }
+}
+
 std::string oauthError(std::string_view error, std::string_view description) {
     return "{\"error\":" + jsonQuote(error) + ",\"error_description\":" + jsonQuote(description) + "}";
 }

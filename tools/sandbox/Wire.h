@@ -20,6 +20,15 @@ std::string_view canonicalStatus(int httpStatus);
 // The stock message Google sends with an HTTP status when the test asks for no body of its own.
 std::string_view defaultMessage(int httpStatus);
 
+// Paths of the App Store Connect API, which answers errors in its own form.
+bool isAppStorePath(std::string_view path);
+
+// App Store Connect's error body: {"errors":[{"id":..,"status":..,"code":..,"title":..,"detail":..}]}.
+std::string appleError(int httpStatus, std::string_view code, std::string_view title,
+                       std::string_view detail);
+// The same with the code, title and detail Apple pairs with the status.
+std::string appleError(int httpStatus);
+
 // The OAuth token endpoint's error form: {"error":..,"error_description":..}.
 std::string oauthError(std::string_view error, std::string_view description);
 

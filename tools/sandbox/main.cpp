@@ -20,8 +20,8 @@ void usage(std::ostream& out) {
            "  --apps N        number of apps the account can see (default 12)\n"
            "  --latency-ms N  wait this long before answering each API request (default 0)\n"
            "  --auto-approve  grant sign-in at once instead of showing a consent page\n"
-           "  --data-dir DIR  write endpoints.json, client.json and token.json there, so the app starts "
-           "signed in\n";
+           "  --data-dir DIR  write endpoints.json, client.json, token.json and asc.json there, so the app "
+           "starts signed in and with an App Store Connect key\n";
 }
 
 bool writeFile(const std::filesystem::path& path, const std::string& text) {
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
                                    ",\"secret\":" + sandbox::jsonQuote(Sandbox::clientSecret()) + "}";
         const std::string token = "{\"refresh\":" + sandbox::jsonQuote(sandbox.issueRefreshToken()) + "}";
         if (error || !writeFile(dir / "endpoints.json", sandbox.endpointsJson()) ||
-            !writeFile(dir / "client.json", client) || !writeFile(dir / "token.json", token)) {
+            !writeFile(dir / "client.json", client) || !writeFile(dir / "token.json", token) ||
+            !writeFile(dir / "asc.json", Sandbox::ascJson(sandbox.issueAppStoreKey()))) {
             std::cerr << "tallymere-sandbox: cannot write to " << dataDir << '\n';
             return 1;
         }

@@ -1,0 +1,167 @@
+// The user's commands of the dashboard controller.
+#include "DashboardCubit.h"
+
+#include "Errors.h"
+#include "friendlyError.h"
+#include "l10n.h"
+
+#include <algorithm>
+
+QCoro::Task<> DashboardCubit::saveSettings(Settings settings, bool refetch) {
+    co_await services_.repository->saveSettings(settings);
+    emitState({.settings = std::move(settings)});
+    if (refetch) co_await refresh();
+}
+
+void DashboardCubit::leaveSession() {
+    stopTimer();
+    dropClient();
+}
+
+QCoro::Task<> DashboardCubit::signIn() {
+    emitState({.phase = Phase::signingIn, .clearMessage = true});
+    std::unique_ptr<HttpClient> client;
+    try {
+        client = co_await services_.auth->signIn();
+    } catch (const std::exception& e) {
+        emitState({.phase = Phase::needsSignIn, .message = friendlyError(e)});
+        co_return;
+    }
+    if (closed_) {
+        client->close();
+        co_return;
+    }
+    dropClient();
+    client_ = std::move(client);
+    emitState({.phase = Phase::ready});
+    startTimer();
+    co_await refresh();
+}
+
+QCoro::Task<> DashboardCubit::importClient(std::string text) {
+    std::optional<std::string> formatMessage;
+    try {
+        co_await services_.auth->importClientJson(std::move(text));
+    } catch (const FormatError& e) {
+        formatMessage = e.text();
+    }
+    if (formatMessage) {
+        emitState({.message = std::move(formatMessage)});
+        co_return;
+    }
+    leaveSession();
+    co_await services_.auth->signOut();
+    emitState({.phase = Phase::needsSignIn, .clearMessage = true});
+}
+
+QCoro::Task<> DashboardCubit::resetClient() {
+    leaveSession();
+    co_await services_.auth->reset();
+    emitState({.phase = Phase::needsClient, .clearMessage = true});
+}
+
+QCoro::Task<> DashboardCubit::signOut() {
+    leaveSession();
+    co_await services_.auth->signOut();
+    emitState({.phase = Phase::needsSignIn, .clearMessage = true});
+}
+
+QCoro::Task<> DashboardCubit::setBuckets(std::vector<std::string> list) {
+    std::vector<std::string> buckets;
+    for (const std::string& entry : list) {
+        const auto first = entry.find_first_not_of(" \t\r\n\f\v");
+        if (first == std::string::npos) continue;
+        const auto last = entry.find_last_not_of(" \t\r\n\f\v");
+        buckets.push_back(entry.substr(first, last - first + 1));
+    }
+    Settings next = state_.settings.copyWith({.buckets = std::move(buckets)});
+    co_await saveSettings(std::move(next), true);
+}
+
+QCoro::Task<> DashboardCubit::setStatusOverride(std::string packageName, std::optional<AppStatus> state) {
+    OrderedMap<AppStatus> overrides;
+    for (const auto& [package, status] : state_.settings.overrides)
+        if (package != packageName) overrides.emplace_back(package, status);
+    if (state) overrides.emplace_back(std::move(packageName), *state);
+    Settings next = state_.settings.copyWith({.overrides = std::move(overrides)});
+    co_await saveSettings(std::move(next));
+}
+
+QCoro::Task<> DashboardCubit::setNotifications(bool on) {
+    Settings next = state_.settings.copyWith({.notifications = on});
+    co_await saveSettings(std::move(next));
+}
+
+QCoro::Task<> DashboardCubit::setReadConsole(bool on) {
+    Settings next = state_.settings.copyWith({.readConsole = on});
+    co_await saveSettings(std::move(next));
+}
+
+QCoro::Task<> DashboardCubit::setLanguage(std::string language) {
+    L10n::setLang(L10n::resolve(language));
+    Settings next = state_.settings.copyWith({.language = std::move(language)});
+    co_await saveSettings(std::move(next));
+}
+
+QCoro::Task<> DashboardCubit::reply(std::string packageName, std::string reviewId, std::string text) {
+    if (!client_ || !state_.snapshot) throw StateError(L10n::t("Giriş yapılmadı.", "Not signed in."));
+    // Recorded in the snapshot on screen when the command began, not one a refresh hands over meanwhile.
+    Snapshot onScreen = *state_.snapshot;
+    const auto& apps = onScreen.apps.items();
+    const auto app = std::find_if(apps.begin(), apps.end(),
+                                  [&](const AppData& a) { return a.app.packageName == packageName; });
+    if (app != apps.end() && app->app.platform == StorePlatform::ios) {
+        std::optional<AscCredentials> credentials = co_await services_.repository->ascCredentials();
+        if (!credentials)
+            throw StateError(L10n::t("App Store Connect bağlı değil.", "App Store Connect isn't connected."));
+        auto sending = services_.repository->replyAppStore(*credentials, reviewId, text);
+        co_await sending;
+    } else {
+        std::shared_ptr<HttpClient> client = client_;
+        auto sending = services_.repository->replyPlay(*client, packageName, reviewId, text);
+        co_await sending;
+    }
+    auto recording = services_.repository->withReply(std::move(onScreen), packageName, reviewId, text);
+    Snapshot recorded = co_await recording;
+    emitState({.snapshot = std::move(recorded)});
+}
+
+QCoro::Task<std::optional<std::string>> DashboardCubit::sampleReport(std::string packageName,
+                                                                     ErrorIssue issue) {
+    if (!client_) co_return std::nullopt;
+    std::shared_ptr<HttpClient> client = client_;
+    auto reading = services_.repository->sampleReport(*client, std::move(packageName), std::move(issue));
+    std::optional<std::string> report = co_await reading;
+    co_return report;
+}
+
+QCoro::Task<std::optional<std::string>> DashboardCubit::connectAppStore(AscCredentials credentials) {
+    std::optional<std::string> failure;
+    try {
+        co_await services_.repository->tryAppStore(credentials);
+    } catch (const FormatError& e) {
+        failure = e.text();
+    } catch (const AscError& e) {
+        failure =
+            e.status() == 401
+                ? L10n::t("Apple anahtarı reddetti: Issuer ID, Key ID ve .p8 dosyasının aynı anahtara ait "
+                          "olduğunu kontrol et.",
+                          "Apple rejected the key: check that the Issuer ID, Key ID and .p8 file belong to "
+                          "the same key.")
+                : e.text();
+    } catch (const std::exception& e) {
+        failure = L10n::t("App Store Connect'e ulaşılamadı. (", "Couldn't reach App Store Connect. (") +
+                  errorText(e) + ")";
+    }
+    if (failure) co_return failure;
+    co_await services_.repository->saveAsc(std::move(credentials));
+    emitState({.hasAppStore = true});
+    refresh();
+    co_return std::nullopt;
+}
+
+QCoro::Task<> DashboardCubit::disconnectAppStore() {
+    co_await services_.repository->clearAsc();
+    emitState({.hasAppStore = false});
+    co_await refresh();
+}
