@@ -1,7 +1,6 @@
 #include "DashboardCubit.h"
 
 #include "Errors.h"
-#include "TextUtil.h"
 #include "friendlyError.h"
 #include "l10n.h"
 
@@ -113,22 +112,4 @@ QCoro::Task<> DashboardCubit::close() {
     stopTimer();
     dropClient();
     co_return;
-}
-
-QCoro::Task<> DashboardCubit::saveSettings(Settings settings, bool refetch) {
-    auto write = services_.repository->saveSettings(settings);
-    co_await write;
-    emitState({.settings = std::move(settings)});
-    if (refetch) co_await refresh();
-}
-
-QCoro::Task<> DashboardCubit::setBuckets(std::vector<std::string> buckets) {
-    std::vector<std::string> kept;
-    for (const std::string& b : buckets) {
-        std::string t = trimmed(b);
-        if (!t.empty()) kept.push_back(std::move(t));
-    }
-    Settings settings = state_.settings.copyWith({.buckets = std::move(kept)});
-    auto save = saveSettings(std::move(settings), true);
-    co_await save;
 }

@@ -198,15 +198,3 @@ TEST(DashboardState, CopyWithKeepsWhatIsNotGivenAndClearsTheMessage) {
     EXPECT_EQ(kept.phase, Phase::ready);
     EXPECT_FALSE(s.copyWith({.message = std::string("new"), .clearMessage = true}).message);
 }
-
-TEST(DashboardCubit, SetBucketsSavesTrimmedEntriesAndRefreshes) {
-    CubitFixture f;
-    f.cache(snapshotAt(1));
-    auto& c = f.make();
-    await(c.start());
-    const int before = f.repo->refreshes;
-    await(c.setBuckets({" b1 ", "", "b2", "b1"}));
-    EXPECT_EQ(c.state().settings.buckets, (std::vector<std::string>{"b1", "b2", "b1"}));
-    EXPECT_EQ(Settings::fromJson(f.get("settings.json")).buckets, c.state().settings.buckets);
-    EXPECT_EQ(f.repo->refreshes, before + 1);
-}
