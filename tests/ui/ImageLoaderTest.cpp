@@ -1,0 +1,77 @@
+#include "ImageLoader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
+
+namespace {
+// An image server on loopback that counts what it is asked for.
+struct ImageServer {
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<int> hits{0};
+    int port = 0;
+
+    ImageServer() {
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        image.save(&buffer, "PNG");
+        const std::string body = png.toStdString();
+        server.Get("/icon.png", [this, body](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.set_content(body, "image/png");
+        });
+        server.Get("/broken.png", [this](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.set_content("not an image", "image/png");
+        });
+        // No kept connections, so the server stops at once.
+        server.set_keep_alive_max_count(1);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~ImageServer() {
+        server.stop();
+        thread.join();
+    }
+    QString url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+    }
+};
+
+ImageLoader::Result waitFor(const QString& url) {
+    QElapsedTimer t;
+    t.start();
+    auto r = ImageLoader::instance().request(url);
+    while (r.state == ImageLoader::State::loading && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        r = ImageLoader::instance().request(url);
+    }
+    return r;
+}
+} // namespace
+
+TEST(ImageLoader, LoadsOnceThenAnswersFromMemoryAndRemembersFailures) {
+    ImageServer server;
+    const QString icon = server.url("/icon.png");
+    EXPECT_EQ(ImageLoader::instance().request(icon).state, ImageLoader::State::loading);
+    EXPECT_EQ(ImageLoader::instance().request(icon).state, ImageLoader::State::loading); // one request only
+    const auto loaded = waitFor(icon);
+    ASSERT_EQ(loaded.state, ImageLoader::State::ready);
+    EXPECT_EQ(loaded.image.size(), QSize(8, 4));
+    EXPECT_EQ(ImageLoader::instance().request(icon).state, ImageLoader::State::ready);
+    EXPECT_EQ(server.hits, 1);
+
+    for (const QString& bad :
+         {server.url("/broken.png"), server.url("/gone.png"), QStringLiteral("no address")})
+        EXPECT_EQ(waitFor(bad).state, ImageLoader::State::failed) << bad.toStdString();
+    const int hits = server.hits;
+    EXPECT_EQ(ImageLoader::instance().request(server.url("/broken.png")).state, ImageLoader::State::failed);
+    EXPECT_EQ(server.hits, hits);
+}
