@@ -226,8 +226,10 @@ TEST_F(SandboxApisTest, ConsoleAndStorePageTellEachAppState) {
         const auto icons = json(get(base + "/listings/" + language + "/icon"))["images"].toArray();
         ASSERT_EQ(icons.size(), 1);
         const std::string url = icons[0].toObject()["url"].toString().toStdString();
-        auto png = cli().Get(url.substr(sandbox.baseUrl().size()));
-        EXPECT_EQ(png->body.substr(0, 4), "\x89PNG");
+        for (const std::string size : {"", "=s44", "=w640-h360"}) {
+            auto png = cli().Get(url.substr(sandbox.baseUrl().size()) + size);
+            EXPECT_EQ(png->body.substr(0, 4), "\x89PNG") << size;
+        }
         EXPECT_EQ(cli().Delete(base, auth())->status, 204);
         EXPECT_EQ(get(base + "/tracks")->status, 404);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ControllerServices.h"
 #include "DashboardCubit.h"
 #include "Errors.h"
-#include "NetworkClient.h"
 #include "SnapshotJson.h"
 #include "TestSupport.h"
 
@@ -147,20 +147,4 @@ struct CubitFixture : TempFiles {
 inline void settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-}
-
-// The controller's services around a real sign-in and repository: real plain clients, a recording
-// notifier, no update and no alerts.
-inline DashboardServices servicesAround(std::shared_ptr<Auth> auth, std::shared_ptr<Repository> repo) {
-    return DashboardServices{
-        .auth = std::move(auth),
-        .repository = std::move(repo),
-        .notifier = std::make_shared<FakeNotifier>(),
-        .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-        .checkForUpdate = [](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
-            co_return std::nullopt;
-        },
-        .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
-        .version = "1.0.0",
-    };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Auth.h"
+#include "ControllerServices.h"
 #include "DashboardCubit.h"
 #include "Endpoints.h"
 #include "LocalFiles.h"
@@ -20,10 +21,6 @@ struct SandboxDashboard {
     struct Plain : Protection {
         std::string protect(const std::string& p) override { return p; }
         std::optional<std::string> unprotect(const std::string& s) override { return s; }
-    };
-    struct Quiet : SystemNotifier {
-        QCoro::Task<> init() override { co_return; }
-        QCoro::Task<> show(std::vector<Alert>) override { co_return; }
     };
 
     Sandbox sandbox;
@@ -49,20 +46,9 @@ struct SandboxDashboard {
                             .now = [] { return DateTime::now(); }});
         await(auth->importClientJson(sandbox.clientJson()));
         files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
-        DashboardServices services{
-            .auth = auth,
-            .repository =
-                std::make_shared<Repository>(files, plain, RefreshEnvironment{.endpoints = endpoints}),
-            .notifier = std::make_shared<Quiet>(),
-            .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-            .checkForUpdate = [update](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
-                std::optional<UpdateInfo> found = update;
-                co_return found;
-            },
-            .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
-            .version = "1.0.0",
-        };
-        cubit = std::make_unique<DashboardCubit>(std::move(services));
+        auto repository =
+            std::make_shared<Repository>(files, plain, RefreshEnvironment{.endpoints = endpoints});
+        cubit = std::make_unique<DashboardCubit>(servicesAround(auth, repository, std::move(update)));
     }
 
     // Signs in with the stored token and waits for the first refresh.

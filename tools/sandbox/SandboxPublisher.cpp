@@ -246,10 +246,12 @@ void Sandbox::addPublisherRoutes() {
            [this](const Request& req, Response& res) { replyToReview(req, res); });
 
     s.Get("/store/apps/details", [this](const Request& req, Response& res) { storePage(req, res); });
-    s.Get(R"(/images/([^/]+)/([A-Za-z]+)-(\d+)\.png)", [](const Request& req, Response& res) {
-        const int size = req.matches[2].str() == "featureGraphic" ? 128 : 64;
-        res.set_content(squarePng(req.matches[1].str() + req.matches[2].str(), size), "image/png");
-    });
+    // Google's image server takes a size after "=" (=s44, =w640-h360), which this one ignores.
+    s.Get(R"(/images/([^/]+)/([A-Za-z]+)-(\d+)\.png(?:=[A-Za-z0-9-]*)?)",
+          [](const Request& req, Response& res) {
+              const int size = req.matches[2].str() == "featureGraphic" ? 128 : 64;
+              res.set_content(squarePng(req.matches[1].str() + req.matches[2].str(), size), "image/png");
+          });
 }
 
 void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
