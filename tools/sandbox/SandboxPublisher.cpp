@@ -53,17 +53,19 @@ void putBig32(std::string& out, std::uint32_t v) {
         out += static_cast<char>((v >> shift) & 0xff);
 }
 
-// A plain square PNG in a colour of the app's own, so listing images are real images (stored deflate).
-std::string squarePng(std::string_view seed, int size) {
+// A PNG in a colour of the app's own, so listing images are real images (stored deflate): an icon is a
+// framed square, a feature graphic a banner shading from the colour to black.
+std::string plainPng(std::string_view seed, int width, int height, bool framed) {
     const std::uint64_t h = std::hash<std::string_view>{}(seed);
+    const int frame = framed ? width / 8 : 0;
     std::string raw;
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < height; ++y) {
         raw += '\0';
-        for (int x = 0; x < size; ++x) {
-            const bool border = x < size / 8 || y < size / 8 || x >= size - size / 8 || y >= size - size / 8;
-            raw += static_cast<char>(border ? 255 : (h & 0xff));
-            raw += static_cast<char>(border ? 255 : ((h >> 8) & 0xff));
-            raw += static_cast<char>(border ? 255 : ((h >> 16) & 0xff));
+        for (int x = 0; x < width; ++x) {
+            const bool border = x < frame || y < frame || x >= width - frame || y >= height - frame;
+            const int shade = framed ? 256 : 256 - 160 * x / width;
+            for (int channel = 0; channel < 3; ++channel)
+                raw += static_cast<char>(border ? 255 : ((h >> (8 * channel)) & 0xff) * shade / 256);
         }
     }
     std::string z = "\x78\x01";
@@ -89,8 +91,8 @@ std::string squarePng(std::string_view seed, int size) {
         putBig32(out, crc32(body));
     };
     std::string header;
-    putBig32(header, static_cast<std::uint32_t>(size));
-    putBig32(header, static_cast<std::uint32_t>(size));
+    putBig32(header, static_cast<std::uint32_t>(width));
+    putBig32(header, static_cast<std::uint32_t>(height));
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
     std::string png = "\x89PNG\r\n\x1a\n";
     chunk(png, "IHDR", header);
@@ -249,8 +251,10 @@ void Sandbox::addPublisherRoutes() {
     // Google's image server takes a size after "=" (=s44, =w640-h360), which this one ignores.
     s.Get(R"(/images/([^/]+)/([A-Za-z]+)-(\d+)\.png(?:=[A-Za-z0-9-]*)?)",
           [](const Request& req, Response& res) {
-              const int size = req.matches[2].str() == "featureGraphic" ? 128 : 64;
-              res.set_content(squarePng(req.matches[1].str() + req.matches[2].str(), size), "image/png");
+              const bool banner = req.matches[2].str() == "featureGraphic";
+              res.set_content(plainPng(req.matches[1].str() + req.matches[2].str(), banner ? 256 : 64,
+                                       banner ? 125 : 64, !banner),
+                              "image/png");
           });
 }
 
