@@ -403,6 +403,35 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
               elements.size() - 2);
 }
 
+// One dimension alone adds the figures up over the other; past maxReportRows rows stop but are still counted.
+TEST_F(SandboxApisTest, AdMobReportGroupsByOneDimensionAndStopsAtMaxRows) {
+    const Day to = sandbox::today(), from = to - std::chrono::days(9);
+    auto report = [&](const std::string& dimension, int maxRows) {
+        auto res = post("/v1/accounts/" + Sandbox::publisherId() + "/networkReport:generate",
+                        "{\"reportSpec\":{\"dateRange\":{\"startDate\":" + dayJson(from) +
+                            ",\"endDate\":" + dayJson(to) + "},\"dimensions\":[\"" + dimension +
+                            "\"],\"maxReportRows\":" + std::to_string(maxRows) +
+                            ",\"metrics\":[\"CLICKS\",\"ESTIMATED_EARNINGS\"]}}");
+        EXPECT_EQ(res->status, 200) << res->body.substr(0, 300);
+        return doc(res).array();
+    };
+    auto matching = [](const QJsonArray& elements) {
+        return elements.last().toObject()["footer"].toObject()["matchingRowCount"].toString().toLongLong();
+    };
+    auto first = [](const QJsonArray& elements) { return elements[1].toObject()["row"].toObject(); };
+
+    const auto byDate = report("DATE", 3);
+    ASSERT_EQ(byDate.size(), 3 + 2);
+    EXPECT_EQ(matching(byDate), 10);
+    EXPECT_EQ(first(byDate)["dimensionValues"].toObject().keys(), QStringList{"DATE"});
+    EXPECT_EQ(first(byDate)["metricValues"].toObject().keys(), (QStringList{"CLICKS", "ESTIMATED_EARNINGS"}));
+
+    const auto byApp = report("APP", 100000);
+    ASSERT_GE(byApp.size(), 2 + 2);
+    EXPECT_EQ(matching(byApp), byApp.size() - 2);
+    EXPECT_EQ(first(byApp)["dimensionValues"].toObject().keys(), QStringList{"APP"});
+}
+
 TEST_F(SandboxApisTest, FaultsAndLatencyReachTheNewRoutes) {
     const std::string paths[] = {"/v1beta1/apps/" + kLive + "/errorIssues:search",
                                  publisher(kLive) + "/reviews", "/v1/accounts"};

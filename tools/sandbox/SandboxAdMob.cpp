@@ -184,7 +184,12 @@ void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res)
     std::vector<Day> days;
     for (Day d = from; d <= last; d += std::chrono::days(1))
         days.push_back(d);
-    std::vector<std::string> rows;
+    // Rows go straight into the answer: a large report is thousands of them, each once.
+    std::string out = "[{\"header\":{\"dateRange\":{\"startDate\":" + dateObject(from) +
+                      ",\"endDate\":" + dateObject(to) +
+                      "},\"localizationSettings\":{\"currencyCode\":" + jsonQuote(currency) +
+                      ",\"languageCode\":\"en-US\"}}}";
+    std::size_t matching = 0;
     const std::size_t dayGroups = byDate ? days.size() : (days.empty() ? 0 : 1);
     for (std::size_t g = 0; g < dayGroups; ++g) {
         const std::size_t appGroups = byApp ? apps.size() : 1;
@@ -204,37 +209,38 @@ void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res)
                     any = true;
                 }
             }
-            if (!any) continue;
-            std::string dims;
-            if (byDate) dims = "\"DATE\":{\"value\":\"" + compactDay(days[g]) + "\"}";
-            if (byApp)
-                dims += (dims.empty() ? "" : ",") + std::string("\"APP\":{\"value\":") +
-                        jsonQuote(apps[a].appId) + ",\"displayLabel\":" + jsonQuote(apps[a].displayName) +
-                        "}";
-            std::string values;
-            for (const std::string& m : metrics) {
+            if (!any || ++matching > static_cast<std::size_t>(maxRows)) continue;
+            out += ",\n{\"row\":{\"dimensionValues\":{";
+            if (byDate) {
+                out += "\"DATE\":{\"value\":\"";
+                out += compactDay(days[g]);
+                out += "\"}";
+            }
+            if (byApp) {
+                out += byDate ? ",\"APP\":{\"value\":" : "\"APP\":{\"value\":";
+                out += jsonQuote(apps[a].appId);
+                out += ",\"displayLabel\":";
+                out += jsonQuote(apps[a].displayName);
+                out += '}';
+            }
+            out += "},\"metricValues\":{";
+            for (std::size_t i = 0; i < metrics.size(); ++i) {
+                const std::string& m = metrics[i];
                 const bool money = m == "ESTIMATED_EARNINGS";
                 const std::int64_t v = money                     ? sum.micros
                                        : m == "IMPRESSIONS"      ? sum.impressions
                                        : m == "AD_REQUESTS"      ? sum.requests
                                        : m == "MATCHED_REQUESTS" ? sum.matched
                                                                  : sum.clicks;
-                values += (values.empty() ? "" : ",") + jsonQuote(m) + ":{" +
-                          (money ? "\"microsValue\":" : "\"integerValue\":") + jsonQuote(std::to_string(v)) +
-                          "}";
+                if (i > 0) out += ',';
+                out += jsonQuote(m);
+                out += money ? ":{\"microsValue\":\"" : ":{\"integerValue\":\"";
+                out += std::to_string(v);
+                out += "\"}";
             }
-            rows.push_back("{\"row\":{\"dimensionValues\":{" + dims + "},\"metricValues\":{" + values +
-                           "}}}");
+            out += "}}}";
         }
     }
-    const std::size_t matching = rows.size();
-    if (rows.size() > static_cast<std::size_t>(maxRows)) rows.resize(static_cast<std::size_t>(maxRows));
-    std::string out = "[{\"header\":{\"dateRange\":{\"startDate\":" + dateObject(from) +
-                      ",\"endDate\":" + dateObject(to) +
-                      "},\"localizationSettings\":{\"currencyCode\":" + jsonQuote(currency) +
-                      ",\"languageCode\":\"en-US\"}}}";
-    for (const std::string& row : rows)
-        out += ",\n" + row;
     out += ",\n{\"footer\":{\"matchingRowCount\":" + jsonQuote(std::to_string(matching)) + "}}]";
     res.set_content(out, kJson);
 }
