@@ -319,12 +319,16 @@ void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
     const auto all = reviews(*p, today());
     const int end = std::min(offset + pageSize, static_cast<int>(all.size()));
     std::string items;
-    std::lock_guard lock(mutex_);
     for (int i = std::max(0, offset); i < end; ++i) {
         const Review& r = all[i];
         std::string reply = r.reply;
         std::int64_t replySeconds = r.replySeconds;
-        if (auto it = replies_.find(r.id); it != replies_.end()) std::tie(reply, replySeconds) = it->second;
+        {
+            // Only the lookup: other requests wait on this lock to end their latency.
+            std::lock_guard lock(mutex_);
+            if (auto it = replies_.find(r.id); it != replies_.end())
+                std::tie(reply, replySeconds) = it->second;
+        }
         // Play prefixes user texts with a tab; clients are expected to trim.
         std::string item =
             "{\"reviewId\":" + jsonQuote(r.id) + ",\"authorName\":" + jsonQuote(r.author) +
