@@ -23,7 +23,15 @@ struct Commands : SandboxFixture {
         await(cubit->start());
         EXPECT_EQ(cubit->state().phase, Phase::ready);
     }
-    ~Commands() { await(cubit->close()); }
+    ~Commands() {
+        // A refresh a command started without waiting ends first, so its connections close with it.
+        settleRefresh();
+        await(cubit->close());
+    }
+    void settleRefresh() const {
+        while (cubit->state().refreshing)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 
     // The first review of a Play app that has no reply yet.
     std::pair<std::string, std::string> unansweredPlayReview() const {
