@@ -82,7 +82,10 @@ QCoro::Task<> DashboardCubit::refresh() {
             co_await showing;
         }
     } catch (const std::exception& e) {
-        emitState({.refreshing = false, .message = friendlyError(e)});
+        // A refresh cut short because the user left the session has nothing to tell them.
+        std::optional<std::string> message;
+        if (client_ == client) message = friendlyError(e);
+        emitState({.refreshing = false, .message = std::move(message)});
     }
 }
 

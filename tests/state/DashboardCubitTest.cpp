@@ -117,6 +117,23 @@ TEST(DashboardCubit, FailedRefreshKeepsTheSnapshotAndShowsWhy) {
     EXPECT_EQ(c.state().phase, Phase::ready);
 }
 
+TEST(DashboardCubit, RefreshEndedBySignOutShowsNoMessage) {
+    CubitFixture f;
+    auto& c = f.make();
+    await(c.start());
+    f.repo->gate.close();
+    f.repo->produce = [](const std::optional<Snapshot>&) -> Snapshot {
+        throw StateError("HTTP client is closed");
+    };
+    auto running = c.refresh();
+    await(c.signOut());
+    f.repo->gate.open();
+    await(std::move(running));
+    EXPECT_EQ(c.state().phase, Phase::needsSignIn);
+    EXPECT_FALSE(c.state().refreshing);
+    EXPECT_FALSE(c.state().message);
+}
+
 TEST(DashboardCubit, AlertsFollowOnlyARefreshWithAPrevious) {
     CubitFixture f;
     auto& c = f.make();
