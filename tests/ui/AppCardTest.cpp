@@ -54,23 +54,25 @@ TEST(AppCard, HoverLiftsTheCardAndLeavingReturnsItExactlyToRest) {
     const QRect rest(20, 40, 300, AppCard::kHeight);
     card.setRestGeometry(rest);
     parent.show();
-    auto settle = [] {
+    // Waits for the animation to reach `progress`, with room for a slow machine.
+    auto settle = [&card](double progress) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 3 * AppCard::kHoverMs)
+        while (card.hoverProgress() != progress && t.elapsed() < 20 * AppCard::kHoverMs)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
     };
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(30, 50));
     QApplication::sendEvent(&card, &enter);
-    settle();
+    settle(1.0);
     EXPECT_DOUBLE_EQ(card.hoverProgress(), 1.0);
     EXPECT_EQ(card.geometry(), rest.translated(0, -2));
     EXPECT_TRUE(card.graphicsEffect());
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&card, &leave);
-    settle();
+    settle(0.0);
     EXPECT_DOUBLE_EQ(card.hoverProgress(), 0.0);
     EXPECT_EQ(card.geometry(), rest);
     EXPECT_FALSE(card.graphicsEffect());
