@@ -24,10 +24,18 @@ void usage(std::ostream& out) {
            "starts signed in and with an App Store Connect key\n";
 }
 
+// Owner-only like the app's own files: client.json, token.json and asc.json hold credentials.
 bool writeFile(const std::filesystem::path& path, const std::string& text) {
+    {
+        std::ofstream create(path, std::ios::binary | std::ios::trunc);
+        if (!create) return false;
+    }
+    std::error_code error;
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text << '\n';
-    return static_cast<bool>(out);
+    return !error && static_cast<bool>(out);
 }
 
 bool readCount(const char* text, int& out) {
