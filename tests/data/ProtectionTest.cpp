@@ -2,6 +2,7 @@
 #include "Seal.h"
 #include "SecretStoreProtection.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,8 +121,9 @@ TEST(Seal, RejectsOtherKeys) {
 }
 
 namespace {
-// Its own purpose, so running the tests against a real keyring leaves the user's key alone.
-constexpr const char* kTestPurpose = "test-file-protection";
+// Its own purpose, so running the tests against a real keyring leaves the user's key alone; one per process,
+// as tests run side by side and two processes creating the same key at once would each keep their own.
+const std::string kTestPurpose = "test-file-protection-" + std::to_string(QCoreApplication::applicationPid());
 constexpr const char* kMarker = "tallymere-sealed:1:";
 const std::string kPlainJson = R"({"issuerId":"69a6de70","keyId":"2X9R4HXF34","privateKey":"-----BEGIN..."})";
 
@@ -154,7 +156,7 @@ TEST_F(SecretStoreTest, KeyIsKeptInTheStore) {
 }
 
 TEST_F(SecretStoreTest, PurposesHaveTheirOwnKeys) {
-    SecretStoreProtection other("test-file-protection-other");
+    SecretStoreProtection other(kTestPurpose + "-other");
     ASSERT_TRUE(other.active());
     EXPECT_EQ(other.unprotect(store.protect(kPlainJson)), std::nullopt);
 }
