@@ -6,6 +6,7 @@
 #include "Auth.h"
 #include "InstallReports.h"
 #include "NetworkClient.h"
+#include "PlainProtection.h"
 #include "Repository.h"
 #include "Sandbox.h"
 #include "SandboxData.h"
@@ -24,12 +25,6 @@
 #include <map>
 
 namespace {
-
-class Plain : public Protection {
-public:
-    std::string protect(const std::string& p) override { return p; }
-    std::optional<std::string> unprotect(const std::string& s) override { return s; }
-};
 
 constexpr int kApps = 200;
 
@@ -70,7 +65,7 @@ void BM_Refresh200Apps(benchmark::State& state) {
     files.writeNow("endpoints.json", sandbox.endpointsJson());
     files.writeNow("settings.json", R"({"buckets":["pubsite_prod_111","pubsite_prod_222"]})");
     const Endpoints endpoints = Endpoints::load(files);
-    Auth auth(CredentialFiles(files, std::make_shared<Plain>()),
+    Auth auth(CredentialFiles(files, std::make_shared<PlainProtection>()),
               AuthEnvironment{.authUrl = {},
                               .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
                               .newHttp = [] { return std::make_unique<NetworkClient>(); },
@@ -79,7 +74,7 @@ void BM_Refresh200Apps(benchmark::State& state) {
     await(auth.importClientJson(sandbox.clientJson()));
     files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
     auto client = await(auth.restore());
-    Repository repo(files, std::make_shared<Plain>(), RefreshEnvironment{.endpoints = endpoints});
+    Repository repo(files, std::make_shared<PlainProtection>(), RefreshEnvironment{.endpoints = endpoints});
 
     double bound = 0;
     for (auto _ : state) {
@@ -99,14 +94,15 @@ void BM_Refresh200Apps(benchmark::State& state) {
         const int total = sandbox.requestCountUnder("/v1beta1/") +
                           sandbox.requestCountUnder("/androidpublisher/") +
                           sandbox.requestCountUnder("/storage/") + storePages + admob;
-        bound = poolBound(s, sandbox.requestCounts(), double(storePages) / kApps, std::max(listPages, admob),
-                          latencyMs / 1000.0);
+        const std::map<std::string, int> counts = sandbox.requestCounts();
+        bound =
+            poolBound(s, counts, double(storePages) / kApps, std::max(listPages, admob), latencyMs / 1000.0);
         state.counters["bound_s"] = bound;
         state.counters["requests"] = total;
         // Requests the bound leaves out; anything but zero means the bound is too low.
         int attributed = listPages + admob + storePages;
         for (const AppData& app : s.apps)
-            attributed += requestsOf(app.app.packageName, sandbox.requestCounts());
+            attributed += requestsOf(app.app.packageName, counts);
         state.counters["unattributed"] = total - attributed;
         if (bound > 0) state.counters["ratio"] = seconds / bound;
     }

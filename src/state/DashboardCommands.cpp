@@ -2,6 +2,7 @@
 #include "DashboardCubit.h"
 
 #include "Errors.h"
+#include "TextUtil.h"
 #include "friendlyError.h"
 #include "l10n.h"
 
@@ -13,11 +14,6 @@ QCoro::Task<> DashboardCubit::saveSettings(Settings settings, bool refetch) {
     if (refetch) co_await refresh();
 }
 
-void DashboardCubit::leaveSession() {
-    stopTimer();
-    dropClient();
-}
-
 QCoro::Task<> DashboardCubit::signIn() {
     emitState({.phase = Phase::signingIn, .clearMessage = true});
     std::unique_ptr<HttpClient> client;
@@ -27,15 +23,8 @@ QCoro::Task<> DashboardCubit::signIn() {
         emitState({.phase = Phase::needsSignIn, .message = friendlyError(e)});
         co_return;
     }
-    if (closed_) {
-        client->close();
-        co_return;
-    }
-    dropClient();
-    client_ = std::move(client);
-    emitState({.phase = Phase::ready});
-    startTimer();
-    co_await refresh();
+    auto entering = beginSession(std::move(client));
+    co_await entering;
 }
 
 QCoro::Task<> DashboardCubit::importClient(std::string text) {
@@ -68,12 +57,8 @@ QCoro::Task<> DashboardCubit::signOut() {
 
 QCoro::Task<> DashboardCubit::setBuckets(std::vector<std::string> list) {
     std::vector<std::string> buckets;
-    for (const std::string& entry : list) {
-        const auto first = entry.find_first_not_of(" \t\r\n\f\v");
-        if (first == std::string::npos) continue;
-        const auto last = entry.find_last_not_of(" \t\r\n\f\v");
-        buckets.push_back(entry.substr(first, last - first + 1));
-    }
+    for (const std::string& entry : list)
+        if (std::string bucket = trimmed(entry); !bucket.empty()) buckets.push_back(std::move(bucket));
     Settings next = state_.settings.copyWith({.buckets = std::move(buckets)});
     co_await saveSettings(std::move(next), true);
 }

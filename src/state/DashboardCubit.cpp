@@ -8,8 +8,7 @@ DashboardCubit::DashboardCubit(DashboardServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 DashboardCubit::~DashboardCubit() {
-    stopTimer();
-    dropClient();
+    leaveSession();
 }
 
 void DashboardCubit::emitState(DashboardState::Changes changes) {
@@ -25,6 +24,11 @@ void DashboardCubit::dropClient() {
 
 void DashboardCubit::stopTimer() {
     timer_.reset();
+}
+
+void DashboardCubit::leaveSession() {
+    stopTimer();
+    dropClient();
 }
 
 QCoro::Task<> DashboardCubit::start() {
@@ -57,6 +61,11 @@ QCoro::Task<> DashboardCubit::start() {
         emitState({.phase = hasCached ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
         co_return;
     }
+    auto entering = beginSession(std::move(client));
+    co_await entering;
+}
+
+QCoro::Task<> DashboardCubit::beginSession(std::unique_ptr<HttpClient> client) {
     if (closed_) {
         if (client) client->close();
         co_return;
@@ -112,7 +121,6 @@ QCoro::Task<> DashboardCubit::backgroundChecks() {
 QCoro::Task<> DashboardCubit::close() {
     // Closed first: dropping the client ends its pending requests, and their failures must not be announced.
     closed_ = true;
-    stopTimer();
-    dropClient();
+    leaveSession();
     co_return;
 }

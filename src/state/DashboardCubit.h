@@ -73,6 +73,9 @@ protected:
     QCoro::Task<> saveSettings(Settings settings, bool refetch = false);
     // Leaves the signed-in session: no timer, no client.
     void leaveSession();
+    // Keeps the client of a sign-in, then starts the timer and the first refresh; a closed controller
+    // only closes it.
+    QCoro::Task<> beginSession(std::unique_ptr<HttpClient> client);
 
     DashboardServices services_;
     DashboardState state_;
