@@ -2,6 +2,7 @@
 
 #include "Auth.h"
 #include "NetworkClient.h"
+#include "PlainProtection.h"
 #include "Sandbox.h"
 #include "TestSupport.h"
 
@@ -9,12 +10,6 @@
 #include <atomic>
 #include <httplib.h>
 #include <thread>
-
-class PlainProtection : public Protection {
-public:
-    std::string protect(const std::string& plain) override { return plain; }
-    std::optional<std::string> unprotect(const std::string& stored) override { return stored; }
-};
 
 // Plays the user's browser: follows the consent address, then the redirect to the app's loopback address.
 struct Browser {

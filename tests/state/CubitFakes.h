@@ -3,6 +3,7 @@
 #include "ControllerServices.h"
 #include "DashboardCubit.h"
 #include "Errors.h"
+#include "PlainProtection.h"
 #include "SnapshotJson.h"
 #include "TestSupport.h"
 
@@ -80,12 +81,6 @@ struct FakeNotifier : SystemNotifier {
     }
 };
 
-class NoProtection : public Protection {
-public:
-    std::string protect(const std::string& plain) override { return plain; }
-    std::optional<std::string> unprotect(const std::string& stored) override { return stored; }
-};
-
 inline Snapshot snapshotAt(int hour, std::string currency = "USD") {
     Snapshot s;
     s.at = DateTime::fromUtcMicros(std::int64_t(1741305600 + hour * 3600) * 1'000'000);
@@ -96,9 +91,9 @@ inline Snapshot snapshotAt(int hour, std::string currency = "USD") {
 // A controller on fakes in a fresh data directory, with every hand-over recorded.
 struct CubitFixture : TempFiles {
     std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(
-        CredentialFiles(files, std::make_shared<NoProtection>()), AuthEnvironment{});
+        CredentialFiles(files, std::make_shared<PlainProtection>()), AuthEnvironment{});
     std::shared_ptr<FakeRepository> repo =
-        std::make_shared<FakeRepository>(files, std::make_shared<NoProtection>());
+        std::make_shared<FakeRepository>(files, std::make_shared<PlainProtection>());
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<int> plainCloses = std::make_shared<int>(0);
     std::optional<UpdateInfo> update;

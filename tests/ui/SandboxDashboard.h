@@ -6,6 +6,7 @@
 #include "Endpoints.h"
 #include "LocalFiles.h"
 #include "NetworkClient.h"
+#include "PlainProtection.h"
 #include "Repository.h"
 #include "Sandbox.h"
 #include "TaskWait.h"
@@ -17,12 +18,6 @@
 
 // The real controller signed in to the sandbox in a fresh data folder, as `./run demo` starts the app.
 struct SandboxDashboard {
-    // Files stored as they are: the secret store is not what these screens are about.
-    struct Plain : Protection {
-        std::string protect(const std::string& p) override { return p; }
-        std::optional<std::string> unprotect(const std::string& s) override { return s; }
-    };
-
     Sandbox sandbox;
     QTemporaryDir dir;
     LocalFiles files{dir.path()};
@@ -36,7 +31,7 @@ struct SandboxDashboard {
         files.writeNow("endpoints.json", sandbox.endpointsJson());
         if (!settingsJson.empty()) files.writeNow("settings.json", settingsJson);
         const Endpoints endpoints = Endpoints::load(files);
-        auto plain = std::make_shared<Plain>();
+        auto plain = std::make_shared<PlainProtection>();
         auto auth = std::make_shared<Auth>(
             CredentialFiles(files, plain),
             AuthEnvironment{.authUrl = QUrl(QString::fromStdString(endpoints.googleAuth)),
