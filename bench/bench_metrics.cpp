@@ -4,7 +4,7 @@
 //
 // Target: < 2 ms per overview, for every period.
 
-#include "Metrics.h"
+#include "present/Metrics.h"
 #include "generated_snapshot.h"
 
 #include <benchmark/benchmark.h>

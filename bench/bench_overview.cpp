@@ -4,11 +4,11 @@
 //
 // Targets: < 50 ms per switch; a scroll step well inside one 60 Hz frame (16 ms).
 
-#include "AppTable.h"
-#include "OverviewPage.h"
-#include "Shell.h"
-#include "Sidebar.h"
-#include "l10n.h"
+#include "ui/overview/AppTable.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/shell/Shell.h"
+#include "ui/shell/Sidebar.h"
+#include "core/l10n.h"
 #include "ui/SandboxDashboard.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 //
 // Targets: refresh <= 1.1 x bound; country report parse < 5 ms.
 
-#include "Auth.h"
-#include "InstallReports.h"
-#include "NetworkClient.h"
-#include "PlainProtection.h"
-#include "Repository.h"
-#include "Sandbox.h"
-#include "SandboxData.h"
-#include "TaskWait.h"
+#include "auth/Auth.h"
+#include "google/InstallReports.h"
+#include "net/NetworkClient.h"
+#include "support/PlainProtection.h"
+#include "refresh/Repository.h"
+#include "sandbox/Sandbox.h"
+#include "sandbox/SandboxData.h"
+#include "support/TaskWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

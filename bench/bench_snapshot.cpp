@@ -3,9 +3,9 @@
 // Targets: load (read file + build records) <= 5x a simdjson DOM parse of the same text; save
 // (serialize + durable write) >= 300 MB/s; peak memory added while loading < 3x the file size.
 
-#include "LocalFiles.h"
-#include "Repository.h"
-#include "SnapshotJson.h"
+#include "store/LocalFiles.h"
+#include "refresh/Repository.h"
+#include "store/SnapshotJson.h"
 #include "generated_snapshot.h"
 
 #include <QDir>

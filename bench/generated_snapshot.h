@@ -2,8 +2,8 @@
 
 // A large, deterministic snapshot shaped like a busy developer account, for the file benchmarks.
 
-#include "DateTime.h"
-#include "Records.h"
+#include "core/DateTime.h"
+#include "core/Records.h"
 
 #include <QDate>
 #include <algorithm>

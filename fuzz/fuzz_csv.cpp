@@ -1,6 +1,6 @@
 // needs: src/data/InstallReports.cpp src/data/TextUtil.cpp src/data/DateTime.cpp src/data/LocalZone.cpp
 // Feeds arbitrary report bytes through decoding, CSV reading and both report parsers.
-#include "InstallReports.h"
+#include "google/InstallReports.h"
 
 #include <QDate>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // needs: src/data/VitalsSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp src/data/Errors.cpp
 // needs: src/data/JsonRead.cpp src/data/JsonWriter.cpp src/data/Records.cpp src/data/DateTime.cpp
 // needs: src/data/LocalZone.cpp
-#include "Errors.h"
-#include "VitalsSource.h"
+#include "core/Errors.h"
+#include "google/VitalsSource.h"
 
 #include <cstddef>
 #include <cstdint>

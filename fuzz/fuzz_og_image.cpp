@@ -1,6 +1,6 @@
 // needs: src/data/StatusSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp src/data/Errors.cpp
 // src/data/JsonRead.cpp src/data/Records.cpp The store page's preview image from any HTML.
-#include "StatusSource.h"
+#include "google/StatusSource.h"
 
 #include <cstdint>
 

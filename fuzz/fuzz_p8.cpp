@@ -1,7 +1,7 @@
 // needs: src/data/P8Key.cpp src/data/BigInt.cpp src/data/Base64.cpp src/l10n.cpp
 // Feeds arbitrary key files to the .p8 reader: it either yields a key or raises its format message.
-#include "Errors.h"
-#include "P8Key.h"
+#include "core/Errors.h"
+#include "appstore/P8Key.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 mapfile -t files < <(find src -name '*Windows.cpp' | sort)
-files+=(src/data/Base64.cpp)
+files+=(src/core/Base64.cpp)
 failed=0
 for f in "${files[@]}"; do
   # Qt for MinGW is not installed here, so sources that need it cannot be checked.
@@ -16,7 +16,7 @@ for f in "${files[@]}"; do
     echo "check-windows: skipped $f (includes Qt)"
     continue
   fi
-  if "$cxx" -std=c++20 -Wall -Wextra -Wno-missing-field-initializers -fsyntax-only -Isrc -Isrc/data -Isrc/state "$f"; then
+  if "$cxx" -std=c++20 -Wall -Wextra -Wno-missing-field-initializers -fsyntax-only -Isrc "$f"; then
     echo "check-windows: ok $f"
   else
     echo "check-windows: FAILED $f" >&2
@@ -26,8 +26,8 @@ done
 # Toasts call WinRT and shell functions that MinGW's headers declare only in part; linking the toast code
 # against the import libraries the Windows build names shows that every one of them exists.
 stub="$(mktemp -d)"
-printf '#include "Toast.h"\nint main() { toast::show(0, "t", "b", {}); return toast::registerApp(); }\n' >"$stub/main.cpp"
-if "$cxx" -std=c++20 -Isrc/data src/data/ToastWindows.cpp "$stub/main.cpp" -o "$stub/toast.exe" \
+printf '#include "notify/Toast.h"\nint main() { toast::show(0, "t", "b", {}); return toast::registerApp(); }\n' >"$stub/main.cpp"
+if "$cxx" -std=c++20 -Isrc src/notify/ToastWindows.cpp "$stub/main.cpp" -o "$stub/toast.exe" \
   -lruntimeobject -lshell32 -ladvapi32; then
   echo "check-windows: ok toast imports"
 else

@@ -1,10 +1,10 @@
 // The user's commands of the dashboard controller.
-#include "DashboardCubit.h"
+#include "state/DashboardCubit.h"
 
-#include "Errors.h"
-#include "TextUtil.h"
-#include "friendlyError.h"
-#include "l10n.h"
+#include "core/Errors.h"
+#include "core/TextUtil.h"
+#include "core/friendlyError.h"
+#include "core/l10n.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "DashboardCubit.h"
+#include "state/DashboardCubit.h"
 
-#include "Errors.h"
-#include "friendlyError.h"
-#include "l10n.h"
+#include "core/Errors.h"
+#include "core/friendlyError.h"
+#include "core/l10n.h"
 
 DashboardCubit::DashboardCubit(DashboardServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Alert.h"
-#include "Auth.h"
-#include "DashboardState.h"
-#include "HttpClient.h"
-#include "Repository.h"
-#include "SystemNotifier.h"
+#include "notify/Alert.h"
+#include "auth/Auth.h"
+#include "state/DashboardState.h"
+#include "net/HttpClient.h"
+#include "refresh/Repository.h"
+#include "notify/SystemNotifier.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "DashboardState.h"
+#include "state/DashboardState.h"
 
 DashboardState DashboardState::copyWith(Changes c) const {
     DashboardState s = *this;

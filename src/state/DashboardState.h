@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Phase.h"
-#include "Records.h"
-#include "Settings.h"
-#include "UpdateInfo.h"
+#include "state/Phase.h"
+#include "core/Records.h"
+#include "store/Settings.h"
+#include "notify/UpdateInfo.h"
 
 #include <optional>
 #include <string>

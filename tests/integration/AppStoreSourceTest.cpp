@@ -1,9 +1,9 @@
-#include "AppStoreSource.h"
-#include "Errors.h"
-#include "NetworkClient.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
-#include "l10n.h"
+#include "appstore/AppStoreSource.h"
+#include "core/Errors.h"
+#include "net/NetworkClient.h"
+#include "sandbox/Sandbox.h"
+#include "support/TestSupport.h"
+#include "core/l10n.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "DashboardCubit.h"
-#include "SandboxFixture.h"
-#include "SnapshotJson.h"
-#include "l10n.h"
+#include "state/DashboardCubit.h"
+#include "integration/SandboxFixture.h"
+#include "store/SnapshotJson.h"
+#include "core/l10n.h"
 #include "state/CubitFakes.h"
 
 namespace {

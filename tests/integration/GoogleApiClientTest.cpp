@@ -1,5 +1,5 @@
-#include "GoogleApiClient.h"
-#include "SandboxFixture.h"
+#include "google/GoogleApiClient.h"
+#include "integration/SandboxFixture.h"
 
 TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
     SandboxFixture f;

@@ -1,7 +1,7 @@
-#include "Repository.h"
-#include "SandboxData.h"
-#include "SandboxFixture.h"
-#include "l10n.h"
+#include "refresh/Repository.h"
+#include "sandbox/SandboxData.h"
+#include "integration/SandboxFixture.h"
+#include "core/l10n.h"
 
 #include <QJsonDocument>
 #include <set>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Auth.h"
-#include "NetworkClient.h"
-#include "PlainProtection.h"
-#include "Sandbox.h"
-#include "TestSupport.h"
+#include "auth/Auth.h"
+#include "net/NetworkClient.h"
+#include "support/PlainProtection.h"
+#include "sandbox/Sandbox.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <atomic>

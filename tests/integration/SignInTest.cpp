@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "SandboxFixture.h"
-#include "l10n.h"
+#include "core/Errors.h"
+#include "integration/SandboxFixture.h"
+#include "core/l10n.h"
 
 TEST(SignIn, FullBrowserFlowKeepsTheRefreshTokenAndAuthorisesRequests) {
     SandboxFixture f;

@@ -1,6 +1,6 @@
-#include "DashboardCubit.h"
-#include "SandboxFixture.h"
-#include "l10n.h"
+#include "state/DashboardCubit.h"
+#include "integration/SandboxFixture.h"
+#include "core/l10n.h"
 #include "state/CubitFakes.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "UpdateCheck.h"
-#include "SandboxFixture.h"
+#include "notify/UpdateCheck.h"
+#include "integration/SandboxFixture.h"
 
 TEST(UpdateCheck, ManifestCases) {
     Sandbox sandbox;

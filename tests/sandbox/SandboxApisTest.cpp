@@ -1,5 +1,5 @@
-#include "Sandbox.h"
-#include "SandboxData.h"
+#include "sandbox/Sandbox.h"
+#include "sandbox/SandboxData.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,6 @@
-#include "Sandbox.h"
-#include "SandboxData.h"
-#include "Wire.h"
+#include "sandbox/Sandbox.h"
+#include "sandbox/SandboxData.h"
+#include "sandbox/Wire.h"
 
 #include <httplib.h>
 #include <openssl/bio.h>

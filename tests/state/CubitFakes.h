@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ControllerServices.h"
-#include "DashboardCubit.h"
-#include "Errors.h"
-#include "PlainProtection.h"
-#include "SnapshotJson.h"
-#include "TestSupport.h"
+#include "support/ControllerServices.h"
+#include "state/DashboardCubit.h"
+#include "core/Errors.h"
+#include "support/PlainProtection.h"
+#include "store/SnapshotJson.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "CubitFakes.h"
-#include "SnapshotJson.h"
-#include "l10n.h"
+#include "state/CubitFakes.h"
+#include "store/SnapshotJson.h"
+#include "core/l10n.h"
 
 #include <QCoreApplication>
 

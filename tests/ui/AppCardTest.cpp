@@ -1,8 +1,8 @@
-#include "AppCard.h"
-#include "Metrics.h"
-#include "Theme.h"
-#include "UiData.h"
-#include "l10n.h"
+#include "ui/overview/AppCard.h"
+#include "present/Metrics.h"
+#include "ui/theme/Theme.h"
+#include "ui/UiData.h"
+#include "core/l10n.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

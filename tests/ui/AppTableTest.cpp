@@ -1,10 +1,10 @@
-#include "AppTable.h"
-#include "AppCard.h"
-#include "CardGrid.h"
-#include "FilterChip.h"
-#include "Metrics.h"
-#include "UiData.h"
-#include "l10n.h"
+#include "ui/overview/AppTable.h"
+#include "ui/overview/AppCard.h"
+#include "ui/overview/CardGrid.h"
+#include "ui/overview/FilterChip.h"
+#include "present/Metrics.h"
+#include "ui/UiData.h"
+#include "core/l10n.h"
 
 #include <QListView>
 #include <QToolButton>

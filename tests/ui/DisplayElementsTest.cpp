@@ -1,11 +1,11 @@
-#include "AppIcon.h"
-#include "DayLineChart.h"
-#include "Kpi.h"
-#include "RateText.h"
-#include "Theme.h"
-#include "Thresholds.h"
-#include "format.h"
-#include "l10n.h"
+#include "ui/artwork/AppIcon.h"
+#include "ui/widgets/DayLineChart.h"
+#include "ui/widgets/Kpi.h"
+#include "ui/widgets/RateText.h"
+#include "ui/theme/Theme.h"
+#include "present/Thresholds.h"
+#include "present/format.h"
+#include "core/l10n.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ImageLoader.h"
+#include "ui/artwork/ImageLoader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "BucketEditor.h"
-#include "OverviewPage.h"
-#include "StateCubit.h"
-#include "UiData.h"
-#include "l10n.h"
+#include "ui/settings/BucketEditor.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/StateCubit.h"
+#include "ui/UiData.h"
+#include "core/l10n.h"
 
 #include <QLabel>
 #include <QLineEdit>

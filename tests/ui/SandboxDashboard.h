@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Auth.h"
-#include "ControllerServices.h"
-#include "DashboardCubit.h"
-#include "Endpoints.h"
-#include "LocalFiles.h"
-#include "NetworkClient.h"
-#include "PlainProtection.h"
-#include "Repository.h"
-#include "Sandbox.h"
-#include "TaskWait.h"
+#include "auth/Auth.h"
+#include "support/ControllerServices.h"
+#include "state/DashboardCubit.h"
+#include "store/Endpoints.h"
+#include "store/LocalFiles.h"
+#include "net/NetworkClient.h"
+#include "support/PlainProtection.h"
+#include "refresh/Repository.h"
+#include "sandbox/Sandbox.h"
+#include "support/TaskWait.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
-#include "Shell.h"
-#include "AppIcon.h"
-#include "OverviewPage.h"
-#include "Sidebar.h"
-#include "SidebarDelegate.h"
-#include "StateCubit.h"
-#include "TopBar.h"
-#include "UiData.h"
-#include "l10n.h"
+#include "ui/shell/Shell.h"
+#include "ui/artwork/AppIcon.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/shell/Sidebar.h"
+#include "ui/shell/SidebarDelegate.h"
+#include "ui/StateCubit.h"
+#include "ui/shell/TopBar.h"
+#include "ui/UiData.h"
+#include "core/l10n.h"
 
 #include <QApplication>
 #include <QLabel>

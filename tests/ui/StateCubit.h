@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DashboardCubit.h"
+#include "state/DashboardCubit.h"
 
 // A controller without services whose state the test sets directly, as the real one hands it over.
 struct StateCubit : DashboardCubit {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MetricsFixtures.h"
+#include "present/MetricsFixtures.h"
 
 #include <QDate>
 #include <string>

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "SandboxData.h"
+#include "sandbox/SandboxData.h"
 
 struct evp_pkey_st; // OpenSSL's EVP_PKEY
 

@@ -1,7 +1,7 @@
-#include "Sandbox.h"
+#include "sandbox/Sandbox.h"
 
-#include "SandboxData.h"
-#include "Wire.h"
+#include "sandbox/SandboxData.h"
+#include "sandbox/Wire.h"
 
 #include <httplib.h>
 #include <openssl/bio.h>

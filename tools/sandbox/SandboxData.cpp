@@ -1,4 +1,4 @@
-#include "SandboxData.h"
+#include "sandbox/SandboxData.h"
 
 #include <algorithm>
 #include <array>

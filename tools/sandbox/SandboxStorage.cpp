@@ -1,6 +1,6 @@
-#include "Sandbox.h"
+#include "sandbox/Sandbox.h"
 
-#include "Wire.h"
+#include "sandbox/Wire.h"
 
 #include <httplib.h>
 

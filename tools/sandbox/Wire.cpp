@@ -1,4 +1,4 @@
-#include "Wire.h"
+#include "sandbox/Wire.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/CredentialFiles.h"
+#include "auth/GoogleOAuth.h"
+#include "net/HttpClient.h"
+
+#include <QCoro/QCoroTask>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+// What the Google authorisation needs from its surroundings.
+struct AuthEnvironment {
+    QUrl authUrl;
+    QUrl tokenUrl;
+    std::function<std::unique_ptr<HttpClient>()> newHttp;
+    // Opens the consent address in the user's browser; the outcome is not awaited.
+    std::function<void(const QUrl&)> openUrl;
+    std::function<DateTime()> now;
+};
+
+// The Google authorisation: the user's OAuth client file, the browser sign-in and the stored refresh token.
+class Auth {
+public:
+    Auth(CredentialFiles files, AuthEnvironment env) : files_(std::move(files)), env_(std::move(env)) {}
+    virtual ~Auth() = default;
+
+    // The client identity of a downloaded client file, or a `FormatError` with the message to show.
+    static ClientIdentity parseClientJson(std::string_view text);
+
+    virtual bool hasClient() const;
+    virtual bool hasToken() const;
+    // Parses the file and keeps its identity in `client.json`; nothing is written on a format error.
+    virtual QCoro::Task<> importClientJson(std::string text);
+    // Runs the browser consent flow and keeps the refresh token.
+    virtual QCoro::Task<std::unique_ptr<HttpClient>> signIn();
+    // An authorised client from the stored refresh token; `SignInRequired` when Google rejects it.
+    virtual QCoro::Task<std::unique_ptr<HttpClient>> restore();
+    // Deletes the refresh token; the client file stays.
+    virtual QCoro::Task<> signOut();
+    // Deletes the refresh token and the client file.
+    virtual QCoro::Task<> reset();
+
+private:
+    ClientIdentity storedClient() const;
+    std::unique_ptr<HttpClient> authorised(std::unique_ptr<HttpClient> http, ClientIdentity client,
+                                           GoogleTokens tokens) const;
+
+    CredentialFiles files_;
+    AuthEnvironment env_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "crypto/Protection.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+// Seals files with one random key kept in the desktop's secret store (libsecret), found by its `purpose`.
+class SecretStoreProtection : public Protection {
+public:
+    static constexpr const char* kPurpose = "file-protection";
+
+    // Another `purpose` gives another key, so tests leave the user's own key alone.
+    explicit SecretStoreProtection(std::string purpose = kPurpose);
+
+    std::string protect(const std::string& plain) override;
+    std::optional<std::string> unprotect(const std::string& stored) override;
+
+    // Whether a key was found or stored; looks it up on first use. Can block on D-Bus or an unlock prompt.
+    bool active();
+
+private:
+    const std::string* key();
+
+    const std::string purpose_;
+    std::mutex mutex_;
+    bool lookedUp_ = false;
+    std::optional<std::string> key_;
+};

@@ -1,7 +1,0 @@
-#include "FileSync.h"
-
-#include <unistd.h>
-
-bool syncToDisk(int fileDescriptor) {
-    return ::fsync(fileDescriptor) == 0;
-}

@@ -1,7 +1,0 @@
-#include "FileSync.h"
-
-#include <io.h>
-
-bool syncToDisk(int fileDescriptor) {
-    return ::_commit(fileDescriptor) == 0;
-}

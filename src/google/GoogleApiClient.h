@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Errors.h"
+#include "net/HttpClient.h"
+
+#include <QCoro/QCoroTask>
+#include <QUrlQuery>
+#include <memory>
+#include <simdjson.h>
+#include <string>
+
+// A parsed JSON answer; the document owns its parser.
+class JsonDocument {
+public:
+    explicit JsonDocument(const QByteArray& body);
+    simdjson::dom::element root() const { return root_; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> parser_;
+    simdjson::dom::element root_;
+};
+
+// A failed call to one of Google's JSON APIs: the HTTP status and the server's message.
+class GoogleApiError : public AppError {
+public:
+    GoogleApiError(int status, std::string message);
+    int status() const { return status_; }
+    const std::string& message() const { return message_; }
+
+private:
+    int status_;
+    std::string message_;
+};
+
+// Calls Google's JSON REST APIs (Android Publisher, Cloud Storage, AdMob) on an authorised client.
+class GoogleApiClient {
+public:
+    GoogleApiClient(HttpClient& http, std::string baseUrl) : http_(http), base_(std::move(baseUrl)) {}
+
+    QCoro::Task<JsonDocument> get(std::string path, QUrlQuery query = {});
+    // `body` is JSON text; empty sends no body.
+    QCoro::Task<JsonDocument> post(std::string path, std::string body = {}, QUrlQuery query = {});
+    QCoro::Task<> remove(std::string path, QUrlQuery query = {});
+    // The raw bytes of a media download.
+    QCoro::Task<QByteArray> media(std::string path, QUrlQuery query = {});
+
+    // One path segment with every reserved character percent-encoded, `/` included.
+    static std::string segment(std::string_view text);
+
+private:
+    QCoro::Task<QByteArray> call(QByteArray method, std::string path, QUrlQuery query, std::string body);
+
+    HttpClient& http_;
+    std::string base_;
+};

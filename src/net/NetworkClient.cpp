@@ -1,0 +1,61 @@
+#include "net/NetworkClient.h"
+
+#include "core/Errors.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+NetworkClient::NetworkClient() : manager_(std::make_unique<QNetworkAccessManager>()) {
+    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+NetworkClient::~NetworkClient() {
+    close();
+}
+
+// Qt may still have events on their way to the manager's internals; it goes once they are delivered.
+void NetworkClient::close() {
+    if (manager_) manager_.release()->deleteLater();
+}
+
+namespace {
+[[noreturn]] void failTransport(const QNetworkReply& reply, const QUrl& url, bool timedOut) {
+    if (reply.error() == QNetworkReply::HostNotFoundError)
+        throw TransportError("Failed host lookup: '" + url.host().toStdString() + "'");
+    if (timedOut) throw TransportError("TimeoutException: no answer from " + url.host().toStdString());
+    throw TransportError("SocketException: " + reply.errorString().toStdString() + " (" +
+                         url.host().toStdString() + ")");
+}
+} // namespace
+
+QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
+    if (!manager_) throw StateError("HTTP client is closed");
+    QNetworkRequest r(request.url);
+    for (const auto& [name, value] : request.headers)
+        r.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = manager_->sendCustomRequest(r, request.method, request.body);
+    // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
+    // fires.
+    bool timedOut = false;
+    if (request.timeoutMs)
+        QTimer::singleShot(*request.timeoutMs, reply.data(), [reply, &timedOut] {
+            timedOut = true;
+            reply->abort();
+        });
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply) throw TransportError("SocketException: the connection was closed");
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
+        reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Connection and proxy failures (codes below 200) spoil the answer even after its status line arrived.
+    if (!status.isValid() || timedOut || (reply->error() != QNetworkReply::NoError && reply->error() < 200))
+        failTransport(*reply, request.url, timedOut);
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.append({name, value});
+    co_return response;
+}

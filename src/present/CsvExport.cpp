@@ -1,0 +1,104 @@
+#include "present/CsvExport.h"
+
+#include "present/StatusInfo.h"
+
+#include <charconv>
+#include <map>
+
+namespace {
+std::optional<double> percent(std::optional<double> rate) {
+    if (!rate) return std::nullopt;
+    return *rate * 100;
+}
+
+CsvValue count(std::optional<std::int64_t> n) {
+    if (!n) return std::monostate{};
+    return *n;
+}
+
+// What one day of the daily file gathers from the three series.
+struct Day {
+    std::optional<InstallDay> installs;
+    std::optional<VitalsDay> vitals;
+    std::optional<double> earnings;
+};
+} // namespace
+
+std::string num(std::optional<double> value, int digits) {
+    if (!value) return {};
+    char buf[400]; // the longest fixed form of a double with a few decimals
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *value, std::chars_format::fixed, digits);
+    if (ec != std::errc()) return {};
+    return std::string(buf, end);
+}
+
+std::string csvField(const CsvValue& value) {
+    if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text) return {};
+    if (text->find_first_of("\",\n\r") == std::string::npos) return *text;
+    std::string out = "\"";
+    for (const char c : *text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string csv(const std::vector<CsvRow>& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) out += ',';
+            out += csvField(row[i]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string appsCsv(const Metrics& metrics) {
+    const std::string& cur = metrics.snapshot().currency;
+    std::vector<CsvRow> rows;
+    rows.push_back({"app", "package", "status", "earnings_" + cur, "impressions", "ecpm_" + cur, "installs",
+                    "active_devices", "crash_rate_pct", "anr_rate_pct", "avg_stars"});
+    for (const auto& app : metrics.snapshot().apps) {
+        const RevenueTotals t = metrics.revenueFor(app.app.packageName);
+        const std::optional<double> ecpm =
+            t.impressions == 0 ? std::nullopt
+                               : std::optional(t.earnings / static_cast<double>(t.impressions) * 1000);
+        rows.push_back({app.app.title, app.app.packageName, statusInfo(metrics.status(app)).label,
+                        num(t.earnings), t.impressions, num(ecpm),
+                        app.installs.isEmpty() ? CsvValue{} : CsvValue{metrics.installSum(app)},
+                        count(metrics.activeDevices(app)), num(percent(metrics.crashRate(app)), 3),
+                        num(percent(metrics.anrRate(app)), 3), num(metrics.avgStars(app), 1)});
+    }
+    return csv(rows);
+}
+
+std::string dailyCsv(const Metrics& metrics, const AppData& app) {
+    std::map<std::string, Day> days; // day keys sort as dates
+    for (const auto& d : metrics.installs(app))
+        days[dayKey(d.day)].installs = d;
+    for (const auto& d : metrics.vitals(app))
+        days[dayKey(d.day)].vitals = d;
+    for (const auto& [day, earnings] : metrics.dailyEarnings(app.app.packageName))
+        days[dayKey(day)].earnings = earnings;
+
+    const std::string& cur = metrics.snapshot().currency;
+    std::vector<CsvRow> rows;
+    rows.push_back({"date", "earnings_" + cur, "installs", "uninstalls", "active_devices", "crash_rate_pct",
+                    "anr_rate_pct"});
+    for (const auto& [key, day] : days) {
+        const auto& in = day.installs;
+        const auto& v = day.vitals;
+        const auto crash = v ? Metrics::dayCrashRate(*v) : std::nullopt;
+        const auto anr = v ? Metrics::dayAnrRate(*v) : std::nullopt;
+        rows.push_back({key, num(day.earnings), count(in ? std::optional(in->installs) : std::nullopt),
+                        count(in ? std::optional(in->uninstalls) : std::nullopt),
+                        count(in ? std::optional(in->active) : std::nullopt), num(percent(crash), 3),
+                        num(percent(anr), 3)});
+    }
+    return csv(rows);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "present/Metrics.h"
+#include "core/Records.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The CSV texts the export writes: comma-separated, CRLF line ends, plain decimals with a point.
+
+// A text, an integer or none (an empty field).
+using CsvValue = std::variant<std::monostate, std::string, std::int64_t>;
+using CsvRow = std::vector<CsvValue>;
+
+// One row per app of the snapshot, over the chosen period.
+std::string appsCsv(const Metrics& metrics);
+// One row per day of the app's installs, vitals and daily earnings in the period.
+std::string dailyCsv(const Metrics& metrics, const AppData& app);
+
+// Quoted, with inner quotes doubled, when the text holds a quote, comma, line feed or carriage return.
+std::string csvField(const CsvValue& value);
+// Fixed-point with `digits` decimals, no grouping, a point whatever the language; empty for none.
+std::string num(std::optional<double> value, int digits = 2);
+// Fields joined by commas, rows by CRLF, with a CRLF after the last row.
+std::string csv(const std::vector<CsvRow>& rows);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Numbers, money, percentages and dates as the screens show them, in the locale of the language in force
+// (tr_TR or en_US). A missing or non-finite value is "—".
+
+// Grouped decimal: 1.234.567 / 1,234,567.
+QString fmtInt(std::optional<std::int64_t> n);
+// The locale's currency pattern with the currency's usual decimals: ₺1.234,56 / $1,234.56; currencies
+// without a symbol of their own show their code and a space: SEK 3.00.
+QString fmtMoney(std::string_view currency, double amount);
+// A fraction as a percentage with `digits` decimals and a point in both languages: %1.09 / 1.09%.
+QString fmtPct(std::optional<double> x, int digits = 2);
+// "d MMM": 7 Mar. Moments are shown in local time, UTC ones too; a day as it is.
+QString fmtDate(DateTime t);
+QString fmtDate(QDate day);
+// "d MMM HH:mm": 7 Mar 14:05.
+QString fmtDateTime(DateTime t);
+// Short compact form: 1.2K.
+QString fmtCompact(double n);

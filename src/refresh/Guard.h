@@ -1,0 +1,35 @@
+#pragma once
+
+#include "refresh/ErrorMap.h"
+#include "core/friendlyError.h"
+
+#include <QCoro/QCoroTask>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The label of one app's call: the source in the active language, a middle dot, the app's title.
+std::string appLabel(std::string_view tr, std::string_view en, const std::string& title);
+
+// The HTTP status a failure stands for when deciding on a retry: 503 for the network, none for the rest.
+std::optional<int> retryStatus(const std::exception& e);
+
+// Runs one source call: retries 429, 5xx and network failures twice, after `wait`(1500) and `wait`(3000);
+// any other failure, or the third, goes into `errors` under `label` as its readable text. Never raises.
+template <class T>
+QCoro::Task<std::optional<T>> guard(ErrorMap& errors, std::string label, std::function<QCoro::Task<T>()> call,
+                                    std::function<QCoro::Task<>(int ms)> wait) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            co_return co_await call();
+        } catch (const std::exception& e) {
+            const std::optional<int> status = retryStatus(e);
+            if (attempt >= 2 || !status || (*status != 429 && *status < 500)) {
+                errors.set(label, friendlyError(e));
+                co_return std::nullopt;
+            }
+        }
+        co_await wait(1500 << attempt);
+    }
+}

@@ -1,0 +1,110 @@
+#include "refresh/Repository.h"
+
+#include "appstore/AppStoreSource.h"
+#include "net/NetworkClient.h"
+#include "google/ReviewsSource.h"
+#include "store/SnapshotJson.h"
+#include "google/VitalsSource.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace {
+const QString kSnapshot = QStringLiteral("snapshot.json");
+const QString kSettings = QStringLiteral("settings.json");
+const QString kAsc = QStringLiteral("asc.json");
+} // namespace
+
+Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection, RefreshEnvironment env)
+    : files_(files), credentials_(std::move(files), std::move(protection)), env_(std::move(env)) {
+    if (!env_.wait)
+        env_.wait = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    if (!env_.newPlainClient) env_.newPlainClient = [] { return std::make_unique<NetworkClient>(); };
+}
+
+QCoro::Task<Settings> Repository::settings() const {
+    auto text = co_await files_.tryRead(kSettings);
+    co_return text ? Settings::fromJson(*text) : Settings{};
+}
+
+QCoro::Task<> Repository::saveSettings(Settings settings) const {
+    co_await files_.write(kSettings, settings.toJson());
+}
+
+QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
+    std::optional<std::string> text;
+    try {
+        text = co_await files_.tryRead(kSnapshot);
+    } catch (const FileError&) {
+        // An unreadable file is treated like a damaged one.
+    }
+    if (!text) co_return std::nullopt;
+    co_return SnapshotJson::read(std::move(*text));
+}
+
+QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
+                                            std::string text) const {
+    std::vector<AppData> apps = snapshot.apps.items();
+    for (AppData& app : apps) {
+        if (app.app.packageName != packageName) continue;
+        std::vector<Review> reviews = app.reviews.items();
+        for (Review& r : reviews)
+            if (r.id == reviewId) r.reply = text;
+        app.reviews = std::move(reviews);
+    }
+    snapshot.apps = std::move(apps);
+    saveSnapshot(snapshot);
+    co_return snapshot;
+}
+
+void Repository::saveSnapshot(const Snapshot& snapshot) const {
+    files_.writeNow(kSnapshot, [&snapshot](const std::function<void(std::string_view)>& write) {
+        SnapshotJson::write(snapshot, write);
+    });
+}
+
+QCoro::Task<std::optional<AscCredentials>> Repository::ascCredentials() const {
+    try {
+        if (auto text = credentials_.read(kAsc)) co_return AscCredentials::fromJson(*text);
+    } catch (const FileError&) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Repository::saveAsc(AscCredentials credentials) const {
+    credentials_.write(kAsc, credentials.toJson());
+    co_return;
+}
+
+QCoro::Task<> Repository::clearAsc() const {
+    credentials_.remove(kAsc);
+    co_return;
+}
+QCoro::Task<> Repository::replyPlay(HttpClient& client, std::string packageName, std::string reviewId,
+                                    std::string text) {
+    GoogleApiClient publisher(client, env_.endpoints.androidPublisher);
+    ReviewsSource reviews(publisher);
+    co_await reviews.reply(std::move(packageName), std::move(reviewId), std::move(text));
+}
+
+QCoro::Task<std::optional<std::string>> Repository::sampleReport(HttpClient& client, std::string packageName,
+                                                                 ErrorIssue issue) {
+    VitalsSource vitals(client, env_.endpoints.reporting);
+    auto report = co_await vitals.sampleReport(std::move(packageName), std::move(issue));
+    co_return report;
+}
+
+QCoro::Task<> Repository::tryAppStore(AscCredentials credentials) {
+    std::unique_ptr<HttpClient> client = env_.newPlainClient();
+    const ClosesClient closes{*client};
+    AppStoreSource source(*client, std::move(credentials), env_.endpoints.appStoreConnectApi, env_.now);
+    // Signing first reads the private key, so a key that cannot be used fails before any request.
+    source.auth();
+    co_await source.apps();
+}
+
+QCoro::Task<> Repository::replyAppStore(AscCredentials credentials, std::string reviewId, std::string text) {
+    std::unique_ptr<HttpClient> client = env_.newPlainClient();
+    const ClosesClient closes{*client};
+    AppStoreSource source(*client, std::move(credentials), env_.endpoints.appStoreConnectApi, env_.now);
+    co_await source.reply(std::move(reviewId), std::move(text));
+}

@@ -1,0 +1,7 @@
+#include "store/FileSync.h"
+
+#include <unistd.h>
+
+bool syncToDisk(int fileDescriptor) {
+    return ::fsync(fileDescriptor) == 0;
+}

@@ -1,0 +1,101 @@
+#include "store/LocalFiles.h"
+
+#include "store/FileSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <filesystem>
+#include <simdjson.h>
+
+namespace {
+[[noreturn]] void fail(const QString& what, const QFile& file) {
+    throw FileError(QStringLiteral("FileSystemException: %1, path = '%2' (%3)")
+                        .arg(what, file.fileName(), file.errorString())
+                        .toStdString());
+}
+} // namespace
+
+LocalFiles LocalFiles::open() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        throw FileError("FileSystemException: Cannot create the data directory '" + dir.toStdString() + "'");
+    return LocalFiles(dir);
+}
+
+LocalFiles::LocalFiles(QString dir) : dir_(std::move(dir)) {}
+
+std::string LocalFiles::readNow(const QString& name) const {
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot open file"), file);
+    const qint64 size = file.size();
+    std::string text;
+    // Spare capacity lets the JSON parser read the text in place instead of copying it.
+    text.reserve(static_cast<size_t>(size) + simdjson::SIMDJSON_PADDING);
+    text.resize(static_cast<size_t>(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(text.data() + done, size - done);
+        if (n < 0) fail(QStringLiteral("Cannot read file"), file);
+        if (n == 0) break;
+        done += n;
+    }
+    text.resize(static_cast<size_t>(done));
+    return text;
+}
+
+std::optional<std::string> LocalFiles::tryReadNow(const QString& name) const {
+    if (!exists(name)) return std::nullopt;
+    return readNow(name);
+}
+
+void LocalFiles::writeNow(const QString& name, std::string_view text) const {
+    writeNow(name, [text](const std::function<void(std::string_view)>& write) { write(text); });
+}
+
+void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
+    const QString target = path(name);
+    QFile file(target + QStringLiteral(".tmp"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("Cannot open file"), file);
+    // Owner-only before any content is written: some of these files hold credentials.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    produce([&file](std::string_view piece) {
+        if (file.write(piece.data(), static_cast<qint64>(piece.size())) != static_cast<qint64>(piece.size()))
+            fail(QStringLiteral("Cannot write file"), file);
+    });
+    if (!file.flush() || !syncToDisk(file.handle())) fail(QStringLiteral("Cannot write file"), file);
+    file.close();
+    std::error_code ec;
+    std::filesystem::rename(file.fileName().toStdU16String(), target.toStdU16String(), ec);
+    if (ec)
+        throw FileError("FileSystemException: Cannot rename file to '" + target.toStdString() + "' (" +
+                        ec.message() + ")");
+}
+
+void LocalFiles::removeNow(const QString& name) const {
+    QFile file(path(name));
+    if (file.exists() && !file.remove()) fail(QStringLiteral("Cannot delete file"), file);
+}
+
+bool LocalFiles::exists(const QString& name) const {
+    return QFile::exists(path(name));
+}
+
+QCoro::Task<std::string> LocalFiles::read(QString name) const {
+    co_return readNow(name);
+}
+
+QCoro::Task<std::optional<std::string>> LocalFiles::tryRead(QString name) const {
+    co_return tryReadNow(name);
+}
+
+QCoro::Task<> LocalFiles::write(QString name, std::string text) const {
+    writeNow(name, text);
+    co_return;
+}
+
+QCoro::Task<> LocalFiles::remove(QString name) const {
+    removeNow(name);
+    co_return;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Errors.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The store of small named text files in the per-user data directory; the only state kept between runs.
+class LocalFiles {
+public:
+    // Opens the platform's application data directory, creating it when missing.
+    static LocalFiles open();
+    explicit LocalFiles(QString dir);
+
+    const QString& dir() const { return dir_; }
+    QString path(const QString& name) const { return dir_ + u'/' + name; }
+
+    // The whole file as UTF-8 text; fails when it does not exist or cannot be read.
+    QCoro::Task<std::string> read(QString name) const;
+    // As `read`, but none when the file does not exist.
+    QCoro::Task<std::optional<std::string>> tryRead(QString name) const;
+    // Writes through `name.tmp`, flushed to disk, renamed over `name`; owner-only permissions.
+    QCoro::Task<> write(QString name, std::string text) const;
+    bool exists(const QString& name) const;
+    QCoro::Task<> remove(QString name) const;
+
+    // The synchronous forms, for callers that are not coroutines.
+    std::string readNow(const QString& name) const;
+    std::optional<std::string> tryReadNow(const QString& name) const;
+    void writeNow(const QString& name, std::string_view text) const;
+    // As `writeNow`, with the text produced piece by piece into the function it is given.
+    using Producer = std::function<void(const std::function<void(std::string_view)>& write)>;
+    void writeNow(const QString& name, const Producer& produce) const;
+    void removeNow(const QString& name) const;
+
+private:
+    QString dir_;
+};
+
+// The platform's file error, with its path.
+class FileError : public AppError {
+public:
+    using AppError::AppError;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Records.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the user configures, kept in `settings.json`.
+struct Settings {
+    std::vector<std::string> buckets;
+    OrderedMap<AppStatus> overrides;
+    bool readConsole = true;
+    bool notifications = true;
+    std::string language = "system";
+
+    struct Changes {
+        std::optional<std::vector<std::string>> buckets;
+        std::optional<OrderedMap<AppStatus>> overrides;
+        std::optional<bool> readConsole;
+        std::optional<bool> notifications;
+        std::optional<std::string> language;
+    };
+    Settings copyWith(Changes c) const;
+
+    std::string toJson() const;
+    // Reads the stored form with its fallbacks; text that is not a JSON object gives the defaults.
+    static Settings fromJson(std::string_view text);
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};

@@ -1,0 +1,560 @@
+#include "store/SnapshotJson.h"
+
+#include "core/JsonRead.h"
+#include "core/JsonWriter.h"
+
+using namespace JsonRead;
+
+namespace {
+
+// ---- writing ----
+
+void writeDate(JsonWriter& w, QDate d) {
+    w.plainString([d](std::string& out) { appendDayKey(out, d); });
+}
+
+void writeDateTime(JsonWriter& w, const DateTime& t) {
+    w.plainString([&t](std::string& out) { t.appendIso(out); });
+}
+
+void writeDateTime(JsonWriter& w, const std::optional<DateTime>& t) {
+    if (!t) return w.null();
+    writeDateTime(w, *t);
+}
+
+void writeApp(JsonWriter& w, const AppData& a) {
+    w.beginObject();
+    w.key("app");
+    w.beginObject();
+    w.key("p");
+    w.string(a.app.packageName);
+    w.key("t");
+    w.string(a.app.title);
+    if (a.app.platform == StorePlatform::ios) {
+        w.key("pl");
+        w.string("ios");
+    }
+    if (a.app.bundleId) {
+        w.key("b");
+        w.string(*a.app.bundleId);
+    }
+    w.endObject();
+    w.key("st");
+    w.string(appStatusName(a.status));
+    w.key("rel");
+    w.beginArray();
+    for (const auto& r : a.releases) {
+        w.beginObject();
+        w.key("t");
+        w.string(r.track);
+        w.key("s");
+        w.string(r.status);
+        w.key("n");
+        w.optString(r.name);
+        w.key("v");
+        w.beginArray();
+        for (const auto& v : r.versionCodes)
+            w.string(v);
+        w.endArray();
+        w.endObject();
+    }
+    w.endArray();
+    w.key("ico");
+    w.optString(a.iconUrl);
+    w.key("fea");
+    w.optString(a.featureUrl);
+    w.key("cc");
+    writeDateTime(w, a.consoleCheckedAt);
+    w.key("inst");
+    w.beginArray();
+    for (const auto& d : a.installs) {
+        w.beginObject();
+        w.key("d");
+        writeDate(w, d.day);
+        w.key("i");
+        w.integer(d.installs);
+        w.key("u");
+        w.integer(d.uninstalls);
+        w.key("a");
+        w.integer(d.active);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("ctry");
+    w.beginArray();
+    for (const auto& c : a.countries) {
+        w.beginObject();
+        w.key("c");
+        w.string(c.country);
+        w.key("i");
+        w.integer(c.installs);
+        w.key("a");
+        w.integer(c.active);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("vit");
+    w.beginArray();
+    for (const auto& v : a.vitals) {
+        w.beginObject();
+        w.key("d");
+        writeDate(w, v.day);
+        w.key("c");
+        w.optNumber(v.crashRate);
+        w.key("uc");
+        w.optNumber(v.userPerceivedCrashRate);
+        w.key("a");
+        w.optNumber(v.anrRate);
+        w.key("ua");
+        w.optNumber(v.userPerceivedAnrRate);
+        w.key("u");
+        w.optInteger(v.users);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("iss");
+    w.beginArray();
+    for (const auto& i : a.issues) {
+        w.beginObject();
+        w.key("id");
+        w.string(i.id);
+        w.key("t");
+        w.string(i.type);
+        w.key("c");
+        w.string(i.cause);
+        w.key("l");
+        w.string(i.location);
+        w.key("r");
+        w.integer(i.reports);
+        w.key("u");
+        w.integer(i.users);
+        w.key("s");
+        writeDateTime(w, i.lastSeen);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("rev");
+    w.beginArray();
+    for (const auto& r : a.reviews) {
+        w.beginObject();
+        w.key("id");
+        w.string(r.id);
+        w.key("a");
+        w.string(r.author);
+        w.key("s");
+        w.integer(r.stars);
+        w.key("t");
+        w.string(r.text);
+        w.key("tm");
+        writeDateTime(w, r.time);
+        w.key("l");
+        w.optString(r.language);
+        w.key("v");
+        w.optString(r.appVersion);
+        w.key("d");
+        w.optString(r.device);
+        w.key("r");
+        w.optString(r.reply);
+        w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+}
+
+// ---- reading ----
+
+// Collects which required keys were seen; a record is complete when all bits of `need` are set.
+struct Seen {
+    unsigned bits = 0;
+    void set(unsigned b) { bits |= b; }
+    void require(unsigned need) const {
+        if ((bits & need) != need) invalid();
+    }
+};
+
+QDate day(Element v) {
+    const auto d = parseDay(textView(v));
+    if (!d) invalid();
+    return *d;
+}
+
+DateTime dateTime(Element v) {
+    const auto t = DateTime::parse(textView(v));
+    if (!t) invalid();
+    return *t;
+}
+
+std::optional<DateTime> optDateTime(Element v) {
+    if (isNull(v)) return std::nullopt;
+    return dateTime(v);
+}
+
+PlayApp readPlayApp(Object o) {
+    PlayApp p;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "p")
+            p.packageName = text(v), seen.set(1);
+        else if (k == "t")
+            p.title = text(v), seen.set(2);
+        else if (k == "pl") {
+            std::string_view s;
+            p.platform = !v.get_string().get(s) && s == "ios" ? StorePlatform::ios : StorePlatform::android;
+        } else if (k == "b")
+            p.bundleId = optText(v);
+    }
+    seen.require(3);
+    return p;
+}
+
+TrackRelease readRelease(Object o) {
+    TrackRelease r;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "t")
+            r.track = text(v), seen.set(1);
+        else if (k == "s")
+            r.status = text(v), seen.set(2);
+        else if (k == "n")
+            r.name = optText(v);
+        else if (k == "v" && !isNull(v)) {
+            simdjson::dom::array a;
+            if (v.get_array().get(a)) invalid();
+            for (Element e : a)
+                r.versionCodes.push_back(anyText(e));
+        }
+    }
+    seen.require(3);
+    return r;
+}
+
+Review readReview(Object o) {
+    Review r;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "id")
+            r.id = text(v), seen.set(1);
+        else if (k == "a")
+            r.author = text(v), seen.set(2);
+        else if (k == "t")
+            r.text = text(v), seen.set(4);
+        else if (k == "tm")
+            r.time = dateTime(v), seen.set(8);
+        else if (k == "s")
+            r.stars = static_cast<int>(integer(v)), seen.set(16);
+        else if (k == "l")
+            r.language = optText(v);
+        else if (k == "v")
+            r.appVersion = optText(v);
+        else if (k == "d")
+            r.device = optText(v);
+        else if (k == "r")
+            r.reply = optText(v);
+    }
+    seen.require(31);
+    return r;
+}
+
+ErrorIssue readIssue(Object o) {
+    ErrorIssue i;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "id")
+            i.id = text(v), seen.set(1);
+        else if (k == "t")
+            i.type = text(v), seen.set(2);
+        else if (k == "c")
+            i.cause = text(v), seen.set(4);
+        else if (k == "l")
+            i.location = text(v), seen.set(8);
+        else if (k == "r")
+            i.reports = integer(v), seen.set(16);
+        else if (k == "u")
+            i.users = integer(v), seen.set(32);
+        else if (k == "s")
+            i.lastSeen = optDateTime(v);
+    }
+    seen.require(63);
+    return i;
+}
+
+VitalsDay readVitals(Object o) {
+    VitalsDay d;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "d")
+            d.day = day(v), seen.set(1);
+        else if (k == "c")
+            d.crashRate = optNumber(v);
+        else if (k == "uc")
+            d.userPerceivedCrashRate = optNumber(v);
+        else if (k == "a")
+            d.anrRate = optNumber(v);
+        else if (k == "ua")
+            d.userPerceivedAnrRate = optNumber(v);
+        else if (k == "u")
+            d.users = optInteger(v);
+    }
+    seen.require(1);
+    return d;
+}
+
+InstallDay readInstallDay(Object o) {
+    InstallDay d;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "d")
+            d.day = day(v), seen.set(1);
+        else if (k == "i")
+            d.installs = integer(v), seen.set(2);
+        else if (k == "u")
+            d.uninstalls = integer(v), seen.set(4);
+        else if (k == "a")
+            d.active = integer(v), seen.set(8);
+    }
+    seen.require(15);
+    return d;
+}
+
+CountryInstalls readCountry(Object o) {
+    CountryInstalls c;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "c")
+            c.country = text(v), seen.set(1);
+        else if (k == "i")
+            c.installs = integer(v), seen.set(2);
+        else if (k == "a")
+            c.active = integer(v), seen.set(4);
+    }
+    seen.require(7);
+    return c;
+}
+
+RevenueDay readRevenue(Object o) {
+    RevenueDay r;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "d")
+            r.day = day(v), seen.set(1);
+        else if (k == "a")
+            r.adMobAppId = text(v), seen.set(2);
+        else if (k == "e")
+            r.earnings = number(v), seen.set(4);
+        else if (k == "i")
+            r.impressions = integer(v), seen.set(8);
+        else if (k == "r")
+            r.requests = integer(v), seen.set(16);
+        else if (k == "m")
+            r.matchedRequests = integer(v), seen.set(32);
+    }
+    seen.require(63);
+    return r;
+}
+
+AdMobApp readAdMobApp(Object o) {
+    AdMobApp a;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "id")
+            a.id = text(v), seen.set(1);
+        else if (k == "n")
+            a.name = text(v), seen.set(2);
+        else if (k == "p")
+            a.packageName = optText(v);
+    }
+    seen.require(3);
+    return a;
+}
+
+IosSale readIosSale(Object o) {
+    IosSale s;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "a")
+            s.appleId = text(v), seen.set(1);
+        else if (k == "c")
+            s.country = isNull(v) ? std::string() : text(v);
+        else if (k == "u")
+            s.units = isNull(v) ? 0 : integer(v);
+    }
+    seen.require(1);
+    return s;
+}
+
+AppData readAppData(Object o) {
+    AppData a;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "app")
+            a.app = readPlayApp(object(v)), seen.set(1);
+        else if (k == "st") {
+            std::string_view name;
+            a.status = v.get_string().get(name) ? AppStatus::unknown
+                                                : appStatusFromName(name).value_or(AppStatus::unknown);
+        } else if (k == "rel")
+            a.releases = list(v, readRelease);
+        else if (k == "ico")
+            a.iconUrl = optText(v);
+        else if (k == "fea")
+            a.featureUrl = optText(v);
+        else if (k == "cc") {
+            // A console time that does not parse only loses the time, not the file.
+            a.consoleCheckedAt = isNull(v) ? std::nullopt : DateTime::parse(textView(v));
+        } else if (k == "inst")
+            a.installs = list(v, readInstallDay);
+        else if (k == "ctry")
+            a.countries = list(v, readCountry);
+        else if (k == "vit")
+            a.vitals = list(v, readVitals);
+        else if (k == "iss")
+            a.issues = list(v, readIssue);
+        else if (k == "rev")
+            a.reviews = list(v, readReview);
+    }
+    seen.require(1);
+    return a;
+}
+
+Snapshot readSnapshot(Object o) {
+    Snapshot s;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "at")
+            s.at = dateTime(v), seen.set(1);
+        else if (k == "apps")
+            s.apps = list(v, readAppData);
+        else if (k == "adm")
+            s.admobApps = list(v, readAdMobApp);
+        else if (k == "rev")
+            s.revenue = list(v, readRevenue);
+        else if (k == "cur")
+            s.currency = isNull(v) ? "USD" : text(v);
+        else if (k == "err") {
+            s.errors.clear();
+            if (isNull(v)) continue;
+            for (auto [ek, ev] : object(v))
+                s.errors.emplace_back(std::string(ek), text(ev));
+        } else if (k == "ios") {
+            s.iosSales.clear();
+            if (isNull(v)) continue;
+            for (auto [ik, iv] : object(v))
+                s.iosSales.emplace_back(std::string(ik), list(iv, readIosSale));
+        }
+    }
+    seen.require(1);
+    return s;
+}
+
+} // namespace
+
+namespace {
+void writeSnapshot(JsonWriter& w, const Snapshot& s);
+}
+
+std::string SnapshotJson::write(const Snapshot& s) {
+    std::string out;
+    JsonWriter w(out);
+    writeSnapshot(w, s);
+    return out;
+}
+
+void SnapshotJson::write(const Snapshot& s, const JsonWriter::Sink& sink) {
+    // Pieces of a megabyte: the whole text is never held at once, and the file sees large writes.
+    std::string buffer;
+    buffer.reserve(1 << 20);
+    JsonWriter w(buffer, sink, 1 << 20);
+    writeSnapshot(w, s);
+    w.finish();
+}
+
+namespace {
+void writeSnapshot(JsonWriter& w, const Snapshot& s) {
+    w.beginObject();
+    w.key("at");
+    writeDateTime(w, s.at);
+    w.key("apps");
+    w.beginArray();
+    for (const auto& a : s.apps)
+        writeApp(w, a);
+    w.endArray();
+    w.key("adm");
+    w.beginArray();
+    for (const auto& a : s.admobApps) {
+        w.beginObject();
+        w.key("id");
+        w.string(a.id);
+        w.key("n");
+        w.string(a.name);
+        w.key("p");
+        w.optString(a.packageName);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("rev");
+    w.beginArray();
+    for (const auto& r : s.revenue) {
+        w.beginObject();
+        w.key("d");
+        writeDate(w, r.day);
+        w.key("a");
+        w.string(r.adMobAppId);
+        w.key("e");
+        w.number(r.earnings);
+        w.key("i");
+        w.integer(r.impressions);
+        w.key("r");
+        w.integer(r.requests);
+        w.key("m");
+        w.integer(r.matchedRequests);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("cur");
+    w.string(s.currency);
+    w.key("err");
+    w.beginObject();
+    for (const auto& [label, message] : s.errors) {
+        w.key(label);
+        w.string(message);
+    }
+    w.endObject();
+    w.key("ios");
+    w.beginObject();
+    for (const auto& [key, sales] : s.iosSales) {
+        w.key(key);
+        w.beginArray();
+        for (const auto& sale : sales) {
+            w.beginObject();
+            w.key("a");
+            w.string(sale.appleId);
+            w.key("c");
+            w.string(sale.country);
+            w.key("u");
+            w.integer(sale.units);
+            w.endObject();
+        }
+        w.endArray();
+    }
+    w.endObject();
+    w.endObject();
+}
+} // namespace
+
+std::optional<Snapshot> SnapshotJson::read(std::string text) {
+    simdjson::dom::document doc;
+    simdjson::dom::element root;
+    {
+        // The parser's own buffers (an index of every token) are not needed once the document is built:
+        // like the text, they go before any record is made, which keeps the peak small.
+        simdjson::dom::parser parser;
+        // The text's spare capacity serves as simdjson's padding when the reader left room for it.
+        if (parser.parse_into_document(doc, text).get(root)) return std::nullopt;
+    }
+    std::string().swap(text);
+    try {
+        return readSnapshot(object(root));
+    } catch (const Invalid&) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,144 @@
+#include "ui/overview/OverviewPage.h"
+
+#include "ui/overview/AppTable.h"
+#include "ui/widgets/DayLineChart.h"
+#include "ui/overview/InstallsSetupCard.h"
+#include "ui/widgets/Kpi.h"
+#include "ui/widgets/Panel.h"
+#include "ui/theme/Text.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/theme/Theme.h"
+#include "present/format.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+OverviewPage::OverviewPage(DashboardCubit& cubit, QWidget* parent) : QScrollArea(parent), cubit_(cubit) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(24, 24, 24, 32);
+    column_->setSpacing(16);
+
+    kpiRow_ = new QHBoxLayout;
+    kpiRow_->setSpacing(16);
+    column_->addLayout(kpiRow_);
+
+    chart_ = new DayLineChart(
+        {}, [this](double v) { return fmtMoney(currency_, v); }, Theme::green, std::nullopt, 220);
+    column_->addWidget(new ::Panel(chart_, tr2("GÜNLÜK KAZANÇ", "DAILY EARNINGS")));
+
+    table_ = new AppTable(content);
+    connect(table_, &AppTable::open, this, &OverviewPage::open);
+    column_->addWidget(table_);
+
+    auto* footnote = textLabel(
+        tr2("Çökme/ANR: kullanıcının fark ettiği oran; kırmızı = Play'in \"kötü davranış\" eşiği (%1,09 / "
+            "%0,47). "
+            "Puan: seçili aralıktaki yorumların ortalaması. Yükleme ve vitals verileri Play tarafında 1–2 "
+            "gün "
+            "gecikmeli.",
+            "Crash/ANR: user-perceived rate; red = Play's \"bad behavior\" threshold (1.09% / 0.47%). "
+            "Rating: "
+            "average of reviews in the selected range. Installs and vitals lag 1–2 days on Play's side."),
+        12, Theme::grey, QFont::Normal, content);
+    footnote->setWordWrap(true);
+    column_->addWidget(footnote);
+    column_->addStretch();
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+}
+
+std::optional<double> OverviewPage::change(double current, double previous) {
+    if (previous == 0) return std::nullopt;
+    return (current - previous) / previous;
+}
+
+void OverviewPage::render(std::shared_ptr<const Metrics> metrics, bool noBuckets) {
+    const Metrics& m = *metrics;
+    currency_ = m.snapshot().currency;
+    renderKpis(m);
+    chart_->setPoints(m.dailyEarnings());
+
+    if (noBuckets && !setupCard_) {
+        setupCard_ = new InstallsSetupCard(cubit_, widget());
+        column_->insertWidget(column_->indexOf(table_), setupCard_);
+    } else if (!noBuckets && setupCard_) {
+        // Later: the card's own editor may still be on the stack that saved the bucket.
+        setupCard_->hide();
+        setupCard_->deleteLater();
+        setupCard_ = nullptr;
+    }
+    table_->render(metrics);
+    renderUnlinked(m);
+}
+
+void OverviewPage::renderKpis(const Metrics& m) {
+    const RevenueTotals t = m.totals();
+    const RevenueTotals prev = m.previousTotals();
+    const std::string& cur = m.snapshot().currency;
+    const double ecpm = t.impressions == 0 ? 0 : t.earnings / double(t.impressions) * 1000;
+    const double matchRate = t.requests == 0 ? 0 : double(t.matchedRequests) / double(t.requests);
+    std::int64_t installs = 0;
+    for (const AppData& app : m.snapshot().apps)
+        installs += m.installSum(app);
+
+    std::array<Kpi*, 4> next = {
+        new Kpi(tr2("Tahmini kazanç", "Estimated earnings"), fmtMoney(cur, t.earnings),
+                change(t.earnings, prev.earnings), Theme::green),
+        new Kpi(tr2("Reklam gösterimi", "Ad impressions"), fmtCompact(double(t.impressions)),
+                change(double(t.impressions), double(prev.impressions)), Theme::text),
+        new Kpi(QStringLiteral("eCPM"), fmtMoney(cur, ecpm), std::nullopt, Theme::text,
+                tr2("Eşleşme oranı %1", "Match rate %1").arg(fmtPct(matchRate, 1))),
+        new Kpi(tr2("Yeni yükleme", "New installs"), fmtInt(installs), std::nullopt, Theme::text,
+                tr2("Tüm uygulamalar, %1", "All apps, %1").arg(qs(m.range().label()))),
+    };
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        // Equal widths whatever their texts.
+        next[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (kpis_[i]) {
+            kpiRow_->replaceWidget(kpis_[i], next[i]);
+            delete kpis_[i];
+        } else {
+            kpiRow_->addWidget(next[i], 1);
+        }
+        kpis_[i] = next[i];
+    }
+}
+
+void OverviewPage::renderUnlinked(const Metrics& m) {
+    delete unlinked_;
+    unlinked_ = nullptr;
+    auto* lines = new QWidget;
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* note =
+        textLabel(tr2("AdMob'da mağaza bağlantısı olmayan uygulamalar. AdMob → Uygulama ayarları → "
+                      "\"Uygulama mağazası ayrıntıları\" ile bağlanınca otomatik eşleşir.",
+                      "AdMob apps without a store link. Link them in AdMob → App settings → \"App store "
+                      "details\" and they match automatically."),
+                  12, Theme::grey);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    int shown = 0;
+    for (const auto& [id, totals] : m.unlinkedRevenue()) {
+        if (totals.earnings <= 0) continue;
+        auto* row = new QHBoxLayout;
+        row->addWidget(textLabel(qs(m.admobName(id)), 13, Theme::text), 1);
+        row->addWidget(
+            textLabel(fmtMoney(m.snapshot().currency, totals.earnings), 13, Theme::text, QFont::DemiBold));
+        column->addLayout(row);
+        ++shown;
+    }
+    if (shown == 0) {
+        delete lines;
+        return;
+    }
+    unlinked_ = new ::Panel(
+        lines, tr2("PLAY UYGULAMASIYLA EŞLEŞMEYEN ADMOB GELİRİ", "ADMOB REVENUE NOT MATCHED TO A STORE APP"));
+    column_->insertWidget(column_->indexOf(table_) + 1, unlinked_);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "present/Metrics.h"
+
+#include <QScrollArea>
+#include <array>
+#include <memory>
+#include <string>
+
+class AppTable;
+class DashboardCubit;
+class DayLineChart;
+class InstallsSetupCard;
+class Kpi;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// All apps side by side for the chosen period: headline figures, daily earnings, the apps panel.
+class OverviewPage : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit OverviewPage(DashboardCubit& cubit, QWidget* parent = nullptr);
+    // `noBuckets`: no install reports bucket is saved, so the set-up card is shown.
+    void render(std::shared_ptr<const Metrics> metrics, bool noBuckets);
+
+    // Relative change against the previous value; none when that is 0.
+    static std::optional<double> change(double current, double previous);
+
+    AppTable* table() const { return table_; }
+    InstallsSetupCard* setupCard() const { return setupCard_; }
+    QWidget* unlinked() const { return unlinked_; }
+
+signals:
+    void open(const std::string& packageName);
+
+private:
+    void renderKpis(const Metrics& m);
+    void renderUnlinked(const Metrics& m);
+
+    DashboardCubit& cubit_;
+    QVBoxLayout* column_;
+    QHBoxLayout* kpiRow_;
+    std::array<Kpi*, 4> kpis_{};
+    DayLineChart* chart_;
+    InstallsSetupCard* setupCard_ = nullptr;
+    AppTable* table_;
+    QWidget* unlinked_ = nullptr;
+    std::string currency_;
+};

@@ -1,0 +1,151 @@
+#include "ui/shell/Shell.h"
+
+#include "state/DashboardCubit.h"
+#include "ui/widgets/EmptyNote.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/shell/Sidebar.h"
+#include "ui/widgets/Spinner.h"
+#include "ui/theme/Text.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/theme/Theme.h"
+#include "ui/shell/TopBar.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+QWidget* divider(bool vertical, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, Theme::line);
+    line->setPalette(p);
+    if (vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    return line;
+}
+
+QWidget* firstFetchPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    column->addWidget(new Spinner(36, page), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* text = textLabel(tr2("Veriler ilk kez çekiliyor…", "Fetching your data for the first time…"), 15,
+                           Theme::grey, QFont::Normal, page);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch();
+    return page;
+}
+
+// Stands in for the pages whose screens come later (settings, export, one app's page).
+void placeholderDialog(const QString& title, QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(textLabel(title, 18, Theme::text, QFont::Bold, dialog));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+}
+} // namespace
+
+Shell::Shell(DashboardCubit& cubit, QWidget* parent) : QWidget(parent), cubit_(cubit) {
+    stack_ = new QStackedLayout(this);
+    firstFetch_ = firstFetchPage(this);
+    stack_->addWidget(firstFetch_);
+
+    frame_ = new QWidget(this);
+    auto* row = new QHBoxLayout(frame_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = new Sidebar(frame_);
+    connect(sidebar_, &Sidebar::open, this, &Shell::open);
+    row->addWidget(sidebar_);
+    row->addWidget(divider(true, frame_));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    topBar_ = new TopBar(frame_);
+    connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
+    connect(topBar_, &TopBar::refreshRequested, this, [this] { cubit_.refresh(); });
+    connect(topBar_, &TopBar::exportRequested, this,
+            [this] { placeholderDialog(tr2("CSV olarak dışa aktar", "Export as CSV"), window()); });
+    connect(topBar_, &TopBar::settingsRequested, this,
+            [this] { placeholderDialog(tr2("Ayarlar", "Settings"), window()); });
+    column->addWidget(topBar_);
+    column->addWidget(divider(false, frame_));
+    pageBox_ = new QVBoxLayout;
+    pageBox_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(pageBox_, 1);
+    row->addLayout(column, 1);
+    stack_->addWidget(frame_);
+
+    connect(&cubit_, &DashboardCubit::changed, this, &Shell::render);
+    render();
+}
+
+bool Shell::showsFrame() const {
+    return stack_->currentWidget() == frame_;
+}
+
+void Shell::open(std::optional<std::string> packageName) {
+    openApp_ = std::move(packageName);
+    render();
+}
+
+void Shell::setPeriod(Range period) {
+    period_ = period;
+    render();
+}
+
+void Shell::showPage(QWidget* page) {
+    // Later, not now: the old page may be the one whose click got us here.
+    if (page_) {
+        pageBox_->removeWidget(page_);
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = page;
+    pageBox_->addWidget(page_);
+}
+
+void Shell::render() {
+    const DashboardState& s = cubit_.state();
+    if (!s.snapshot) {
+        stack_->setCurrentWidget(firstFetch_);
+        return;
+    }
+    stack_->setCurrentWidget(frame_);
+    auto metrics = std::make_shared<const Metrics>(*s.snapshot, period_, s.settings.overrides);
+    const AppData* openApp = nullptr;
+    if (openApp_)
+        for (const AppData& app : metrics->snapshot().apps)
+            if (app.app.packageName == *openApp_) {
+                openApp = &app;
+                break;
+            }
+
+    sidebar_->render(metrics, openApp ? openApp_ : std::nullopt, s.update);
+    topBar_->render(openApp, s, period_);
+    if (!openApp) {
+        if (!overview_) {
+            overview_ = new OverviewPage(cubit_, frame_);
+            connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
+            showPage(overview_);
+            pageApp_.reset();
+        }
+        overview_->render(metrics, s.settings.buckets.empty());
+    } else if (pageApp_ != openApp->app.packageName) {
+        overview_ = nullptr;
+        pageApp_ = openApp->app.packageName;
+        showPage(new EmptyNote(qs(openApp->app.title), frame_));
+    }
+}

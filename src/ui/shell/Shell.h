@@ -1,0 +1,54 @@
+#pragma once
+
+#include "present/Metrics.h"
+#include "present/Range.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+class DashboardCubit;
+class OverviewPage;
+class QStackedLayout;
+class QVBoxLayout;
+class Sidebar;
+class TopBar;
+
+// The frame of the signed-in dashboard: sidebar, top bar and the page of the overview or of one app.
+class Shell : public QWidget {
+    Q_OBJECT
+public:
+    explicit Shell(DashboardCubit& cubit, QWidget* parent = nullptr);
+
+    // Makes the app with that id the open one; none returns to the overview.
+    void open(std::optional<std::string> packageName);
+    void setPeriod(Range period);
+    Range period() const { return period_; }
+    const std::optional<std::string>& openApp() const { return openApp_; }
+
+    Sidebar* sidebar() const { return sidebar_; }
+    TopBar* topBar() const { return topBar_; }
+    // The overview while it is shown, else null.
+    OverviewPage* overview() const { return overview_; }
+    // Whether the frame (not the first-fetch placeholder) is shown.
+    bool showsFrame() const;
+
+private:
+    void render();
+    void showPage(QWidget* page);
+
+    DashboardCubit& cubit_;
+    std::optional<std::string> openApp_;
+    Range period_ = Range::d28;
+    std::optional<std::string> pageApp_;
+
+    QStackedLayout* stack_;
+    QWidget* firstFetch_;
+    QWidget* frame_;
+    Sidebar* sidebar_;
+    TopBar* topBar_;
+    QVBoxLayout* pageBox_;
+    QWidget* page_ = nullptr;
+    OverviewPage* overview_ = nullptr;
+};

@@ -1,0 +1,163 @@
+#include "ui/shell/Sidebar.h"
+
+#include "ui/artwork/Artwork.h"
+#include "ui/widgets/EmptyNote.h"
+#include "ui/theme/Icons.h"
+#include "ui/shell/SidebarDelegate.h"
+#include "ui/theme/Text.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/theme/Theme.h"
+#include "ui/shell/UpdateBanner.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// A navigation entry with an icon, highlighted while its page is shown.
+class NavItem : public QAbstractButton {
+public:
+    NavItem(Icon icon, const QString& text, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isChecked() || underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(isChecked() ? Theme::raised : Theme::alpha(Theme::raised, 0.55));
+            p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 8, 8);
+        }
+        Icons::paint(p, QRectF(12, (height() - 20) / 2.0, 20, 20), icon_,
+                     isChecked() ? Theme::blue : Theme::grey);
+        p.setPen(Theme::text);
+        p.setFont(Theme::font(14, isChecked() ? QFont::Bold : QFont::Normal));
+        p.drawText(rect().adjusted(44, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    Icon icon_;
+};
+} // namespace
+
+Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
+    setFixedWidth(kWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QWidget(this);
+    column_ = new QVBoxLayout(top);
+    column_->setContentsMargins(10, 18, 10, 8);
+    column_->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 0, 6);
+    header->setSpacing(10);
+    auto* logo = new QLabel(top);
+    logo->setPixmap(Artwork::logo(28));
+    logo->setFixedSize(28, 28);
+    header->addWidget(logo);
+    header->addWidget(textLabel(QStringLiteral("Tallymere"), 20, Theme::text, QFont::ExtraBold, top), 1);
+    column_->addLayout(header);
+
+    overview_ = new NavItem(Icon::dashboard, tr2("Genel bakış", "Overview"), top);
+    connect(overview_, &QAbstractButton::clicked, this, [this] {
+        overview_->setChecked(!openId_);
+        emit open(std::nullopt);
+    });
+    column_->addWidget(overview_);
+
+    search_ = new QLineEdit(top);
+    search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
+    search_->setAccessibleName(search_->placeholderText());
+    search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
+        ->setText(search_->placeholderText());
+    clear_ = search_->addAction(Icons::icon(Icon::close, 16, Theme::grey), QLineEdit::TrailingPosition);
+    clear_->setText(tr2("Aramayı temizle", "Clear search"));
+    clear_->setToolTip(clear_->text());
+    clear_->setVisible(false);
+    for (auto* b : search_->findChildren<QToolButton*>())
+        if (b->defaultAction()) b->setAccessibleName(b->defaultAction()->text());
+    connect(clear_, &QAction::triggered, search_, &QLineEdit::clear);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        clear_->setVisible(!text.trimmed().isEmpty());
+        rebuildList();
+    });
+    column_->addWidget(search_);
+    outer->addWidget(top);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 0, 8, 8);
+    outer->addLayout(body, 1);
+
+    list_ = new QListView(this);
+    list_->setModel(&model_);
+    list_->setItemDelegate(new SidebarDelegate(model_, list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setAccessibleName(tr2("Uygulamalar", "Apps"));
+    list_->setAutoFillBackground(false);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setCursor(Qt::PointingHandCursor);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { clicked(i.row()); });
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& i) { clicked(i.row()); });
+    body->addWidget(list_, 1);
+
+    noMatches_ = new EmptyNote(tr2("Eşleşen uygulama yok", "No matching apps"), this);
+    noMatches_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    body->addWidget(noMatches_, 1);
+}
+
+void Sidebar::render(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
+                     const std::optional<UpdateInfo>& update) {
+    metrics_ = std::move(metrics);
+    openId_ = std::move(openId);
+    overview_->setChecked(!openId_);
+    rebuildList();
+    if (update != update_) {
+        update_ = update;
+        delete banner_;
+        banner_ = update ? new UpdateBanner(*update, this) : nullptr;
+        if (banner_) layout()->addWidget(banner_);
+    }
+}
+
+void Sidebar::rebuildList() {
+    if (!metrics_) return;
+    const int scroll = list_->verticalScrollBar()->value();
+    model_.rebuild(metrics_, search_->text(), collapsed_, openId_);
+    list_->setVisible(!model_.noMatches());
+    noMatches_->setVisible(model_.noMatches());
+    list_->verticalScrollBar()->setValue(scroll);
+}
+
+void Sidebar::toggle(AppStatus status) {
+    if (!collapsed_.erase(status)) collapsed_.insert(status);
+    rebuildList();
+}
+
+void Sidebar::clicked(int row) {
+    if (row < 0 || row >= model_.rowCount()) return;
+    const auto& r = model_.row(row);
+    if (r.header)
+        toggle(r.status);
+    else
+        emit open(r.app->app.packageName);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "present/Metrics.h"
+#include "ui/shell/SidebarModel.h"
+#include "notify/UpdateInfo.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QVBoxLayout;
+
+// The fixed left column: logo, overview, search and the apps grouped by state, with the update banner.
+class Sidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 270;
+
+    explicit Sidebar(QWidget* parent = nullptr);
+    // `openId` is the open app, only when the snapshot holds it.
+    void render(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
+                const std::optional<UpdateInfo>& update);
+
+    const SidebarModel& model() const { return model_; }
+    QLineEdit* search() const { return search_; }
+    QListView* list() const { return list_; }
+    void toggle(AppStatus status);
+
+signals:
+    void open(std::optional<std::string> packageName);
+
+private:
+    void rebuildList();
+    void clicked(int row);
+
+    SidebarModel model_;
+    std::shared_ptr<const Metrics> metrics_;
+    std::optional<std::string> openId_;
+    std::optional<UpdateInfo> update_;
+    std::set<AppStatus> collapsed_{AppStatus::draft, AppStatus::unknown};
+
+    QAbstractButton* overview_;
+    QLineEdit* search_;
+    QAction* clear_;
+    QListView* list_;
+    QLabel* noMatches_;
+    QWidget* banner_ = nullptr;
+    QVBoxLayout* column_;
+};

@@ -1,0 +1,151 @@
+#include "ui/shell/TopBar.h"
+
+#include "ui/artwork/AppIcon.h"
+#include "ui/shell/ErrorsDialog.h"
+#include "ui/theme/Icons.h"
+#include "ui/widgets/SegmentedControl.h"
+#include "ui/widgets/Spinner.h"
+#include "ui/theme/Text.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/theme/Theme.h"
+#include "present/format.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The errors button, with the number of failed sources on a badge.
+class ErrorsButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void setCount(int n) {
+        count_ = n;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QToolButton::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QString text = QString::number(count_);
+        const QFont font = Theme::font(10, QFont::Bold);
+        const qreal w = std::max<qreal>(16, QFontMetricsF(font).horizontalAdvance(text) + 8);
+        const QRectF badge(width() - w - 1, 1, w, 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::amber);
+        p.drawRoundedRect(badge, 8, 8);
+        p.setFont(font);
+        p.setPen(Theme::background);
+        p.drawText(badge, Qt::AlignCenter, text);
+    }
+
+private:
+    int count_ = 0;
+};
+} // namespace
+
+TopBar::TopBar(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 7px; }"
+                                 "QToolButton:hover { background: %1; }")
+                      .arg(Theme::raised.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 14, 20, 14);
+    row->setSpacing(12);
+
+    icon_ = new AppIcon(AppData{}, 44, this);
+    row->addWidget(icon_);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    title_ = textLabel({}, 20, Theme::text, QFont::Bold, this);
+    title_->setMinimumWidth(40);
+    subtitle_ = textLabel({}, 12, Theme::grey, QFont::Normal, this);
+    subtitle_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    names->addWidget(title_);
+    names->addWidget(subtitle_);
+    row->addLayout(names, 1);
+
+    periods_ = new SegmentedControl(this);
+    for (Range r : Range::all())
+        periods_->addSegment(qs(r.label()));
+    connect(periods_, &SegmentedControl::chosen, this,
+            [this](int i) { emit periodChosen(Range::all()[static_cast<std::size_t>(i)]); });
+    row->addWidget(periods_);
+
+    auto* errors = new ErrorsButton(this);
+    errors->setIcon(Icons::icon(Icon::error, 22, Theme::amber));
+    errors->setIconSize({22, 22});
+    errors->setFixedSize(42, 38);
+    errors->setCursor(Qt::PointingHandCursor);
+    errors_ = errors;
+    connect(errors_, &QToolButton::clicked, this, [this] { showErrors(shownErrors_); });
+    row->addWidget(errors_);
+
+    auto* updated = new QVBoxLayout;
+    updated->setSpacing(2);
+    auto* caption = textLabel(tr2("Son güncelleme", "Last updated"), 11, Theme::grey, QFont::Normal, this);
+    caption->setAlignment(Qt::AlignRight);
+    updated_ = textLabel({}, 13, Theme::text, QFont::Normal, this);
+    updated_->setAlignment(Qt::AlignRight);
+    updated->addWidget(caption);
+    updated->addWidget(updated_);
+    row->addSpacing(8);
+    row->addLayout(updated);
+
+    refresh_ = button(Icon::refresh, tr2("Yenile", "Refresh"));
+    spinner_ = new Spinner(18, refresh_);
+    spinner_->move((refresh_->width() - 18) / 2, (refresh_->height() - 18) / 2);
+    spinner_->hide();
+    connect(refresh_, &QToolButton::clicked, this, &TopBar::refreshRequested);
+    row->addWidget(refresh_);
+    auto* exportButton = button(Icon::download, tr2("CSV olarak dışa aktar", "Export as CSV"));
+    connect(exportButton, &QToolButton::clicked, this, &TopBar::exportRequested);
+    row->addWidget(exportButton);
+    auto* settings = button(Icon::settings, tr2("Ayarlar", "Settings"));
+    connect(settings, &QToolButton::clicked, this, &TopBar::settingsRequested);
+    row->addWidget(settings);
+}
+
+QToolButton* TopBar::button(Icon icon, const QString& tooltip) {
+    auto* b = new QToolButton(this);
+    b->setIcon(Icons::icon(icon, 22, Theme::text));
+    b->setIconSize({22, 22});
+    b->setFixedSize(38, 38);
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void TopBar::render(const AppData* openApp, const DashboardState& state, Range period) {
+    icon_->setVisible(openApp != nullptr);
+    if (openApp) icon_->setApp(*openApp);
+    title_->setText(openApp ? qs(openApp->app.title) : tr2("Genel bakış", "Overview"));
+    subtitle_->setVisible(openApp != nullptr);
+    if (openApp) subtitle_->setText(qs(openApp->app.bundleId.value_or(openApp->app.packageName)));
+
+    const auto all = Range::all();
+    periods_->setCurrent(static_cast<int>(std::find(all.begin(), all.end(), period) - all.begin()));
+
+    shownErrors_ = state.snapshot ? state.snapshot->errors : OrderedMap<std::string>{};
+    const int n = static_cast<int>(shownErrors_.size());
+    errors_->setVisible(n > 0);
+    static_cast<ErrorsButton*>(errors_)->setCount(n);
+    errors_->setToolTip(tr2("%1 kaynak alınamadı", "%1 sources failed").arg(n));
+    errors_->setAccessibleName(errors_->toolTip());
+
+    updated_->setText(state.snapshot ? fmtDateTime(state.snapshot->at) : QString());
+
+    refresh_->setEnabled(!state.refreshing);
+    refresh_->setIcon(state.refreshing ? QIcon() : Icons::icon(Icon::refresh, 22, Theme::text));
+    spinner_->setVisible(state.refreshing);
+}
+
+ErrorsDialog* TopBar::showErrors(const OrderedMap<std::string>& errors) {
+    auto* dialog = new ErrorsDialog(errors, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "state/DashboardState.h"
+#include "present/Range.h"
+
+#include <QWidget>
+
+enum class Icon : char16_t;
+class AppIcon;
+class QLabel;
+class QToolButton;
+class SegmentedControl;
+class Spinner;
+class ErrorsDialog;
+
+// The bar over the page: what is shown, the period, failed sources, last update and the actions.
+class TopBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TopBar(QWidget* parent = nullptr);
+    // `openApp` is the app whose page is shown, or null on the overview.
+    void render(const AppData* openApp, const DashboardState& state, Range period);
+
+    // Opens the dialog of failed sources over the window.
+    ErrorsDialog* showErrors(const OrderedMap<std::string>& errors);
+
+    QToolButton* errorsButton() const { return errors_; }
+    QToolButton* refreshButton() const { return refresh_; }
+    QLabel* title() const { return title_; }
+    QLabel* subtitle() const { return subtitle_; }
+
+signals:
+    void periodChosen(Range period);
+    void refreshRequested();
+    void exportRequested();
+    void settingsRequested();
+
+private:
+    QToolButton* button(Icon icon, const QString& tooltip);
+
+    AppIcon* icon_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    SegmentedControl* periods_;
+    QToolButton* errors_;
+    QLabel* updated_;
+    QToolButton* refresh_;
+    Spinner* spinner_;
+    OrderedMap<std::string> shownErrors_;
+};

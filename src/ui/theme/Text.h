@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/l10n.h"
+
+#include <QString>
+#include <string_view>
+
+// The text of the language in force, for widgets.
+inline QString tr2(std::string_view tr, std::string_view en) {
+    return QString::fromStdString(L10n::t(tr, en));
+}
+
+inline QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}

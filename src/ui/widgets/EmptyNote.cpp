@@ -1,0 +1,12 @@
+#include "ui/widgets/EmptyNote.h"
+
+#include "ui/widgets/TextLabel.h"
+#include "ui/theme/Theme.h"
+
+EmptyNote::EmptyNote(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setFont(Theme::font(13));
+    setLabelColor(this, Theme::grey);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setContentsMargins(0, 16, 0, 16);
+}

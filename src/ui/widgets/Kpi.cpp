@@ -1,0 +1,44 @@
+#include "ui/widgets/Kpi.h"
+
+#include "ui/theme/Text.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/theme/Theme.h"
+#include "present/format.h"
+
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+QWidget* column(const QString& label, const QString& value, std::optional<double> change,
+                const QColor& valueColor, const QString& hint) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(textLabel(label, 13, Theme::grey));
+    auto* figure = textLabel(value, 26, valueColor, QFont::Bold);
+    figure->setObjectName(QStringLiteral("value"));
+    layout->addWidget(figure);
+    const auto [text, color] = Kpi::subLine(change, hint);
+    auto* line = textLabel(text, 12, color);
+    line->setObjectName(QStringLiteral("subLine"));
+    layout->addWidget(line);
+    return box;
+}
+} // namespace
+
+Kpi::Kpi(const QString& label, const QString& value, std::optional<double> change, const QColor& valueColor,
+         const QString& hint, QWidget* parent)
+    : Panel(column(label, value, change, valueColor, hint), {}, nullptr, {16, 16, 16, 16}, parent) {
+    setAccessibleName(label + QStringLiteral(": ") + value);
+}
+
+std::pair<QString, QColor> Kpi::subLine(std::optional<double> change, const QString& hint) {
+    if (change && std::isfinite(*change)) {
+        const bool up = *change >= 0;
+        return {QString::fromUtf8(up ? "▲ " : "▼ ") + fmtPct(std::abs(*change), 1) + u' ' +
+                    tr2("önceki döneme göre", "vs previous period"),
+                up ? Theme::green : Theme::red};
+    }
+    return {hint.isEmpty() ? QStringLiteral(" ") : hint, Theme::grey};
+}

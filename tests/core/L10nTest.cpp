@@ -1,0 +1,62 @@
+#include "core/l10n.h"
+#include "core/Errors.h"
+#include "core/friendlyError.h"
+
+#include <gtest/gtest.h>
+
+TEST(L10n, LanguageOfTheSystemLocale) {
+    struct Case {
+        std::optional<std::string_view> locale;
+        AppLang lang;
+    };
+    const Case cases[] = {{"tr_TR", AppLang::tr}, {"TR-tr", AppLang::tr},     {"tr", AppLang::tr},
+                          {"en_GB", AppLang::en}, {"de_DE", AppLang::en},     {"C", AppLang::en},
+                          {"", AppLang::en},      {std::nullopt, AppLang::en}};
+    for (const auto& c : cases)
+        EXPECT_EQ(L10n::langOfLocale(c.locale), c.lang) << c.locale.value_or("(none)");
+}
+
+TEST(L10n, SettingWinsOverTheSystem) {
+    EXPECT_EQ(L10n::resolve("tr"), AppLang::tr);
+    EXPECT_EQ(L10n::resolve("en"), AppLang::en);
+    EXPECT_EQ(L10n::resolve("system"), L10n::systemLang());
+    EXPECT_EQ(L10n::resolve("fr"), L10n::systemLang());
+    L10n::setLang(AppLang::tr);
+    EXPECT_EQ(L10n::t("evet", "yes"), "evet");
+    EXPECT_STREQ(L10n::locale(), "tr_TR");
+    L10n::setLang(AppLang::en);
+    EXPECT_EQ(L10n::t("evet", "yes"), "yes");
+    EXPECT_STREQ(L10n::locale(), "en_US");
+    EXPECT_FALSE(L10n::isTr());
+}
+
+TEST(FriendlyError, RulesInOrder) {
+    struct Case {
+        std::string text;
+        AppLang lang;
+        std::string shown;
+    };
+    const std::string disabled = "HTTP 403 — API has not been used in project 12 before or it is disabled";
+    const Case cases[] = {
+        {disabled, AppLang::en,
+         "This API isn't enabled in your Google Cloud project. Enable it from the API list in the setup "
+         "guide. (" +
+             disabled + ")"},
+        {"HTTP 403 — denied", AppLang::tr,
+         "Yetki yok: hesabın bu veriye erişimi yok ya da izin verilmedi. (HTTP 403 — denied)"},
+        {"PERMISSION_DENIED", AppLang::en,
+         "No permission: your account can't access this data or access wasn't granted. (PERMISSION_DENIED)"},
+        {"SocketException: Connection refused", AppLang::en,
+         "Connection error, try refreshing. (SocketException: Connection refused)"},
+        {"Failed host lookup: 'x'", AppLang::tr,
+         "Bağlantı hatası, yenilemeyi dene. (Failed host lookup: 'x')"},
+        {"HTTP 503 — down", AppLang::en, "HTTP 503 — down"},
+    };
+    for (const auto& c : cases) {
+        L10n::setLang(c.lang);
+        EXPECT_EQ(friendlyError(AppError(c.text)), c.shown);
+    }
+    L10n::setLang(AppLang::en);
+    EXPECT_EQ(friendlyError(StateError("No bucket")), "Bad state: No bucket");
+    EXPECT_EQ(friendlyError(std::runtime_error("plain")), "plain");
+}

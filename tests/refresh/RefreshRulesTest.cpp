@@ -1,0 +1,136 @@
+#include "refresh/RefreshRules.h"
+#include "core/Errors.h"
+#include "google/GoogleApiClient.h"
+#include "refresh/Guard.h"
+#include "support/TestSupport.h"
+#include "core/l10n.h"
+#include "refresh/pooled.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace {
+constexpr std::int64_t kHour = 3'600'000'000LL;
+
+// Counts the waits instead of sleeping.
+struct Waits {
+    std::vector<int> ms;
+    std::function<QCoro::Task<>(int)> fn() {
+        return [this](int wait) -> QCoro::Task<> {
+            ms.push_back(wait);
+            co_return;
+        };
+    }
+};
+} // namespace
+
+TEST(Guard, RetriesTransientFailuresAndRecordsTheRest) {
+    L10n::setLang(AppLang::en);
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::vector<int> waits;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"503 three times",
+         [] { throw ApiError(503, "Unavailable"); },
+         {1500, 3000},
+         "HTTP 503 — Unavailable"},
+        {"404 once", [] { throw ApiError(404, "Not found"); }, {}, "HTTP 404 — Not found"},
+        {"429",
+         [] { throw GoogleApiError(429, "Slow down"); },
+         {1500, 3000},
+         "DetailedApiRequestError(status: 429, message: Slow down)"},
+        {"socket",
+         [] { throw TransportError("SocketException: reset"); },
+         {1500, 3000},
+         "Connection error, try refreshing. (SocketException: reset)"},
+        {"own state error", [] { throw StateError("No bucket"); }, {}, "Bad state: No bucket"},
+    };
+    for (const auto& c : cases) {
+        ErrorMap errors;
+        Waits waits;
+        int calls = 0;
+        const auto result = await(guard<int>(
+            errors, "Stability · Notes",
+            [&]() -> QCoro::Task<int> {
+                ++calls;
+                c.fail();
+                co_return 1;
+            },
+            waits.fn()));
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(waits.ms, c.waits) << c.name;
+        EXPECT_EQ(calls, static_cast<int>(c.waits.size()) + 1) << c.name;
+        ASSERT_EQ(errors.entries().size(), 1u) << c.name;
+        EXPECT_EQ(errors.entries()[0].second, c.message) << c.name;
+    }
+
+    ErrorMap errors;
+    Waits waits;
+    int calls = 0;
+    const auto result = await(guard<int>(
+        errors, "x",
+        [&]() -> QCoro::Task<int> {
+            if (++calls == 1) throw ApiError(500, "once");
+            co_return 7;
+        },
+        waits.fn()));
+    EXPECT_EQ(result, 7);
+    EXPECT_TRUE(errors.entries().empty());
+}
+
+TEST(ErrorMap, ALabelSetAgainKeepsItsPlace) {
+    ErrorMap m;
+    m.set("a", "1");
+    m.set("b", "2");
+    m.set("a", "3");
+    EXPECT_EQ(m.entries(), (OrderedMap<std::string>{{"a", "3"}, {"b", "2"}}));
+}
+
+TEST(Pooled, FourAtATimeResultsInOrder) {
+    std::vector<int> items{5, 1, 4, 2, 3, 0};
+    int running = 0, most = 0;
+    const auto results = await(pooled(items, [&](int v) -> QCoro::Task<int> {
+        most = std::max(most, ++running);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(v * 3));
+        --running;
+        co_return v * 10;
+    }));
+    EXPECT_EQ(results, (std::vector<int>{50, 10, 40, 20, 30, 0}));
+    EXPECT_EQ(most, 4);
+    EXPECT_TRUE(await(pooled(std::vector<int>{}, [](int v) -> QCoro::Task<int> { co_return v; })).empty());
+}
+
+TEST(ShouldReadConsole, LimitsByStoreState) {
+    const DateTime now = DateTime::fromUtcMicros(1741341600LL * 1'000'000);
+    struct Case {
+        bool setting;
+        std::optional<std::int64_t> ago;
+        bool live;
+        bool read;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, false, false},        {true, std::nullopt, true, true},
+        {true, 6 * kHour + 1'000'000, false, true}, {true, 6 * kHour, false, true},
+        {true, 6 * kHour - 1, false, false},        {true, 6 * 24 * kHour, true, false},
+        {true, 7 * 24 * kHour, true, true},
+    };
+    for (const auto& c : cases) {
+        const auto last = c.ago ? std::optional(now.addMicros(-*c.ago)) : std::nullopt;
+        EXPECT_EQ(shouldReadConsole(c.setting, last, c.live, now), c.read)
+            << c.setting << " " << c.ago.value_or(-1) << " " << c.live;
+    }
+}
+
+TEST(AdMobToPackage, LinksThenNames) {
+    const std::vector<PlayApp> store = {
+        {"com.a.pro", "My App - Pro"}, {"com.b", "Notes"}, {"com.jp", "ノート"}};
+    const std::vector<AdMobApp> admob = {
+        {"1", "My App!", std::nullopt},     {"2", "whatever", "com.elsewhere"}, {"3", "Çç", std::nullopt},
+        {"4", "notes extra", std::nullopt}, {"5", "Unrelated", std::nullopt},   {"6", "NOTES", std::nullopt},
+    };
+    const auto map = admobToPackage(admob, store);
+    EXPECT_EQ(map, (std::map<std::string, std::string>{
+                       {"1", "com.a.pro"}, {"2", "com.elsewhere"}, {"4", "com.b"}, {"6", "com.b"}}));
+}

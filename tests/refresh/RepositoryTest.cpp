@@ -1,0 +1,119 @@
+#include "refresh/Repository.h"
+#include "store/SnapshotJson.h"
+#include "support/TestSupport.h"
+
+namespace {
+// Protection that marks what it seals, so tests see that credential files pass through it.
+class MarkingProtection : public Protection {
+public:
+    std::string protect(const std::string& plain) override { return "sealed:" + plain; }
+    std::optional<std::string> unprotect(const std::string& stored) override {
+        if (stored.rfind("sealed:", 0) == 0) return stored.substr(7);
+        if (stored.rfind("sealed", 0) == 0) return std::nullopt;
+        return stored;
+    }
+};
+
+struct RepoFixture : TempFiles {
+    Repository repo{files, std::make_shared<MarkingProtection>()};
+};
+} // namespace
+
+TEST(Repository, CachedSnapshotOrNothing) {
+    RepoFixture t;
+    EXPECT_FALSE(await(t.repo.cached()));
+    t.put("snapshot.json", R"({"at":"2025-03-07T10:00:00Z","cur":"TRY"})");
+    auto s = await(t.repo.cached());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->currency, "TRY");
+
+    const std::string damaged = R"({"at":"2025-03-07T10:00:00Z","apps":[{"app":{"p":"a","t":"A"},)"
+                                R"("rev":[{"id":"1","a":"x","s":4,"t":"no time"}]}]})";
+    t.put("snapshot.json", damaged);
+    EXPECT_FALSE(await(t.repo.cached()));
+    EXPECT_EQ(t.get("snapshot.json"), damaged); // left for the next refresh to overwrite
+}
+
+TEST(Repository, SettingsDefaultsAndSave) {
+    RepoFixture t;
+    EXPECT_EQ(await(t.repo.settings()), Settings{});
+    Settings s;
+    s.buckets = {"b"};
+    await(t.repo.saveSettings(s));
+    EXPECT_EQ(await(t.repo.settings()), s);
+    t.put("settings.json", "[]");
+    EXPECT_EQ(await(t.repo.settings()), Settings{});
+}
+
+TEST(Repository, AppStoreKeyIsSealedAndReadBack) {
+    RepoFixture t;
+    EXPECT_FALSE(await(t.repo.ascCredentials()));
+    const AscCredentials c{"i", "k", "-----BEGIN PRIVATE KEY-----", ""};
+    await(t.repo.saveAsc(c));
+    EXPECT_EQ(t.get("asc.json").rfind("sealed:", 0), 0u);
+    EXPECT_EQ(await(t.repo.ascCredentials()), c);
+
+    t.put("asc.json", R"({"issuer":"i","key":"k","p8":"p"})"); // plain files from before are still read
+    EXPECT_EQ(await(t.repo.ascCredentials())->p8, "p");
+    for (const char* bad : {"sealed but not by us", "{\"issuer\":1}", "garbage"}) {
+        t.put("asc.json", bad);
+        EXPECT_FALSE(await(t.repo.ascCredentials())) << bad;
+    }
+    await(t.repo.clearAsc());
+    EXPECT_FALSE(t.files.exists("asc.json"));
+    EXPECT_NO_THROW(await(t.repo.clearAsc()));
+}
+
+TEST(Repository, AppStoreKeyIsSealedWithTheDesktopSecretStore) {
+    TempFiles t;
+    Repository repo(t.files, platformProtection());
+    const AscCredentials c{"issuer", "KEY", "-----BEGIN PRIVATE KEY-----\nsecret-key-body\n", "85"};
+    await(repo.saveAsc(c));
+    const std::string stored = t.get("asc.json");
+    EXPECT_EQ(stored.find("secret-key-body"), std::string::npos);
+    EXPECT_EQ(stored.find("issuer"), std::string::npos);
+    EXPECT_EQ(await(Repository(t.files, platformProtection()).ascCredentials()), c);
+}
+
+TEST(Repository, SavedSnapshotReadsBackAndLeavesNoTemporaryFile) {
+    RepoFixture t;
+    Snapshot s;
+    s.at = DateTime::fromUtcMicros(1741341600LL * 1'000'000);
+    AppData a;
+    a.app = {"com.example.notes", "Notes"};
+    std::vector<Review> reviews;
+    for (int i = 0; i < 5000; ++i) // a few megabytes, so the text goes out in several pieces
+        reviews.push_back({std::to_string(i), "Ayşe", 5, std::string(600, 'x') + "\"\n", s.at, "tr",
+                           std::nullopt, std::nullopt, std::nullopt});
+    a.reviews = std::move(reviews);
+    s.apps = {a};
+    t.repo.saveSnapshot(s);
+    EXPECT_EQ(t.get("snapshot.json"), SnapshotJson::write(s));
+    EXPECT_EQ(await(t.repo.cached()), s);
+    EXPECT_FALSE(t.files.exists("snapshot.json.tmp"));
+}
+
+TEST(Repository, ReplyIsRecordedAndSaved) {
+    RepoFixture t;
+    Snapshot s;
+    s.at = DateTime::fromUtcMicros(0);
+    AppData a;
+    a.app = {"com.a", "A"};
+    a.reviews = {{"r1", "x", 5, "good", s.at, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                 {"r2", "y", 1, "bad", s.at, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    AppData b;
+    b.app = {"com.b", "B"};
+    b.reviews = a.reviews;
+    s.apps = {a, b};
+
+    const Snapshot replied = await(t.repo.withReply(s, "com.a", "r2", "Sorry!"));
+    EXPECT_EQ(replied.apps[0].reviews[1].reply, "Sorry!");
+    EXPECT_FALSE(replied.apps[0].reviews[0].reply);
+    EXPECT_FALSE(replied.apps[1].reviews[1].reply);
+    EXPECT_FALSE(s.apps[0].reviews[1].reply); // the snapshot given is not changed in place
+    EXPECT_EQ(await(t.repo.cached()), replied);
+
+    t.put("snapshot.json", "{}");
+    EXPECT_EQ(await(t.repo.withReply(s, "com.a", "missing", "x")), s); // nothing to change, still saved
+    EXPECT_EQ(await(t.repo.cached()), s);
+}

@@ -1,0 +1,178 @@
+#include "store/SnapshotJson.h"
+#include "core/JsonWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr std::int64_t kS = 1'000'000;
+
+Snapshot sample() {
+    AppData play;
+    play.app = {"com.example.notes", "Notes"};
+    play.status = AppStatus::live;
+    play.releases = {{"production", "completed", "1.4.0", {"42"}}, {"beta", "draft", std::nullopt, {}}};
+    play.consoleCheckedAt = DateTime::localFromMicros(1741341600 * kS);
+    play.installs = {{QDate(2025, 3, 6), 12, 3, 950}};
+    play.countries = {{"TR", 80, 600}};
+    play.vitals = {{QDate(2025, 3, 6), 0.004, 0.002, 0.001, 0.0005, 900},
+                   {QDate(2025, 3, 7), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    play.issues = {{"apps/com.example.notes/errorIssues/abc123", "CRASH", "java.lang.NullPointerException",
+                    "Main.kt", 14, 9, DateTime::fromUtcMicros(1741341600 * kS + 123456)}};
+    play.reviews = {{"r1", "Ayşe", 5, "Çok güzel \"uygulama\"\n👍", DateTime::localFromMicros(1741341600 * kS),
+                     "tr", "1.4.0", "Pixel 8", "Teşekkürler!"}};
+
+    AppData ios;
+    ios.app = {"1234567890", "Notes for iPhone", StorePlatform::ios, "com.example.notes.ios"};
+    ios.status = AppStatus::pending;
+    ios.iconUrl = "https://example.com/i.png";
+    ios.reviews = {{"a1", "", 0, "", DateTime::fromUtcMicros(0), std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt}};
+
+    Snapshot s;
+    s.at = DateTime::localFromMicros(1741341600 * kS + 500000);
+    s.apps = {play, ios};
+    s.admobApps = {{"ca-app-pub-1~1", "Notes", "com.example.notes"}, {"ca-app-pub-1~2", "Old", std::nullopt}};
+    s.revenue = {{QDate(2025, 3, 6), "ca-app-pub-1~1", 1.25, 1000, 1200, 1100}};
+    s.currency = "EUR";
+    s.errors = {{"Installs", "No bucket"}, {"Reviews · Notes", "HTTP 503 — down"}};
+    s.iosSales = {{"2025-03-06", {{"1234567890", "US", 4}, {"1234567890", "", 1}}}, {"2025-03-05", {}}};
+    return s;
+}
+
+const char* kSampleJson =
+    R"({"at":"2025-03-07T11:00:00.500","apps":[{"app":{"p":"com.example.notes","t":"Notes"},"st":"live",)"
+    R"("rel":[{"t":"production","s":"completed","n":"1.4.0","v":["42"]},{"t":"beta","s":"draft","n":null,"v":[]}],)"
+    R"("ico":null,"fea":null,"cc":"2025-03-07T11:00:00.000","inst":[{"d":"2025-03-06","i":12,"u":3,"a":950}],)"
+    R"("ctry":[{"c":"TR","i":80,"a":600}],"vit":[{"d":"2025-03-06","c":0.004,"uc":0.002,"a":0.001,"ua":0.0005,)"
+    R"("u":900},{"d":"2025-03-07","c":null,"uc":null,"a":null,"ua":null,"u":null}],)"
+    R"("iss":[{"id":"apps/com.example.notes/errorIssues/abc123","t":"CRASH","c":"java.lang.NullPointerException",)"
+    R"("l":"Main.kt","r":14,"u":9,"s":"2025-03-07T10:00:00.123456Z"}],)"
+    R"("rev":[{"id":"r1","a":"Ayşe","s":5,"t":"Çok güzel \"uygulama\"\n👍","tm":"2025-03-07T11:00:00.000",)"
+    R"("l":"tr","v":"1.4.0","d":"Pixel 8","r":"Teşekkürler!"}]},)"
+    R"({"app":{"p":"1234567890","t":"Notes for iPhone","pl":"ios","b":"com.example.notes.ios"},"st":"pending",)"
+    R"("rel":[],"ico":"https://example.com/i.png","fea":null,"cc":null,"inst":[],"ctry":[],"vit":[],"iss":[],)"
+    R"("rev":[{"id":"a1","a":"","s":0,"t":"","tm":"1970-01-01T00:00:00.000Z","l":null,"v":null,"d":null,"r":null}]}],)"
+    R"("adm":[{"id":"ca-app-pub-1~1","n":"Notes","p":"com.example.notes"},{"id":"ca-app-pub-1~2","n":"Old","p":null}],)"
+    R"("rev":[{"d":"2025-03-06","a":"ca-app-pub-1~1","e":1.25,"i":1000,"r":1200,"m":1100}],"cur":"EUR",)"
+    R"("err":{"Installs":"No bucket","Reviews · Notes":"HTTP 503 — down"},)"
+    R"("ios":{"2025-03-06":[{"a":"1234567890","c":"US","u":4},{"a":"1234567890","c":"","u":1}],"2025-03-05":[]}})";
+
+const char* kMinimal = R"({"at":"2025-03-07T10:00:00Z"})";
+
+std::string withApp(const std::string& app) {
+    return R"({"at":"2025-03-07T10:00:00Z","apps":[)" + app + "]}";
+}
+} // namespace
+
+TEST(SnapshotJson, WritesTheExactStoredForm) {
+    EXPECT_EQ(SnapshotJson::write(sample()), kSampleJson);
+}
+
+TEST(SnapshotJson, ReadsBackWhatItWrote) {
+    const auto back = SnapshotJson::read(SnapshotJson::write(sample()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, sample());
+    EXPECT_EQ(back->apps[1].app.platform, StorePlatform::ios);
+    EXPECT_EQ(back->apps[0].app.platform, StorePlatform::android);
+    EXPECT_FALSE(back->apps[0].app.bundleId);
+}
+
+TEST(SnapshotJson, DefaultsForMissingOptionalKeys) {
+    const auto s = SnapshotJson::read(kMinimal);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->currency, "USD");
+    EXPECT_TRUE(s->errors.empty());
+    EXPECT_TRUE(s->iosSales.empty());
+    EXPECT_TRUE(s->apps.isEmpty());
+
+    const auto n = SnapshotJson::read(
+        R"({"at":"2025-03-07","cur":null,"err":null,"ios":{"2025-03-06":null},"apps":null,"unknown":[1,{}]})");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->currency, "USD");
+    ASSERT_EQ(n->iosSales.size(), 1u);
+    EXPECT_TRUE(n->iosSales[0].second.isEmpty());
+}
+
+TEST(SnapshotJson, AppFieldsFollowTheReadingRules) {
+    const auto s = SnapshotJson::read(
+        withApp(R"({"app":{"p":"a","t":"A","pl":"android"},"st":"published","cc":"not a time",)"
+                R"("rel":[{"t":"production","s":"completed","v":[42,"43",true]}],)"
+                R"("rev":[{"id":"1","a":"x","s":4,"t":"ok","tm":"2025-03-07T10:00:00+03:00"}],)"
+                R"("vit":[{"d":"2025-03-07","c":1,"uc":0.5}],"extra":{"x":1}})"));
+    ASSERT_TRUE(s);
+    const AppData& a = s->apps[0];
+    EXPECT_EQ(a.status, AppStatus::unknown);
+    EXPECT_FALSE(a.consoleCheckedAt);
+    EXPECT_EQ(a.releases[0].versionCodes, (std::vector<std::string>{"42", "43", "true"}));
+    EXPECT_FALSE(a.releases[0].name);
+    EXPECT_EQ(a.reviews[0].time, DateTime::fromUtcMicros(1741330800 * kS));
+    EXPECT_EQ(a.vitals[0].crashRate, 1.0);
+    EXPECT_FALSE(a.vitals[0].users);
+}
+
+TEST(SnapshotJson, AnyBrokenRuleDiscardsTheWholeFile) {
+    const std::string review = R"("rev":[{"id":"1","a":"x","s":4,"t":"ok","tm":"2025-03-07T10:00:00Z"}])";
+    const std::vector<std::string> bad = {
+        "",
+        "not json",
+        "[1,2]",
+        R"({"apps":[]})",
+        R"({"at":5})",
+        R"({"at":"2025-03-07T10:00:00Z","apps":{}})",
+        R"({"at":"2025-03-07T10:00:00Z","apps":[5]})",
+        R"({"at":"2025-03-07T10:00:00Z","err":{"a":1}})",
+        R"({"at":"2025-03-07T10:00:00Z","cur":5})",
+        R"({"at":"2025-03-07T10:00:00Z","rev":[{"d":"2025-03-06","a":"x","e":"1","i":1,"r":1,"m":1}]})",
+        R"({"at":"2025-03-07T10:00:00Z","adm":[{"id":"x"}]})",
+        R"({"at":"2025-03-07T10:00:00Z","ios":{"d":[{"c":"US"}]}})",
+        withApp(R"({"st":"live"})"),
+        withApp(R"({"app":{"p":"a"}})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"rev":[{"id":"1","a":"x","s":4,"t":"ok"}]})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"rev":[{"id":"1","a":"x","s":4.5,"t":"ok","tm":"2025-03-07"}]})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"inst":[{"d":"2025-02-30","i":1,"u":1,"a":1}]})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"vit":[{"d":"2025-03-01","c":"0.1"}]})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"iss":[{"id":"i","t":"CRASH","c":"c","l":"l","r":1}]})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"ico":7})"),
+        withApp(R"({"app":{"p":"a","t":"A"},"rel":[{"t":"production"}]})"),
+        withApp(R"({"app":{"p":"a","t":"A"},)" + review + "}").substr(0, 80),
+        std::string(R"({"at":"2025-03-07T10:00:00Z","cur":"\xff"})"),
+    };
+    for (const auto& text : bad)
+        EXPECT_FALSE(SnapshotJson::read(text)) << text;
+    EXPECT_TRUE(SnapshotJson::read(withApp(R"({"app":{"p":"a","t":"A"},)" + review + "}")));
+}
+
+TEST(SnapshotJson, ShortIdAndReleaseFlags) {
+    ErrorIssue i;
+    i.id = "apps/com.example.notes/errorIssues/abc123";
+    EXPECT_EQ(i.shortId(), "abc123");
+    i.id = "plain";
+    EXPECT_EQ(i.shortId(), "plain");
+    const TrackRelease prod{"production", "inProgress", std::nullopt, {}};
+    const TrackRelease beta{"beta", "halted", std::nullopt, {}};
+    EXPECT_TRUE(prod.isProduction() && prod.isSubmitted());
+    EXPECT_FALSE(beta.isProduction() || beta.isSubmitted());
+}
+
+TEST(JsonWriter, NumbersInTheirShortestPlainForm) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {{0.0005, "0.0005"},
+                          {1.25, "1.25"},
+                          {12.0, "12"},
+                          {0, "0"},
+                          {-0.5, "-0.5"},
+                          {1e-7, "1e-7"},
+                          {1e-6, "0.000001"},
+                          {123456.789, "123456.789"},
+                          {1e21, "1e+21"},
+                          {1e20, "100000000000000000000"},
+                          {0.1 + 0.2, "0.30000000000000004"}};
+    for (const auto& c : cases) {
+        std::string out;
+        JsonWriter(out).number(c.v);
+        EXPECT_EQ(out, c.text) << c.text;
+    }
+}
