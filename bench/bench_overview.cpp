@@ -34,12 +34,12 @@ SandboxDashboard& dashboard() {
 
 void BM_SwitchPeriod(benchmark::State& state) {
     const bool cards = state.range(0) == 1;
-    DashboardCubit& cubit = *dashboard().cubit;
-    if (!cubit.state().snapshot || cubit.state().snapshot->apps.size() != kApps) {
+    DashboardController& controller = *dashboard().controller;
+    if (!controller.state().snapshot || controller.state().snapshot->apps.size() != kApps) {
         state.SkipWithError("the sandbox refresh did not give every app");
         return;
     }
-    Shell shell(cubit);
+    Shell shell(controller);
     shell.resize(1440, 900);
     shell.show();
     shell.overview()->table()->setCardsView(cards);
@@ -71,7 +71,7 @@ void scrollThrough(benchmark::State& state, QWidget& painted, QScrollBar& bar) {
 
 void BM_ScrollOverview(benchmark::State& state) {
     const bool cards = state.range(0) == 1;
-    Shell shell(*dashboard().cubit);
+    Shell shell(*dashboard().controller);
     shell.resize(1440, 900);
     shell.show();
     shell.overview()->table()->setCardsView(cards);
@@ -82,7 +82,7 @@ void BM_ScrollOverview(benchmark::State& state) {
 BENCHMARK(BM_ScrollOverview)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScrollSidebar(benchmark::State& state) {
-    Shell shell(*dashboard().cubit);
+    Shell shell(*dashboard().controller);
     shell.resize(1440, 900);
     shell.show();
     shell.sidebar()->search()->setText(QStringLiteral("e")); // every group open

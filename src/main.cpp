@@ -1,7 +1,7 @@
 #include "notify/Alerts.h"
 #include "auth/Auth.h"
 #include "store/CredentialFiles.h"
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "store/Endpoints.h"
 #include "store/LocalFiles.h"
 #include "net/NetworkClient.h"
@@ -58,11 +58,11 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
             },
         .version = versionText(),
     };
-    DashboardCubit cubit(std::move(services));
-    TallymereApp window(cubit);
+    DashboardController controller(std::move(services));
+    TallymereApp window(controller);
     window.show();
-    cubit.start();
+    controller.start();
     const int code = app.exec();
-    cubit.close();
+    controller.close();
     return code;
 }

@@ -1,14 +1,14 @@
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "integration/SandboxFixture.h"
 #include "store/SnapshotJson.h"
 #include "core/l10n.h"
-#include "state/CubitFakes.h"
+#include "state/ControllerFakes.h"
 
 namespace {
 // The controller with the real sign-in and data collection against the sandbox, signed in and refreshed.
 struct Commands : SandboxFixture {
     std::shared_ptr<Repository> repo;
-    std::unique_ptr<DashboardCubit> cubit;
+    std::unique_ptr<DashboardController> controller;
 
     Commands() {
         L10n::setLang(AppLang::en);
@@ -18,24 +18,24 @@ struct Commands : SandboxFixture {
         RefreshEnvironment env{.endpoints = Endpoints::load(files)};
         env.wait = [](int) -> QCoro::Task<> { co_return; };
         repo = std::make_shared<Repository>(files, std::make_shared<PlainProtection>(), std::move(env));
-        cubit =
-            std::make_unique<DashboardCubit>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
-        await(cubit->start());
-        EXPECT_EQ(cubit->state().phase, Phase::ready);
+        controller =
+            std::make_unique<DashboardController>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
+        await(controller->start());
+        EXPECT_EQ(controller->state().phase, Phase::ready);
     }
     ~Commands() {
         // A refresh a command started without waiting ends first, so its connections close with it.
         settleRefresh();
-        await(cubit->close());
+        await(controller->close());
     }
     void settleRefresh() const {
-        while (cubit->state().refreshing)
+        while (controller->state().refreshing)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     // The first review of a Play app that has no reply yet.
     std::pair<std::string, std::string> unansweredPlayReview() const {
-        for (const AppData& a : cubit->state().snapshot->apps)
+        for (const AppData& a : controller->state().snapshot->apps)
             if (a.app.platform == StorePlatform::android)
                 for (const Review& r : a.reviews)
                     if (!r.reply) return {a.app.packageName, r.id};
@@ -56,9 +56,9 @@ struct Commands : SandboxFixture {
 TEST(Commands, ReplyToAPlayReviewReachesTheStoreAndTheSavedSnapshot) {
     Commands s;
     const auto [package, id] = s.unansweredPlayReview();
-    await(s.cubit->reply(package, id, "Thanks, fixed in 2.1!"));
+    await(s.controller->reply(package, id, "Thanks, fixed in 2.1!"));
     EXPECT_EQ(s.sandbox.replyOf(id), "Thanks, fixed in 2.1!");
-    EXPECT_EQ(Commands::replyIn(*s.cubit->state().snapshot, package, id), "Thanks, fixed in 2.1!");
+    EXPECT_EQ(Commands::replyIn(*s.controller->state().snapshot, package, id), "Thanks, fixed in 2.1!");
     const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(Commands::replyIn(*saved, package, id), "Thanks, fixed in 2.1!");
@@ -67,55 +67,55 @@ TEST(Commands, ReplyToAPlayReviewReachesTheStoreAndTheSavedSnapshot) {
 TEST(Commands, SignOutKeepsTheFiguresAndRepliesThenFail) {
     Commands s;
     const auto [package, id] = s.unansweredPlayReview();
-    const std::size_t apps = s.cubit->state().snapshot->apps.size();
-    await(s.cubit->signOut());
-    EXPECT_EQ(s.cubit->state().phase, Phase::needsSignIn);
-    EXPECT_FALSE(s.cubit->hasClient());
-    EXPECT_FALSE(s.cubit->timer());
+    const std::size_t apps = s.controller->state().snapshot->apps.size();
+    await(s.controller->signOut());
+    EXPECT_EQ(s.controller->state().phase, Phase::needsSignIn);
+    EXPECT_FALSE(s.controller->hasClient());
+    EXPECT_FALSE(s.controller->timer());
     EXPECT_FALSE(s.files.exists("token.json"));
     EXPECT_TRUE(s.files.exists("client.json"));
-    ASSERT_TRUE(s.cubit->state().snapshot);
-    EXPECT_EQ(s.cubit->state().snapshot->apps.size(), apps);
+    ASSERT_TRUE(s.controller->state().snapshot);
+    EXPECT_EQ(s.controller->state().snapshot->apps.size(), apps);
     try {
-        await(s.cubit->reply(package, id, "late"));
+        await(s.controller->reply(package, id, "late"));
         ADD_FAILURE() << "reply without a client went through";
     } catch (const AppError& e) {
         EXPECT_EQ(e.text(), "Bad state: Not signed in.");
     }
     EXPECT_EQ(s.sandbox.replyOf(id), "");
-    EXPECT_FALSE(await(s.cubit->sampleReport(package, ErrorIssue{})));
+    EXPECT_FALSE(await(s.controller->sampleReport(package, ErrorIssue{})));
 }
 
 TEST(Commands, SetBucketsTrimsSavesAndRefreshesOnce) {
     Commands s;
     s.sandbox.resetRequestCounts();
-    await(s.cubit->setBuckets({" pubsite_prod_111 ", "", "  ", "pubsite_prod_222", "pubsite_prod_111"}));
+    await(s.controller->setBuckets({" pubsite_prod_111 ", "", "  ", "pubsite_prod_222", "pubsite_prod_111"}));
     const std::vector<std::string> expected{"pubsite_prod_111", "pubsite_prod_222", "pubsite_prod_111"};
     EXPECT_EQ(s.storedSettings().buckets, expected);
-    EXPECT_EQ(s.cubit->state().settings.buckets, expected);
+    EXPECT_EQ(s.controller->state().settings.buckets, expected);
     EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 1);
-    EXPECT_FALSE(s.cubit->state().refreshing);
+    EXPECT_FALSE(s.controller->state().refreshing);
 }
 
 TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
     Commands s;
     s.sandbox.resetRequestCounts();
-    await(s.cubit->setStatusOverride("com.a", AppStatus::rejected));
-    await(s.cubit->setStatusOverride("com.b", AppStatus::live));
+    await(s.controller->setStatusOverride("com.a", AppStatus::rejected));
+    await(s.controller->setStatusOverride("com.b", AppStatus::live));
     ASSERT_EQ(s.storedSettings().overrides.size(), 2u);
-    await(s.cubit->setStatusOverride("com.a", std::nullopt));
+    await(s.controller->setStatusOverride("com.a", std::nullopt));
     const auto overrides = s.storedSettings().overrides;
     ASSERT_EQ(overrides.size(), 1u);
     EXPECT_EQ(overrides[0].first, "com.b");
 
-    await(s.cubit->setNotifications(false));
-    await(s.cubit->setReadConsole(false));
-    await(s.cubit->setLanguage("tr"));
+    await(s.controller->setNotifications(false));
+    await(s.controller->setReadConsole(false));
+    await(s.controller->setLanguage("tr"));
     const Settings stored = s.storedSettings();
     EXPECT_FALSE(stored.notifications);
     EXPECT_FALSE(stored.readConsole);
     EXPECT_EQ(stored.language, "tr");
-    EXPECT_EQ(s.cubit->state().settings, stored);
+    EXPECT_EQ(s.controller->state().settings, stored);
     EXPECT_TRUE(L10n::isTr());
     L10n::setLang(AppLang::en);
     EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 0);
@@ -123,29 +123,29 @@ TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
 
 TEST(Commands, ImportingAClientFile) {
     Commands s;
-    await(s.cubit->importClient(R"({"web":{"client_id":"cid","client_secret":"sec"}})"));
-    EXPECT_EQ(s.cubit->state().phase, Phase::ready);
-    EXPECT_EQ(s.cubit->state().message,
+    await(s.controller->importClient(R"({"web":{"client_id":"cid","client_secret":"sec"}})"));
+    EXPECT_EQ(s.controller->state().phase, Phase::ready);
+    EXPECT_EQ(s.controller->state().message,
               "This is a \"Web application\" client. In Google Cloud create an OAuth "
               "client of type \"Desktop app\".");
     EXPECT_TRUE(s.files.exists("token.json"));
-    EXPECT_TRUE(s.cubit->hasClient());
+    EXPECT_TRUE(s.controller->hasClient());
 
-    await(s.cubit->importClient(s.sandbox.clientJson()));
-    EXPECT_EQ(s.cubit->state().phase, Phase::needsSignIn);
-    EXPECT_FALSE(s.cubit->state().message);
+    await(s.controller->importClient(s.sandbox.clientJson()));
+    EXPECT_EQ(s.controller->state().phase, Phase::needsSignIn);
+    EXPECT_FALSE(s.controller->state().message);
     EXPECT_FALSE(s.files.exists("token.json"));
-    EXPECT_FALSE(s.cubit->hasClient());
+    EXPECT_FALSE(s.controller->hasClient());
 
-    await(s.cubit->signIn());
-    EXPECT_EQ(s.cubit->state().phase, Phase::ready);
-    EXPECT_TRUE(s.cubit->timer());
+    await(s.controller->signIn());
+    EXPECT_EQ(s.controller->state().phase, Phase::ready);
+    EXPECT_TRUE(s.controller->timer());
     EXPECT_TRUE(s.files.exists("token.json"));
 
-    await(s.cubit->resetClient());
-    EXPECT_EQ(s.cubit->state().phase, Phase::needsClient);
+    await(s.controller->resetClient());
+    EXPECT_EQ(s.controller->state().phase, Phase::needsClient);
     EXPECT_FALSE(s.files.exists("client.json"));
-    EXPECT_TRUE(s.cubit->state().snapshot);
+    EXPECT_TRUE(s.controller->state().snapshot);
 }
 
 namespace {
@@ -157,7 +157,7 @@ AscCredentials credentialsOf(const Sandbox::AppStoreKey& key) {
 TEST(Commands, ConnectingAnAppStoreKey) {
     Commands s;
     const auto good = s.sandbox.issueAppStoreKey();
-    await(s.cubit->connectAppStore(credentialsOf(good)));
+    await(s.controller->connectAppStore(credentialsOf(good)));
     const std::string stored = *s.files.tryReadNow("asc.json");
 
     // A real key under another key's id is refused by Apple; nothing is saved.
@@ -165,44 +165,44 @@ TEST(Commands, ConnectingAnAppStoreKey) {
     forged.p8 = s.sandbox.issueAppStoreKey().p8;
     forged.vendor = "other";
     EXPECT_EQ(
-        await(s.cubit->connectAppStore(forged)),
+        await(s.controller->connectAppStore(forged)),
         "Apple rejected the key: check that the Issuer ID, Key ID and .p8 file belong to the same key.");
     EXPECT_EQ(*s.files.tryReadNow("asc.json"), stored);
 
     AscCredentials unreadable = credentialsOf(good);
     unreadable.p8 = "not a key!";
-    EXPECT_EQ(await(s.cubit->connectAppStore(unreadable)), "Couldn't read the .p8 file (not PEM).");
+    EXPECT_EQ(await(s.controller->connectAppStore(unreadable)), "Couldn't read the .p8 file (not PEM).");
     EXPECT_EQ(*s.files.tryReadNow("asc.json"), stored);
 
     s.sandbox.addFault(
         {.pathPrefix = "/v1/apps", .status = 500, .body = R"({"errors":[{"detail":"down"}]})"});
-    const auto failed = await(s.cubit->connectAppStore(credentialsOf(good)));
+    const auto failed = await(s.controller->connectAppStore(credentialsOf(good)));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->rfind("App Store Connect HTTP 500: ", 0), 0u) << *failed;
     s.sandbox.clearFaults();
     s.sandbox.addFault({.pathPrefix = "/v1/apps", .drop = true});
-    const auto unreachable = await(s.cubit->connectAppStore(credentialsOf(good)));
+    const auto unreachable = await(s.controller->connectAppStore(credentialsOf(good)));
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->rfind("Couldn't reach App Store Connect. (", 0), 0u) << *unreachable;
 }
 
 TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
     Commands s;
-    EXPECT_FALSE(s.cubit->state().hasAppStore);
-    EXPECT_EQ(await(s.cubit->connectAppStore(credentialsOf(s.sandbox.issueAppStoreKey()))), std::nullopt);
-    EXPECT_TRUE(s.cubit->state().hasAppStore);
+    EXPECT_FALSE(s.controller->state().hasAppStore);
+    EXPECT_EQ(await(s.controller->connectAppStore(credentialsOf(s.sandbox.issueAppStoreKey()))), std::nullopt);
+    EXPECT_TRUE(s.controller->state().hasAppStore);
     EXPECT_TRUE(s.files.exists("asc.json"));
     // The refresh the command started without waiting.
-    while (s.cubit->state().refreshing)
+    while (s.controller->state().refreshing)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     std::string package, id;
-    for (const AppData& a : s.cubit->state().snapshot->apps)
+    for (const AppData& a : s.controller->state().snapshot->apps)
         if (a.app.platform == StorePlatform::ios)
             for (const Review& r : a.reviews)
                 if (!r.reply && id.empty()) std::tie(package, id) = std::pair(a.app.packageName, r.id);
     ASSERT_FALSE(id.empty()) << "no unanswered App Store review";
-    await(s.cubit->reply(package, id, "We hear you."));
+    await(s.controller->reply(package, id, "We hear you."));
     EXPECT_EQ(s.sandbox.reviewResponses()[id], "We hear you.");
     const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
     EXPECT_EQ(Commands::replyIn(*saved, package, id), "We hear you.");
@@ -210,14 +210,14 @@ TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
     // With the key gone, a reply from the screen still showing the app cannot be sent.
     await(s.repo->clearAsc());
     try {
-        await(s.cubit->reply(package, id, "again"));
+        await(s.controller->reply(package, id, "again"));
         ADD_FAILURE() << "reply went through without a key";
     } catch (const AppError& e) {
         EXPECT_EQ(e.text(), "Bad state: App Store Connect isn't connected.");
     }
 
-    await(s.cubit->disconnectAppStore());
-    EXPECT_FALSE(s.cubit->state().hasAppStore);
-    for (const AppData& a : s.cubit->state().snapshot->apps)
+    await(s.controller->disconnectAppStore());
+    EXPECT_FALSE(s.controller->state().hasAppStore);
+    for (const AppData& a : s.controller->state().snapshot->apps)
         EXPECT_NE(a.app.platform, StorePlatform::ios);
 }

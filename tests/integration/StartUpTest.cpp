@@ -1,20 +1,20 @@
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "integration/SandboxFixture.h"
 #include "core/l10n.h"
-#include "state/CubitFakes.h"
+#include "state/ControllerFakes.h"
 
 namespace {
 // The controller on the real sign-in against the sandbox; the data collection is a fake.
 struct StartUp : SandboxFixture {
     std::shared_ptr<FakeRepository> repo =
         std::make_shared<FakeRepository>(files, std::make_shared<PlainProtection>());
-    std::unique_ptr<DashboardCubit> cubit;
+    std::unique_ptr<DashboardController> controller;
 
-    DashboardCubit& make() {
+    DashboardController& make() {
         repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
-        cubit =
-            std::make_unique<DashboardCubit>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
-        return *cubit;
+        controller =
+            std::make_unique<DashboardController>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
+        return *controller;
     }
 };
 } // namespace

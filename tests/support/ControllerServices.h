@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "net/NetworkClient.h"
 
 #include <memory>

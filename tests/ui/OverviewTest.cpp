@@ -1,6 +1,6 @@
 #include "ui/settings/BucketEditor.h"
 #include "ui/overview/OverviewPage.h"
-#include "ui/StateCubit.h"
+#include "ui/StateController.h"
 #include "ui/UiData.h"
 #include "core/l10n.h"
 
@@ -33,8 +33,8 @@ TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
     s.admobApps = SharedList<AdMobApp>(admob);
     s.revenue = SharedList<RevenueDay>(revenue);
 
-    StateCubit cubit;
-    OverviewPage page(cubit);
+    StateController controller;
+    OverviewPage page(controller);
     page.render(std::make_shared<const Metrics>(s, Range::d28), false);
     ASSERT_TRUE(page.unlinked());
     const QStringList shown = texts(page.unlinked());

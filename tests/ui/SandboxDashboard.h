@@ -2,7 +2,7 @@
 
 #include "auth/Auth.h"
 #include "support/ControllerServices.h"
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "store/Endpoints.h"
 #include "store/LocalFiles.h"
 #include "net/NetworkClient.h"
@@ -21,7 +21,7 @@ struct SandboxDashboard {
     Sandbox sandbox;
     QTemporaryDir dir;
     LocalFiles files{dir.path()};
-    std::unique_ptr<DashboardCubit> cubit;
+    std::unique_ptr<DashboardController> controller;
 
     // `settingsJson` is written as the settings file; `update` is what the update check finds.
     explicit SandboxDashboard(int apps = 12, const std::string& settingsJson = {},
@@ -43,18 +43,18 @@ struct SandboxDashboard {
         files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
         auto repository =
             std::make_shared<Repository>(files, plain, RefreshEnvironment{.endpoints = endpoints});
-        cubit = std::make_unique<DashboardCubit>(servicesAround(auth, repository, std::move(update)));
+        controller = std::make_unique<DashboardController>(servicesAround(auth, repository, std::move(update)));
     }
 
     // Signs in with the stored token and waits for the first refresh.
-    DashboardCubit& start() {
-        await(cubit->start());
+    DashboardController& start() {
+        await(controller->start());
         QCoreApplication::processEvents();
-        return *cubit;
+        return *controller;
     }
 
     ~SandboxDashboard() {
-        if (cubit) await(cubit->close());
+        if (controller) await(controller->close());
         // Closed clients let go of their connections before the sandbox waits for them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -45,7 +45,7 @@ struct Shown {
     // `prepare` may make the sandbox misbehave before the first refresh.
     Shown(const std::string& settings, int apps = 12, std::optional<UpdateInfo> update = std::nullopt,
           const std::function<void(Sandbox&)>& prepare = {})
-        : dashboard(apps, settings, std::move(update)), window(*dashboard.cubit) {
+        : dashboard(apps, settings, std::move(update)), window(*dashboard.controller) {
         if (prepare) prepare(dashboard.sandbox);
         window.resize(1440, 900);
         window.show();
@@ -100,7 +100,7 @@ TEST(Screens, ErrorsDialogOverTheShell) {
     Shell& shell = s.shell();
     QToolButton* errors = shell.topBar()->errorsButton();
     ASSERT_TRUE(errors->isVisible());
-    EXPECT_EQ(s.dashboard.cubit->state().snapshot->errors.size(), 2u);
+    EXPECT_EQ(s.dashboard.controller->state().snapshot->errors.size(), 2u);
     EXPECT_EQ(errors->toolTip(), "2 sources failed");
 
     errors->click();
@@ -121,7 +121,7 @@ TEST(Screens, SidebarSearchAndAppPage) {
     Shown s(std::string("{") + kBuckets + R"(,"language":"en"})");
     Shell& shell = s.shell();
     shell.sidebar()->search()->setText("a");
-    shell.open(s.dashboard.cubit->state().snapshot->apps[0].app.packageName);
+    shell.open(s.dashboard.controller->state().snapshot->apps[0].app.packageName);
     settleImages();
     EXPECT_FALSE(shell.overview());
     save(s.window.grab(), QStringLiteral("shell-search-open-app-en"));

@@ -3,7 +3,7 @@
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/SidebarDelegate.h"
-#include "ui/StateCubit.h"
+#include "ui/StateController.h"
 #include "ui/shell/TopBar.h"
 #include "ui/UiData.h"
 #include "core/l10n.h"
@@ -30,13 +30,13 @@ std::vector<std::string> listed(const Sidebar& s) {
 }
 
 struct ShellFixture : ::testing::Test {
-    StateCubit cubit;
+    StateController controller;
     std::unique_ptr<Shell> shell;
 
     ShellFixture() { L10n::setLang(AppLang::en); }
     Shell& show(Snapshot s, Settings settings = {}) {
-        cubit.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
-        shell = std::make_unique<Shell>(cubit);
+        controller.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
+        shell = std::make_unique<Shell>(controller);
         shell->resize(1280, 820);
         shell->show();
         return *shell;
@@ -45,14 +45,14 @@ struct ShellFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ShellFixture, BeforeTheFirstSnapshotOnlyTheFirstFetchIsShown) {
-    cubit.set({.phase = Phase::ready});
-    Shell s(cubit);
+    controller.set({.phase = Phase::ready});
+    Shell s(controller);
     EXPECT_FALSE(s.showsFrame());
     const auto texts = s.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) {
         return l->isVisibleTo(l->window()) && l->text() == "Fetching your data for the first time…";
     }));
-    cubit.set({.snapshot = snapshotOf({})});
+    controller.set({.snapshot = snapshotOf({})});
     EXPECT_TRUE(s.showsFrame());
 }
 
@@ -156,15 +156,15 @@ TEST_F(ShellFixture, ErrorsButtonShowsTheNumberOfFailedSources) {
     EXPECT_FALSE(errors->isVisibleTo(s.topBar()));
 
     snap.errors = {{"Reviews · Alpha", "HTTP 500 — backend"}, {"AdMob", "Failed host lookup"}};
-    cubit.set({.snapshot = snap});
+    controller.set({.snapshot = snap});
     EXPECT_TRUE(errors->isVisibleTo(s.topBar()));
     EXPECT_EQ(errors->toolTip(), "2 sources failed");
     EXPECT_EQ(errors->accessibleName(), "2 sources failed");
 
     L10n::setLang(AppLang::tr);
-    StateCubit trCubit;
-    trCubit.set({.phase = Phase::ready, .snapshot = snap});
-    Shell turkish(trCubit);
+    StateController trController;
+    trController.set({.phase = Phase::ready, .snapshot = snap});
+    Shell turkish(trController);
     EXPECT_EQ(turkish.topBar()->errorsButton()->toolTip(), "2 kaynak alınamadı");
     L10n::setLang(AppLang::en);
 }
@@ -174,10 +174,10 @@ TEST_F(ShellFixture, RefreshButtonIsDisabledWithASpinnerWhileRefreshing) {
     QToolButton* refresh = s.topBar()->refreshButton();
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->accessibleName(), "Refresh");
-    cubit.set({.refreshing = true});
+    controller.set({.refreshing = true});
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_TRUE(refresh->icon().isNull());
-    cubit.set({.refreshing = false});
+    controller.set({.refreshing = false});
     EXPECT_TRUE(refresh->isEnabled());
 }
 
@@ -189,12 +189,12 @@ TEST_F(ShellFixture, AnOpenAppMissingFromTheSnapshotShowsTheOverviewUntilItRetur
     EXPECT_EQ(s.topBar()->subtitle()->text(), "b");
     EXPECT_FALSE(s.overview());
 
-    cubit.set({.snapshot = snapshotOf({app("a", "Alpha")})});
+    controller.set({.snapshot = snapshotOf({app("a", "Alpha")})});
     EXPECT_EQ(s.topBar()->title()->text(), "Overview");
     EXPECT_TRUE(s.overview());
     EXPECT_EQ(s.openApp(), "b");
 
-    cubit.set({.snapshot = with});
+    controller.set({.snapshot = with});
     EXPECT_EQ(s.topBar()->title()->text(), "Beta");
 }
 

@@ -6,14 +6,14 @@
 #include "ui/shell/StartingPage.h"
 #include "ui/shell/TopBar.h"
 #include "core/l10n.h"
-#include "state/CubitFakes.h"
+#include "state/ControllerFakes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 
 namespace {
-using AppFixture = CubitFixture;
+using AppFixture = ControllerFixture;
 
 void shoot(QWidget& w, const char* name) {
     QDir().mkpath(SCREENS_DIR);
@@ -29,14 +29,14 @@ template <class Page> Page* shown(TallymereApp& app) {
 TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
     AppFixture f;
     f.auth->client = false;
-    auto& cubit = f.make();
-    TallymereApp app(cubit);
+    auto& controller = f.make();
+    TallymereApp app(controller);
     app.show();
     EXPECT_EQ(app.windowTitle(), "Tallymere");
     ASSERT_TRUE(shown<StartingPage>(app));
     shoot(app, "starting");
 
-    await(cubit.start());
+    await(controller.start());
     ASSERT_TRUE(shown<SetupScreen>(app));
     shoot(app, "setup-placeholder");
 
@@ -52,21 +52,21 @@ TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
 
 TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) {
     AppFixture f;
-    auto& cubit = f.make();
-    TallymereApp app(cubit);
-    await(cubit.start());
+    auto& controller = f.make();
+    TallymereApp app(controller);
+    await(controller.start());
     Root* root = app.root();
     QWidget* shell = root->currentWidget();
     ASSERT_TRUE(qobject_cast<Shell*>(shell));
 
-    await(cubit.refresh());
+    await(controller.refresh());
     EXPECT_EQ(app.root(), root);
     EXPECT_EQ(root->currentWidget(), shell);
 
     // The refresh reads the settings again; a new language rebuilds every screen in it.
     f.put("settings.json", R"({"language":"tr"})");
     L10n::setLang(AppLang::tr);
-    await(cubit.refresh());
+    await(controller.refresh());
     ASSERT_NE(app.root(), root);
     auto* turkish = qobject_cast<Shell*>(app.root()->currentWidget());
     ASSERT_TRUE(turkish);

@@ -1,7 +1,7 @@
 #include "ui/overview/InstallsSetupCard.h"
 
 #include "ui/settings/BucketEditor.h"
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/widgets/TextLabel.h"
@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-InstallsSetupCard::InstallsSetupCard(DashboardCubit& cubit, QWidget* parent) : QWidget(parent) {
+InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(16);
@@ -32,7 +32,7 @@ InstallsSetupCard::InstallsSetupCard(DashboardCubit& cubit, QWidget* parent) : Q
     text->setWordWrap(true);
     column->addWidget(text);
     column->addWidget(new BucketEditor(
-        {}, [&cubit](std::vector<std::string> list) { cubit.setBuckets(std::move(list)); }, true, this));
+        {}, [&controller](std::vector<std::string> list) { controller.setBuckets(std::move(list)); }, true, this));
     row->addLayout(column, 1);
 }
 

@@ -2,13 +2,13 @@
 
 #include <QWidget>
 
-class DashboardCubit;
+class DashboardController;
 
 // Asks for the install reports bucket while none is saved.
 class InstallsSetupCard : public QWidget {
     Q_OBJECT
 public:
-    explicit InstallsSetupCard(DashboardCubit& cubit, QWidget* parent = nullptr);
+    explicit InstallsSetupCard(DashboardController& controller, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;

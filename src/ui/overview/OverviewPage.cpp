@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-OverviewPage::OverviewPage(DashboardCubit& cubit, QWidget* parent) : QScrollArea(parent), cubit_(cubit) {
+OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent) : QScrollArea(parent), controller_(controller) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -64,7 +64,7 @@ void OverviewPage::render(std::shared_ptr<const Metrics> metrics, bool noBuckets
     chart_->setPoints(m.dailyEarnings());
 
     if (noBuckets && !setupCard_) {
-        setupCard_ = new InstallsSetupCard(cubit_, widget());
+        setupCard_ = new InstallsSetupCard(controller_, widget());
         column_->insertWidget(column_->indexOf(table_), setupCard_);
     } else if (!noBuckets && setupCard_) {
         // Later: the card's own editor may still be on the stack that saved the bucket.

@@ -8,7 +8,7 @@
 #include <string>
 
 class AppTable;
-class DashboardCubit;
+class DashboardController;
 class DayLineChart;
 class InstallsSetupCard;
 class Kpi;
@@ -19,7 +19,7 @@ class QVBoxLayout;
 class OverviewPage : public QScrollArea {
     Q_OBJECT
 public:
-    explicit OverviewPage(DashboardCubit& cubit, QWidget* parent = nullptr);
+    explicit OverviewPage(DashboardController& controller, QWidget* parent = nullptr);
     // `noBuckets`: no install reports bucket is saved, so the set-up card is shown.
     void render(std::shared_ptr<const Metrics> metrics, bool noBuckets);
 
@@ -37,7 +37,7 @@ private:
     void renderKpis(const Metrics& m);
     void renderUnlinked(const Metrics& m);
 
-    DashboardCubit& cubit_;
+    DashboardController& controller_;
     QVBoxLayout* column_;
     QHBoxLayout* kpiRow_;
     std::array<Kpi*, 4> kpis_{};

@@ -1,14 +1,14 @@
 #include "ui/setup/SetupScreen.h"
 
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-SetupScreen::SetupScreen(DashboardCubit& cubit, QWidget* parent)
-    : QWidget(parent), cubit_(cubit), step_(new QLabel(this)), message_(new QLabel(this)) {
+SetupScreen::SetupScreen(DashboardController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), step_(new QLabel(this)), message_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
     auto* title = new QLabel(QStringLiteral("Tallymere"), this);
@@ -22,12 +22,12 @@ SetupScreen::SetupScreen(DashboardCubit& cubit, QWidget* parent)
     message_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::red.name()));
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addStretch();
-    connect(&cubit_, &DashboardCubit::changed, this, &SetupScreen::render);
+    connect(&controller_, &DashboardController::stateChanged, this, &SetupScreen::render);
     render();
 }
 
 void SetupScreen::render() {
-    const auto& s = cubit_.state();
+    const auto& s = controller_.state();
     switch (s.phase) {
     case Phase::needsClient:
         step_->setText(tr2("Google Cloud'dan indirilen OAuth istemci dosyası gerekiyor.",

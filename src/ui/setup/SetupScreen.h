@@ -2,18 +2,18 @@
 
 #include <QWidget>
 
-class DashboardCubit;
+class DashboardController;
 class QLabel;
 
 // The set-up wizard: guides a new user to a working Google sign-in.
 class SetupScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SetupScreen(DashboardCubit& cubit, QWidget* parent = nullptr);
+    explicit SetupScreen(DashboardController& controller, QWidget* parent = nullptr);
 
 private:
     void render();
-    DashboardCubit& cubit_;
+    DashboardController& controller_;
     QLabel* step_;
     QLabel* message_;
 };

@@ -1,15 +1,15 @@
 #include "ui/shell/Root.h"
 
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "ui/setup/SetupScreen.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/StartingPage.h"
 
-Root::Root(DashboardCubit& cubit, QWidget* parent) : QStackedWidget(parent), cubit_(cubit) {
-    phase_ = cubit_.state().phase;
+Root::Root(DashboardController& controller, QWidget* parent) : QStackedWidget(parent), controller_(controller) {
+    phase_ = controller_.state().phase;
     showPhase(phase_);
-    connect(&cubit_, &DashboardCubit::changed, this, [this] {
-        if (cubit_.state().phase != phase_) showPhase(cubit_.state().phase);
+    connect(&controller_, &DashboardController::stateChanged, this, [this] {
+        if (controller_.state().phase != phase_) showPhase(controller_.state().phase);
     });
 }
 
@@ -27,9 +27,9 @@ void Root::showPhase(Phase phase) {
     if (phase == Phase::starting)
         page = new StartingPage(this);
     else if (phase == Phase::ready)
-        page = new Shell(cubit_, this);
+        page = new Shell(controller_, this);
     else
-        page = new SetupScreen(cubit_, this);
+        page = new SetupScreen(controller_, this);
     while (count() > 0) {
         QWidget* old = widget(0);
         removeWidget(old);

@@ -4,17 +4,17 @@
 
 #include <QStackedWidget>
 
-class DashboardCubit;
+class DashboardController;
 
 // The home of the window: the screen of the current phase, rebuilt only when the phase changes.
 class Root : public QStackedWidget {
     Q_OBJECT
 public:
-    explicit Root(DashboardCubit& cubit, QWidget* parent = nullptr);
+    explicit Root(DashboardController& controller, QWidget* parent = nullptr);
     Phase shownPhase() const { return phase_; }
 
 private:
     void showPhase(Phase phase);
-    DashboardCubit& cubit_;
+    DashboardController& controller_;
     Phase phase_;
 };

@@ -1,6 +1,6 @@
 #include "ui/shell/Shell.h"
 
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Sidebar.h"
@@ -58,7 +58,7 @@ void placeholderDialog(const QString& title, QWidget* parent) {
 }
 } // namespace
 
-Shell::Shell(DashboardCubit& cubit, QWidget* parent) : QWidget(parent), cubit_(cubit) {
+Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
     stack_ = new QStackedLayout(this);
     firstFetch_ = firstFetchPage(this);
     stack_->addWidget(firstFetch_);
@@ -75,7 +75,7 @@ Shell::Shell(DashboardCubit& cubit, QWidget* parent) : QWidget(parent), cubit_(c
     column->setSpacing(0);
     topBar_ = new TopBar(frame_);
     connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
-    connect(topBar_, &TopBar::refreshRequested, this, [this] { cubit_.refresh(); });
+    connect(topBar_, &TopBar::refreshRequested, this, [this] { controller_.refresh(); });
     connect(topBar_, &TopBar::exportRequested, this,
             [this] { placeholderDialog(tr2("CSV olarak dışa aktar", "Export as CSV"), window()); });
     connect(topBar_, &TopBar::settingsRequested, this,
@@ -88,7 +88,7 @@ Shell::Shell(DashboardCubit& cubit, QWidget* parent) : QWidget(parent), cubit_(c
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
 
-    connect(&cubit_, &DashboardCubit::changed, this, &Shell::render);
+    connect(&controller_, &DashboardController::stateChanged, this, &Shell::render);
     render();
 }
 
@@ -118,7 +118,7 @@ void Shell::showPage(QWidget* page) {
 }
 
 void Shell::render() {
-    const DashboardState& s = cubit_.state();
+    const DashboardState& s = controller_.state();
     if (!s.snapshot) {
         stack_->setCurrentWidget(firstFetch_);
         return;
@@ -137,7 +137,7 @@ void Shell::render() {
     topBar_->render(openApp, s, period_);
     if (!openApp) {
         if (!overview_) {
-            overview_ = new OverviewPage(cubit_, frame_);
+            overview_ = new OverviewPage(controller_, frame_);
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             showPage(overview_);
             pageApp_.reset();

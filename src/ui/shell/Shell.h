@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class DashboardCubit;
+class DashboardController;
 class OverviewPage;
 class QStackedLayout;
 class QVBoxLayout;
@@ -19,7 +19,7 @@ class TopBar;
 class Shell : public QWidget {
     Q_OBJECT
 public:
-    explicit Shell(DashboardCubit& cubit, QWidget* parent = nullptr);
+    explicit Shell(DashboardController& controller, QWidget* parent = nullptr);
 
     // Makes the app with that id the open one; none returns to the overview.
     void open(std::optional<std::string> packageName);
@@ -38,7 +38,7 @@ private:
     void render();
     void showPage(QWidget* page);
 
-    DashboardCubit& cubit_;
+    DashboardController& controller_;
     std::optional<std::string> openApp_;
     Range period_ = Range::d28;
     std::optional<std::string> pageApp_;

@@ -1,24 +1,24 @@
 #include "ui/shell/TallymereApp.h"
 
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "ui/shell/Root.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
 
-TallymereApp::TallymereApp(DashboardCubit& cubit, QWidget* parent) : QMainWindow(parent), cubit_(cubit) {
+TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
     Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
     setWindowTitle(QStringLiteral("Tallymere"));
     resize(1280, 820);
     setMinimumSize(960, 600);
     rebuild();
-    connect(&cubit_, &DashboardCubit::changed, this, [this] {
-        if (cubit_.state().settings.language != language_) rebuild();
+    connect(&controller_, &DashboardController::stateChanged, this, [this] {
+        if (controller_.state().settings.language != language_) rebuild();
     });
 }
 
 void TallymereApp::rebuild() {
-    language_ = cubit_.state().settings.language;
-    root_ = new Root(cubit_, this);
+    language_ = controller_.state().settings.language;
+    root_ = new Root(controller_, this);
     setCentralWidget(root_); // deletes the previous tree
 }

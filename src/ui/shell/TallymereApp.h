@@ -3,19 +3,19 @@
 #include <QMainWindow>
 #include <string>
 
-class DashboardCubit;
+class DashboardController;
 class Root;
 
 // The application window; everything below it is built again when the language setting changes.
 class TallymereApp : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TallymereApp(DashboardCubit& cubit, QWidget* parent = nullptr);
+    explicit TallymereApp(DashboardController& controller, QWidget* parent = nullptr);
     Root* root() const { return root_; }
 
 private:
     void rebuild();
-    DashboardCubit& cubit_;
+    DashboardController& controller_;
     Root* root_ = nullptr;
     std::string language_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/ControllerServices.h"
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 #include "core/Errors.h"
 #include "support/PlainProtection.h"
 #include "store/SnapshotJson.h"
@@ -89,7 +89,7 @@ inline Snapshot snapshotAt(int hour, std::string currency = "USD") {
 }
 
 // A controller on fakes in a fresh data directory, with every hand-over recorded.
-struct CubitFixture : TempFiles {
+struct ControllerFixture : TempFiles {
     std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>(
         CredentialFiles(files, std::make_shared<PlainProtection>()), AuthEnvironment{});
     std::shared_ptr<FakeRepository> repo =
@@ -99,13 +99,13 @@ struct CubitFixture : TempFiles {
     std::optional<UpdateInfo> update;
     Gate updateGate;
     std::vector<DashboardState> seen;
-    std::unique_ptr<DashboardCubit> cubit;
+    std::unique_ptr<DashboardController> controller;
 
-    CubitFixture() {
+    ControllerFixture() {
         repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
     }
 
-    DashboardCubit& make() {
+    DashboardController& make() {
         DashboardServices s{
             .auth = auth,
             .repository = repo,
@@ -124,9 +124,9 @@ struct CubitFixture : TempFiles {
                 },
             .version = "1.2.0",
         };
-        cubit = std::make_unique<DashboardCubit>(std::move(s));
-        QObject::connect(cubit.get(), &DashboardCubit::changed, [this] { seen.push_back(cubit->state()); });
-        return *cubit;
+        controller = std::make_unique<DashboardController>(std::move(s));
+        QObject::connect(controller.get(), &DashboardController::stateChanged, [this] { seen.push_back(controller->state()); });
+        return *controller;
     }
 
     void cache(const Snapshot& s) { put("snapshot.json", SnapshotJson::write(s)); }

@@ -3,6 +3,7 @@
 #include "notify/Alert.h"
 #include "auth/Auth.h"
 #include "state/DashboardState.h"
+#include "state/DashboardStore.h"
 #include "net/HttpClient.h"
 #include "refresh/Repository.h"
 #include "notify/SystemNotifier.h"
@@ -26,15 +27,17 @@ struct DashboardServices {
 };
 
 // Holds the dashboard state, runs start-up and the refresh cycle, and announces every change.
-class DashboardCubit : public QObject {
+class DashboardController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRefreshSeconds = 10800;
 
-    explicit DashboardCubit(DashboardServices services, QObject* parent = nullptr);
-    ~DashboardCubit() override;
+    // Writes into `store`, or into a store of its own when none is given.
+    explicit DashboardController(DashboardServices services, std::shared_ptr<DashboardStore> store = nullptr,
+                                 QObject* parent = nullptr);
+    ~DashboardController() override;
 
-    const DashboardState& state() const { return state_; }
+    const DashboardState& state() const { return store_->state(); }
     bool isClosed() const { return closed_; }
     bool hasClient() const { return client_ != nullptr; }
     const QTimer* timer() const { return timer_.get(); }
@@ -54,7 +57,7 @@ public:
     QCoro::Task<std::optional<std::string>> connectAppStore(AscCredentials credentials);
     QCoro::Task<> disconnectAppStore();
     QCoro::Task<> setBuckets(std::vector<std::string> list);
-    QCoro::Task<> setStatusOverride(std::string packageName, std::optional<AppStatus> state);
+    QCoro::Task<> setStatusOverride(std::string packageName, std::optional<AppStatus> mark);
     QCoro::Task<> setNotifications(bool on);
     QCoro::Task<> setReadConsole(bool on);
     QCoro::Task<> setLanguage(std::string language);
@@ -63,11 +66,11 @@ public:
 
 signals:
     // Emitted on every hand-over, even when nothing changed.
-    void changed();
+    void stateChanged();
 
-protected:
-    // Builds the new state on the one current now, replaces it and announces it.
-    void emitState(DashboardState::Changes changes);
+private:
+    // Hands the changed state to the store unless the controller is closed.
+    void setState(DashboardState::Changes changes);
     void dropClient();
     void stopTimer();
     QCoro::Task<> saveSettings(Settings settings, bool refetch = false);
@@ -78,7 +81,7 @@ protected:
     QCoro::Task<> beginSession(std::unique_ptr<HttpClient> client);
 
     DashboardServices services_;
-    DashboardState state_;
+    std::shared_ptr<DashboardStore> store_;
     // Shared so that a command still running keeps the client it started with alive after a sign-out.
     std::shared_ptr<HttpClient> client_;
     std::unique_ptr<QTimer> timer_;

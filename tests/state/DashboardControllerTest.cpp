@@ -1,11 +1,11 @@
-#include "state/CubitFakes.h"
+#include "state/ControllerFakes.h"
 #include "store/SnapshotJson.h"
 #include "core/l10n.h"
 
 #include <QCoreApplication>
 
-TEST(DashboardCubit, FirstRunAsksForTheClientFileAndFetchesNothing) {
-    CubitFixture f;
+TEST(DashboardController, FirstRunAsksForTheClientFileAndFetchesNothing) {
+    ControllerFixture f;
     f.auth->client = false;
     auto& c = f.make();
     EXPECT_EQ(c.state().phase, Phase::starting);
@@ -18,8 +18,8 @@ TEST(DashboardCubit, FirstRunAsksForTheClientFileAndFetchesNothing) {
     EXPECT_EQ(*f.plainCloses, 1); // the update check's client is closed after use
 }
 
-TEST(DashboardCubit, ClientWithoutTokenAsksForSignIn) {
-    CubitFixture f;
+TEST(DashboardController, ClientWithoutTokenAsksForSignIn) {
+    ControllerFixture f;
     f.auth->token = false;
     f.cache(snapshotAt(1));
     auto& c = f.make();
@@ -29,8 +29,8 @@ TEST(DashboardCubit, ClientWithoutTokenAsksForSignIn) {
     EXPECT_EQ(f.auth->restores, 0);
 }
 
-TEST(DashboardCubit, CachedFiguresShowWhileTheSignInIsRestored) {
-    CubitFixture f;
+TEST(DashboardController, CachedFiguresShowWhileTheSignInIsRestored) {
+    ControllerFixture f;
     f.cache(snapshotAt(1, "TRY"));
     f.put("settings.json", R"({"language":"tr","notifications":false})");
     f.auth->gate.close();
@@ -56,7 +56,7 @@ TEST(DashboardCubit, CachedFiguresShowWhileTheSignInIsRestored) {
     L10n::setLang(AppLang::en);
 }
 
-TEST(DashboardCubit, RestoreFailures) {
+TEST(DashboardController, RestoreFailures) {
     struct Case {
         const char* name;
         bool cached;
@@ -73,7 +73,7 @@ TEST(DashboardCubit, RestoreFailures) {
          Phase::needsSignIn, "Your session expired, please sign in again."},
     };
     for (const auto& k : cases) {
-        CubitFixture f;
+        ControllerFixture f;
         if (k.cached) f.cache(snapshotAt(1));
         f.auth->restoreFails = k.fail;
         auto& c = f.make();
@@ -89,8 +89,8 @@ TEST(DashboardCubit, RestoreFailures) {
     }
 }
 
-TEST(DashboardCubit, RefreshRunsOnceAtATime) {
-    CubitFixture f;
+TEST(DashboardController, RefreshRunsOnceAtATime) {
+    ControllerFixture f;
     auto& c = f.make();
     await(c.start());
     ASSERT_EQ(f.repo->refreshes, 1);
@@ -105,8 +105,8 @@ TEST(DashboardCubit, RefreshRunsOnceAtATime) {
     EXPECT_FALSE(c.state().refreshing);
 }
 
-TEST(DashboardCubit, FailedRefreshKeepsTheSnapshotAndShowsWhy) {
-    CubitFixture f;
+TEST(DashboardController, FailedRefreshKeepsTheSnapshotAndShowsWhy) {
+    ControllerFixture f;
     f.cache(snapshotAt(1, "TRY"));
     f.repo->produce = [](const std::optional<Snapshot>&) -> Snapshot { throw StateError("disk full"); };
     auto& c = f.make();
@@ -117,8 +117,8 @@ TEST(DashboardCubit, FailedRefreshKeepsTheSnapshotAndShowsWhy) {
     EXPECT_EQ(c.state().phase, Phase::ready);
 }
 
-TEST(DashboardCubit, RefreshEndedBySignOutShowsNoMessage) {
-    CubitFixture f;
+TEST(DashboardController, RefreshEndedBySignOutShowsNoMessage) {
+    ControllerFixture f;
     auto& c = f.make();
     await(c.start());
     f.repo->gate.close();
@@ -134,8 +134,8 @@ TEST(DashboardCubit, RefreshEndedBySignOutShowsNoMessage) {
     EXPECT_FALSE(c.state().message);
 }
 
-TEST(DashboardCubit, AlertsFollowOnlyARefreshWithAPrevious) {
-    CubitFixture f;
+TEST(DashboardController, AlertsFollowOnlyARefreshWithAPrevious) {
+    ControllerFixture f;
     auto& c = f.make();
     await(c.start()); // first refresh: nothing to compare with
     EXPECT_TRUE(f.notifier->shown.empty());
@@ -155,8 +155,8 @@ TEST(DashboardCubit, AlertsFollowOnlyARefreshWithAPrevious) {
     EXPECT_EQ(c.state().snapshot->at, snapshotAt(9).at);
 }
 
-TEST(DashboardCubit, UpdateArrivingDuringARefreshIsKept) {
-    CubitFixture f;
+TEST(DashboardController, UpdateArrivingDuringARefreshIsKept) {
+    ControllerFixture f;
     f.update = UpdateInfo{"1.3.0", "https://example.com/Tallymere.exe"};
     f.updateGate.close();
     f.repo->gate.close();
@@ -173,8 +173,8 @@ TEST(DashboardCubit, UpdateArrivingDuringARefreshIsKept) {
     EXPECT_EQ(c.state().snapshot->currency, "EUR");
 }
 
-TEST(DashboardCubit, CloseStopsTimerClientAndAnnouncements) {
-    CubitFixture f;
+TEST(DashboardController, CloseStopsTimerClientAndAnnouncements) {
+    ControllerFixture f;
     f.update = UpdateInfo{"1.3.0", "https://example.com/x"};
     f.updateGate.close();
     auto& c = f.make();
@@ -195,8 +195,8 @@ TEST(DashboardCubit, CloseStopsTimerClientAndAnnouncements) {
     EXPECT_EQ(f.repo->refreshes, 1);
 }
 
-TEST(DashboardCubit, DamagedSettingsFallBackToDefaults) {
-    CubitFixture f;
+TEST(DashboardController, DamagedSettingsFallBackToDefaults) {
+    ControllerFixture f;
     f.put("settings.json", "{not json");
     f.auth->client = false;
     auto& c = f.make();

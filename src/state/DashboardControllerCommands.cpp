@@ -1,5 +1,5 @@
 // The user's commands of the dashboard controller.
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 
 #include "core/Errors.h"
 #include "core/TextUtil.h"
@@ -8,26 +8,26 @@
 
 #include <algorithm>
 
-QCoro::Task<> DashboardCubit::saveSettings(Settings settings, bool refetch) {
+QCoro::Task<> DashboardController::saveSettings(Settings settings, bool refetch) {
     co_await services_.repository->saveSettings(settings);
-    emitState({.settings = std::move(settings)});
+    setState({.settings = std::move(settings)});
     if (refetch) co_await refresh();
 }
 
-QCoro::Task<> DashboardCubit::signIn() {
-    emitState({.phase = Phase::signingIn, .clearMessage = true});
+QCoro::Task<> DashboardController::signIn() {
+    setState({.phase = Phase::signingIn, .clearMessage = true});
     std::unique_ptr<HttpClient> client;
     try {
         client = co_await services_.auth->signIn();
     } catch (const std::exception& e) {
-        emitState({.phase = Phase::needsSignIn, .message = friendlyError(e)});
+        setState({.phase = Phase::needsSignIn, .message = friendlyError(e)});
         co_return;
     }
     auto entering = beginSession(std::move(client));
     co_await entering;
 }
 
-QCoro::Task<> DashboardCubit::importClient(std::string text) {
+QCoro::Task<> DashboardController::importClient(std::string text) {
     std::optional<std::string> formatMessage;
     try {
         co_await services_.auth->importClientJson(std::move(text));
@@ -35,63 +35,63 @@ QCoro::Task<> DashboardCubit::importClient(std::string text) {
         formatMessage = e.text();
     }
     if (formatMessage) {
-        emitState({.message = std::move(formatMessage)});
+        setState({.message = std::move(formatMessage)});
         co_return;
     }
     leaveSession();
     co_await services_.auth->signOut();
-    emitState({.phase = Phase::needsSignIn, .clearMessage = true});
+    setState({.phase = Phase::needsSignIn, .clearMessage = true});
 }
 
-QCoro::Task<> DashboardCubit::resetClient() {
+QCoro::Task<> DashboardController::resetClient() {
     leaveSession();
     co_await services_.auth->reset();
-    emitState({.phase = Phase::needsClient, .clearMessage = true});
+    setState({.phase = Phase::needsClient, .clearMessage = true});
 }
 
-QCoro::Task<> DashboardCubit::signOut() {
+QCoro::Task<> DashboardController::signOut() {
     leaveSession();
     co_await services_.auth->signOut();
-    emitState({.phase = Phase::needsSignIn, .clearMessage = true});
+    setState({.phase = Phase::needsSignIn, .clearMessage = true});
 }
 
-QCoro::Task<> DashboardCubit::setBuckets(std::vector<std::string> list) {
+QCoro::Task<> DashboardController::setBuckets(std::vector<std::string> list) {
     std::vector<std::string> buckets;
     for (const std::string& entry : list)
         if (std::string bucket = trimmed(entry); !bucket.empty()) buckets.push_back(std::move(bucket));
-    Settings next = state_.settings.copyWith({.buckets = std::move(buckets)});
+    Settings next = state().settings.copyWith({.buckets = std::move(buckets)});
     co_await saveSettings(std::move(next), true);
 }
 
-QCoro::Task<> DashboardCubit::setStatusOverride(std::string packageName, std::optional<AppStatus> state) {
+QCoro::Task<> DashboardController::setStatusOverride(std::string packageName, std::optional<AppStatus> mark) {
     OrderedMap<AppStatus> overrides;
-    for (const auto& [package, status] : state_.settings.overrides)
+    for (const auto& [package, status] : state().settings.overrides)
         if (package != packageName) overrides.emplace_back(package, status);
-    if (state) overrides.emplace_back(std::move(packageName), *state);
-    Settings next = state_.settings.copyWith({.overrides = std::move(overrides)});
+    if (mark) overrides.emplace_back(std::move(packageName), *mark);
+    Settings next = state().settings.copyWith({.overrides = std::move(overrides)});
     co_await saveSettings(std::move(next));
 }
 
-QCoro::Task<> DashboardCubit::setNotifications(bool on) {
-    Settings next = state_.settings.copyWith({.notifications = on});
+QCoro::Task<> DashboardController::setNotifications(bool on) {
+    Settings next = state().settings.copyWith({.notifications = on});
     co_await saveSettings(std::move(next));
 }
 
-QCoro::Task<> DashboardCubit::setReadConsole(bool on) {
-    Settings next = state_.settings.copyWith({.readConsole = on});
+QCoro::Task<> DashboardController::setReadConsole(bool on) {
+    Settings next = state().settings.copyWith({.readConsole = on});
     co_await saveSettings(std::move(next));
 }
 
-QCoro::Task<> DashboardCubit::setLanguage(std::string language) {
+QCoro::Task<> DashboardController::setLanguage(std::string language) {
     L10n::setLang(L10n::resolve(language));
-    Settings next = state_.settings.copyWith({.language = std::move(language)});
+    Settings next = state().settings.copyWith({.language = std::move(language)});
     co_await saveSettings(std::move(next));
 }
 
-QCoro::Task<> DashboardCubit::reply(std::string packageName, std::string reviewId, std::string text) {
-    if (!client_ || !state_.snapshot) throw StateError(L10n::t("Giriş yapılmadı.", "Not signed in."));
+QCoro::Task<> DashboardController::reply(std::string packageName, std::string reviewId, std::string text) {
+    if (!client_ || !state().snapshot) throw StateError(L10n::t("Giriş yapılmadı.", "Not signed in."));
     // Recorded in the snapshot on screen when the command began, not one a refresh hands over meanwhile.
-    Snapshot onScreen = *state_.snapshot;
+    Snapshot onScreen = *state().snapshot;
     const auto& apps = onScreen.apps.items();
     const auto app = std::find_if(apps.begin(), apps.end(),
                                   [&](const AppData& a) { return a.app.packageName == packageName; });
@@ -108,10 +108,10 @@ QCoro::Task<> DashboardCubit::reply(std::string packageName, std::string reviewI
     }
     auto recording = services_.repository->withReply(std::move(onScreen), packageName, reviewId, text);
     Snapshot recorded = co_await recording;
-    emitState({.snapshot = std::move(recorded)});
+    setState({.snapshot = std::move(recorded)});
 }
 
-QCoro::Task<std::optional<std::string>> DashboardCubit::sampleReport(std::string packageName,
+QCoro::Task<std::optional<std::string>> DashboardController::sampleReport(std::string packageName,
                                                                      ErrorIssue issue) {
     if (!client_) co_return std::nullopt;
     std::shared_ptr<HttpClient> client = client_;
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<std::string>> DashboardCubit::sampleReport(std::string
     co_return report;
 }
 
-QCoro::Task<std::optional<std::string>> DashboardCubit::connectAppStore(AscCredentials credentials) {
+QCoro::Task<std::optional<std::string>> DashboardController::connectAppStore(AscCredentials credentials) {
     std::optional<std::string> failure;
     try {
         co_await services_.repository->tryAppStore(credentials);
@@ -140,13 +140,13 @@ QCoro::Task<std::optional<std::string>> DashboardCubit::connectAppStore(AscCrede
     }
     if (failure) co_return failure;
     co_await services_.repository->saveAsc(std::move(credentials));
-    emitState({.hasAppStore = true});
+    setState({.hasAppStore = true});
     refresh();
     co_return std::nullopt;
 }
 
-QCoro::Task<> DashboardCubit::disconnectAppStore() {
+QCoro::Task<> DashboardController::disconnectAppStore() {
     co_await services_.repository->clearAsc();
-    emitState({.hasAppStore = false});
+    setState({.hasAppStore = false});
     co_await refresh();
 }

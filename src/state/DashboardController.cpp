@@ -1,92 +1,94 @@
-#include "state/DashboardCubit.h"
+#include "state/DashboardController.h"
 
 #include "core/Errors.h"
 #include "core/friendlyError.h"
 #include "core/l10n.h"
 
-DashboardCubit::DashboardCubit(DashboardServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+DashboardController::DashboardController(DashboardServices services, std::shared_ptr<DashboardStore> store,
+                                         QObject* parent)
+    : QObject(parent), services_(std::move(services)),
+      store_(store ? std::move(store) : std::make_shared<DashboardStore>()) {
+    connect(store_.get(), &DashboardStore::stateChanged, this, &DashboardController::stateChanged);
+}
 
-DashboardCubit::~DashboardCubit() {
+DashboardController::~DashboardController() {
     leaveSession();
 }
 
-void DashboardCubit::emitState(DashboardState::Changes changes) {
-    if (closed_) return;
-    state_ = state_.copyWith(std::move(changes));
-    emit changed();
+void DashboardController::setState(DashboardState::Changes changes) {
+    if (!closed_) store_->update(std::move(changes));
 }
 
-void DashboardCubit::dropClient() {
+void DashboardController::dropClient() {
     if (client_) client_->close();
     client_.reset();
 }
 
-void DashboardCubit::stopTimer() {
+void DashboardController::stopTimer() {
     timer_.reset();
 }
 
-void DashboardCubit::leaveSession() {
+void DashboardController::leaveSession() {
     stopTimer();
     dropClient();
 }
 
-QCoro::Task<> DashboardCubit::start() {
+QCoro::Task<> DashboardController::start() {
     Settings settings = co_await services_.repository->settings();
     L10n::setLang(L10n::resolve(settings.language));
     std::optional<Snapshot> cached = co_await services_.repository->cached();
     const bool hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
     const bool hasCached = cached.has_value();
-    emitState({.snapshot = std::move(cached), .settings = std::move(settings), .hasAppStore = hasAppStore});
+    setState({.snapshot = std::move(cached), .settings = std::move(settings), .hasAppStore = hasAppStore});
 
     backgroundChecks();
 
     if (!services_.auth->hasClient()) {
-        emitState({.phase = Phase::needsClient});
+        setState({.phase = Phase::needsClient});
         co_return;
     }
     if (!services_.auth->hasToken()) {
-        emitState({.phase = Phase::needsSignIn});
+        setState({.phase = Phase::needsSignIn});
         co_return;
     }
-    if (hasCached) emitState({.phase = Phase::ready});
+    if (hasCached) setState({.phase = Phase::ready});
 
     std::unique_ptr<HttpClient> client;
     try {
         client = co_await services_.auth->restore();
     } catch (const SignInRequired& e) {
-        emitState({.phase = Phase::needsSignIn, .message = e.text()});
+        setState({.phase = Phase::needsSignIn, .message = e.text()});
         co_return;
     } catch (const std::exception& e) {
-        emitState({.phase = hasCached ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
+        setState({.phase = hasCached ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
         co_return;
     }
     auto entering = beginSession(std::move(client));
     co_await entering;
 }
 
-QCoro::Task<> DashboardCubit::beginSession(std::unique_ptr<HttpClient> client) {
+QCoro::Task<> DashboardController::beginSession(std::unique_ptr<HttpClient> client) {
     if (closed_) {
         if (client) client->close();
         co_return;
     }
     dropClient();
     client_ = std::move(client);
-    emitState({.phase = Phase::ready, .clearMessage = true});
+    setState({.phase = Phase::ready, .clearMessage = true});
     startTimer();
     co_await refresh();
 }
 
-QCoro::Task<> DashboardCubit::refresh() {
-    if (!client_ || state_.refreshing || closed_) co_return;
-    std::optional<Snapshot> previous = state_.snapshot;
+QCoro::Task<> DashboardController::refresh() {
+    if (!client_ || state().refreshing || closed_) co_return;
+    std::optional<Snapshot> previous = state().snapshot;
     std::shared_ptr<HttpClient> client = client_;
-    emitState({.refreshing = true});
+    setState({.refreshing = true});
     try {
         Snapshot next = co_await services_.repository->refresh(*client, previous);
         Settings settings = co_await services_.repository->settings();
-        emitState({.snapshot = next, .refreshing = false, .settings = std::move(settings)});
-        if (previous && state_.settings.notifications) {
+        setState({.snapshot = next, .refreshing = false, .settings = std::move(settings)});
+        if (previous && state().settings.notifications) {
             auto showing = services_.notifier->show(services_.alerts(*previous, next));
             co_await showing;
         }
@@ -94,11 +96,11 @@ QCoro::Task<> DashboardCubit::refresh() {
         // A refresh cut short because the user left the session has nothing to tell them.
         std::optional<std::string> message;
         if (client_ == client) message = friendlyError(e);
-        emitState({.refreshing = false, .message = std::move(message)});
+        setState({.refreshing = false, .message = std::move(message)});
     }
 }
 
-void DashboardCubit::startTimer() {
+void DashboardController::startTimer() {
     stopTimer();
     if (closed_) return;
     timer_ = std::make_unique<QTimer>();
@@ -107,7 +109,7 @@ void DashboardCubit::startTimer() {
     timer_->start();
 }
 
-QCoro::Task<> DashboardCubit::backgroundChecks() {
+QCoro::Task<> DashboardController::backgroundChecks() {
     co_await services_.notifier->init();
     std::optional<UpdateInfo> update;
     {
@@ -115,10 +117,10 @@ QCoro::Task<> DashboardCubit::backgroundChecks() {
         update = co_await services_.checkForUpdate(*client, services_.version);
         client->close();
     }
-    if (update && !closed_) emitState({.update = std::move(update)});
+    if (update && !closed_) setState({.update = std::move(update)});
 }
 
-QCoro::Task<> DashboardCubit::close() {
+QCoro::Task<> DashboardController::close() {
     // Closed first: dropping the client ends its pending requests, and their failures must not be announced.
     closed_ = true;
     leaveSession();
