@@ -5,8 +5,7 @@
 
 #include "auth/Auth.h"
 #include "google/InstallReports.h"
-#include "net/NetworkClient.h"
-#include "support/PlainProtection.h"
+#include "support/ControllerServices.h"
 #include "refresh/Repository.h"
 #include "sandbox/Sandbox.h"
 #include "sandbox/SandboxData.h"
@@ -64,17 +63,13 @@ void BM_Refresh200Apps(benchmark::State& state) {
     LocalFiles files(dir.path());
     files.writeNow("endpoints.json", sandbox.endpointsJson());
     files.writeNow("settings.json", R"({"buckets":["pubsite_prod_111","pubsite_prod_222"]})");
-    const Endpoints endpoints = Endpoints::load(files);
-    Auth auth(CredentialFiles(files, std::make_shared<PlainProtection>()),
-              AuthEnvironment{.authUrl = {},
-                              .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
-                              .newHttp = [] { return std::make_unique<NetworkClient>(); },
-                              .openUrl = [](const QUrl&) {},
-                              .now = [] { return DateTime::now(); }});
-    await(auth.importClientJson(sandbox.clientJson()));
+    Wiring wiring = testWiring(files);
+    wiring.wait = {}; // a benchmark waits for real, as the app does
+    const DashboardServices services = wireServices(std::move(wiring));
+    await(services.auth->importClientJson(sandbox.clientJson()));
     files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
-    auto client = await(auth.restore());
-    Repository repo(files, std::make_shared<PlainProtection>(), RefreshEnvironment{.endpoints = endpoints});
+    auto client = await(services.auth->restore());
+    Repository& repo = *services.repository;
 
     double bound = 0;
     for (auto _ : state) {

@@ -1,16 +1,5 @@
-#include "notify/Alerts.h"
-#include "auth/Auth.h"
-#include "store/CredentialFiles.h"
-#include "state/DashboardController.h"
-#include "store/Endpoints.h"
-#include "store/LocalFiles.h"
-#include "net/NetworkClient.h"
-#include "notify/PlatformNotifier.h"
-#include "crypto/Protection.h"
-#include "refresh/Repository.h"
-#include "present/StatusInfo.h"
+#include "state/DashboardWiring.h"
 #include "ui/shell/TallymereApp.h"
-#include "notify/UpdateCheck.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,36 +18,11 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromStdString(versionText()));
     QApplication app(argc, argv);
 
-    LocalFiles files = LocalFiles::open();
-    std::shared_ptr<Protection> protection = platformProtection();
-
-    const Endpoints endpoints = Endpoints::load(files);
-    AuthEnvironment authEnv{
-        .authUrl = QUrl(QString::fromStdString(endpoints.googleAuth)),
-        .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
-        .newHttp = [] { return std::make_unique<NetworkClient>(); },
-        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
-        .now = [] { return DateTime::now(); },
-    };
-    const QUrl manifest(QString::fromStdString(endpoints.productSite + "/tallymere/version.json"));
-
-    DashboardServices services{
-        .auth = std::make_shared<Auth>(CredentialFiles(files, protection), std::move(authEnv)),
-        .repository =
-            std::make_shared<Repository>(files, protection, RefreshEnvironment{.endpoints = endpoints}),
-        .notifier = platformNotifier(),
-        .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-        .checkForUpdate =
-            [manifest](HttpClient& client, std::string version) {
-                return checkForUpdate(client, manifest, std::move(version));
-            },
-        .alerts =
-            [](const Snapshot& previous, const Snapshot& next) {
-                return diffSnapshots(previous, next, [](AppStatus s) { return statusInfo(s).label; });
-            },
+    DashboardController controller(wireServices(Wiring{
+        .files = LocalFiles::open(),
         .version = versionText(),
-    };
-    DashboardController controller(std::move(services));
+        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+    }));
     TallymereApp window(controller);
     window.show();
     controller.start();

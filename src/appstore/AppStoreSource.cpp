@@ -1,5 +1,6 @@
 #include "appstore/AppStoreSource.h"
 
+#include "net/PathSegment.h"
 #include "appstore/AppStoreRules.h"
 #include "appstore/AscToken.h"
 #include "core/Errors.h"
@@ -146,7 +147,7 @@ QCoro::Task<std::vector<AscApp>> AppStoreSource::apps() {
 }
 
 QCoro::Task<std::vector<AscVersion>> AppStoreSource::versions(std::string appId) {
-    const std::string path = "/v1/apps/" + GoogleApiClient::segment(appId) + "/appStoreVersions";
+    const std::string path = "/v1/apps/" + pathSegment(appId) + "/appStoreVersions";
     const AscQuery query{{"fields[appStoreVersions]", "versionString,appStoreState,createdDate"},
                          {"limit", "10"}};
     auto request = json(path, query);
@@ -170,7 +171,7 @@ QCoro::Task<std::vector<AscVersion>> AppStoreSource::versions(std::string appId)
 }
 
 QCoro::Task<std::vector<Review>> AppStoreSource::reviews(std::string appId) {
-    const std::string path = "/v1/apps/" + GoogleApiClient::segment(appId) + "/customerReviews";
+    const std::string path = "/v1/apps/" + pathSegment(appId) + "/customerReviews";
     const AscQuery query{{"sort", "-createdDate"}, {"limit", "100"}, {"include", "response"}};
     auto request = json(path, query);
     const JsonDocument answer = co_await request;

@@ -2,7 +2,7 @@
 
 #include "store/AscCredentials.h"
 #include "core/DateTime.h"
-#include "google/GoogleApiClient.h"
+#include "core/JsonDocument.h"
 #include "net/HttpClient.h"
 #include "core/Records.h"
 

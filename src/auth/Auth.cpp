@@ -6,7 +6,7 @@
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
 #include "auth/LoopbackReceiver.h"
-#include "crypto/Seal.h"
+#include "crypto/Random.h"
 #include "core/l10n.h"
 
 #include <QCryptographicHash>

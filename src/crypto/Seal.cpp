@@ -1,7 +1,8 @@
 #include "crypto/Seal.h"
 
+#include "crypto/Random.h"
+
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <climits>
 #include <memory>
@@ -25,12 +26,6 @@ unsigned char* bytes(std::string& s) {
     return reinterpret_cast<unsigned char*>(s.data());
 }
 } // namespace
-
-std::string randomBytes(size_t n) {
-    std::string out(n, '\0');
-    if (n > INT_MAX || RAND_bytes(bytes(out), int(n)) != 1) throw std::runtime_error("no random bytes");
-    return out;
-}
 
 std::string seal(const std::string& key32, std::string_view plain) {
     if (key32.size() != kKeySize) throw std::invalid_argument("seal needs a 32-byte key");

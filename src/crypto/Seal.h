@@ -7,8 +7,6 @@
 
 // Authenticated encryption (AES-256-GCM) for small secrets kept on disk.
 
-// `n` bytes from the system's cryptographic random source; throws std::runtime_error if it fails.
-std::string randomBytes(size_t n);
 // nonce(12) | ciphertext | tag(16) for `plain` under the 32-byte `key32`; throws std::invalid_argument for
 // a key of another length and std::runtime_error if the cipher fails.
 std::string seal(const std::string& key32, std::string_view plain);

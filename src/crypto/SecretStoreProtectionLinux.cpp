@@ -1,6 +1,7 @@
 #include "crypto/SecretStoreProtection.h"
 
 #include "core/Base64.h"
+#include "crypto/Random.h"
 #include "crypto/Seal.h"
 
 #include <libsecret/secret.h>

@@ -1,14 +1,5 @@
 #include "google/GoogleApiClient.h"
 
-JsonDocument::JsonDocument(const QByteArray& body) : parser_(std::make_unique<simdjson::dom::parser>()) {
-    if (body.trimmed().isEmpty()) {
-        root_ = parser_->parse("{}", 2).value_unsafe();
-        return;
-    }
-    if (parser_->parse(body.constData(), static_cast<size_t>(body.size())).get(root_))
-        throw FormatError("FormatException: the answer is not valid JSON");
-}
-
 GoogleApiError::GoogleApiError(int status, std::string message)
     : AppError("DetailedApiRequestError(status: " + std::to_string(status) + ", message: " + message + ")"),
       status_(status), message_(std::move(message)) {}
@@ -28,11 +19,6 @@ std::string serverMessage(const HttpResponse& response) {
     return text.isEmpty() ? "HTTP " + std::to_string(response.status) : text.toStdString();
 }
 } // namespace
-
-std::string GoogleApiClient::segment(std::string_view text) {
-    return QUrl::toPercentEncoding(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
-        .toStdString();
-}
 
 QCoro::Task<QByteArray> GoogleApiClient::call(QByteArray method, std::string path, QUrlQuery query,
                                               std::string body) {

@@ -1,24 +1,12 @@
 #pragma once
 
 #include "core/Errors.h"
+#include "core/JsonDocument.h"
 #include "net/HttpClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrlQuery>
-#include <memory>
-#include <simdjson.h>
 #include <string>
-
-// A parsed JSON answer; the document owns its parser.
-class JsonDocument {
-public:
-    explicit JsonDocument(const QByteArray& body);
-    simdjson::dom::element root() const { return root_; }
-
-private:
-    std::unique_ptr<simdjson::dom::parser> parser_;
-    simdjson::dom::element root_;
-};
 
 // A failed call to one of Google's JSON APIs: the HTTP status and the server's message.
 class GoogleApiError : public AppError {
@@ -43,9 +31,6 @@ public:
     QCoro::Task<> remove(std::string path, QUrlQuery query = {});
     // The raw bytes of a media download.
     QCoro::Task<QByteArray> media(std::string path, QUrlQuery query = {});
-
-    // One path segment with every reserved character percent-encoded, `/` included.
-    static std::string segment(std::string_view text);
 
 private:
     QCoro::Task<QByteArray> call(QByteArray method, std::string path, QUrlQuery query, std::string body);

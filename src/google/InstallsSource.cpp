@@ -1,5 +1,6 @@
 #include "google/InstallsSource.h"
 
+#include "net/PathSegment.h"
 #include "google/InstallReports.h"
 #include "core/TextUtil.h"
 #include "core/l10n.h"
@@ -8,16 +9,6 @@
 #include <algorithm>
 #include <exception>
 #include <unordered_map>
-
-std::string InstallsSource::normalizeBucket(std::string_view text) {
-    const std::string t = trimmed(text);
-    static const QRegularExpression playBucket(QStringLiteral("pubsite_prod_[A-Za-z0-9_]+"));
-    const QRegularExpressionMatch m = playBucket.match(QString::fromStdString(t));
-    if (m.hasMatch()) return m.captured(0).toStdString();
-    std::string rest = t;
-    if (const auto at = rest.find("gs://"); at != std::string::npos) rest.erase(at, 5);
-    return rest.substr(0, rest.find('/'));
-}
 
 std::vector<std::string> InstallsSource::months(QDate from, QDate to) {
     std::vector<std::string> keys;
@@ -35,7 +26,7 @@ std::vector<std::string> InstallsSource::months(QDate from, QDate to) {
 
 QCoro::Task<std::optional<QByteArray>> InstallsSource::download(std::string objectName) {
     std::string path =
-        "/storage/v1/b/" + GoogleApiClient::segment(bucket_) + "/o/" + GoogleApiClient::segment(objectName);
+        "/storage/v1/b/" + pathSegment(bucket_) + "/o/" + pathSegment(objectName);
     std::optional<QByteArray> bytes;
     try {
         bytes = co_await storage_.media(std::move(path));

@@ -33,8 +33,6 @@ public:
     InstallsSource(GoogleApiClient& storage, std::string bucket)
         : storage_(storage), bucket_(std::move(bucket)) {}
 
-    // The bare bucket name in what the user typed: a console link, a gs:// address or the name itself.
-    static std::string normalizeBucket(std::string_view text);
     // Month keys (`202503`) from the month of `from` to that of `to`, oldest first.
     static std::vector<std::string> months(QDate from, QDate to);
 

@@ -1,5 +1,6 @@
 #include "google/ReviewsSource.h"
 
+#include "net/PathSegment.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
 
@@ -89,7 +90,7 @@ std::optional<Review> ReviewsSource::fromApi(simdjson::dom::element apiReview) {
 
 QCoro::Task<std::vector<Review>> ReviewsSource::recent(std::string packageName) {
     const std::string path =
-        "/androidpublisher/v3/applications/" + GoogleApiClient::segment(packageName) + "/reviews";
+        "/androidpublisher/v3/applications/" + pathSegment(packageName) + "/reviews";
     std::vector<Review> reviews;
     std::optional<std::string> token;
     std::set<std::string> seen; // a token that comes back would page forever
@@ -123,8 +124,8 @@ QCoro::Task<std::vector<Review>> ReviewsSource::recent(std::string packageName) 
 }
 
 QCoro::Task<> ReviewsSource::reply(std::string packageName, std::string reviewId, std::string text) {
-    std::string path = "/androidpublisher/v3/applications/" + GoogleApiClient::segment(packageName) +
-                       "/reviews/" + GoogleApiClient::segment(reviewId) + ":reply";
+    std::string path = "/androidpublisher/v3/applications/" + pathSegment(packageName) +
+                       "/reviews/" + pathSegment(reviewId) + ":reply";
     std::string body;
     JsonWriter w(body);
     w.beginObject();
@@ -132,21 +133,4 @@ QCoro::Task<> ReviewsSource::reply(std::string packageName, std::string reviewId
     w.string(text);
     w.endObject();
     co_await api_.post(std::move(path), std::move(body));
-}
-
-std::vector<Review> mergeReviews(const std::vector<Review>& old, const std::vector<Review>& fresh) {
-    std::vector<Review> merged;
-    merged.reserve(old.size() + fresh.size());
-    std::unordered_map<std::string, size_t> place;
-    for (const auto* list : {&old, &fresh})
-        for (const Review& r : *list) {
-            const auto [it, added] = place.try_emplace(r.id, merged.size());
-            if (added)
-                merged.push_back(r);
-            else
-                merged[it->second] = r;
-        }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Review& a, const Review& b) { return a.time > b.time; });
-    return merged;
 }

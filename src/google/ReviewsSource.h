@@ -27,6 +27,3 @@ public:
 private:
     GoogleApiClient& api_;
 };
-
-// Every review of either list once per id, the version in `fresh` winning, newest first.
-std::vector<Review> mergeReviews(const std::vector<Review>& old, const std::vector<Review>& fresh);

@@ -1,5 +1,6 @@
 #include "google/StatusSource.h"
 
+#include "net/PathSegment.h"
 #include "core/JsonRead.h"
 
 #include <QRegularExpression>
@@ -7,7 +8,7 @@
 
 namespace {
 std::string appPath(const std::string& packageName) {
-    return "/androidpublisher/v3/applications/" + GoogleApiClient::segment(packageName);
+    return "/androidpublisher/v3/applications/" + pathSegment(packageName);
 }
 
 // The body as text in the character set its content type names; UTF-8 when it names none or an unknown one.
@@ -53,7 +54,7 @@ QCoro::Task<StorePage> StatusSource::storePage(std::string packageName) {
 QCoro::Task<std::optional<std::string>> StatusSource::first(std::string edit, std::string language,
                                                             const char* imageType) {
     const JsonDocument images =
-        co_await publisher_.get(edit + "/listings/" + GoogleApiClient::segment(language) + "/" + imageType);
+        co_await publisher_.get(edit + "/listings/" + pathSegment(language) + "/" + imageType);
     simdjson::dom::array list;
     if (images.root()["images"].get_array().get(list) || list.size() == 0) co_return std::nullopt;
     co_return optString(*list.begin(), "url");
@@ -72,7 +73,7 @@ QCoro::Task<ConsoleInfo> StatusSource::console(std::string packageName) {
     if (suspended) throw AppSuspended();
     const auto id = optString(opened->root(), "id");
     if (!id) throw FormatError("FormatException: the new edit has no id");
-    const std::string edit = app + "/edits/" + GoogleApiClient::segment(*id);
+    const std::string edit = app + "/edits/" + pathSegment(*id);
 
     ConsoleInfo info;
     std::exception_ptr tracksFailure;

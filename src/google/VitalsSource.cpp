@@ -1,5 +1,6 @@
 #include "google/VitalsSource.h"
 
+#include "net/PathSegment.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
 
@@ -264,7 +265,7 @@ std::string VitalsSource::queryBody(QDate from, QDate end, const std::vector<std
 QCoro::Task<std::vector<VitalsDay>> VitalsSource::metricSet(std::string packageName, std::string setName,
                                                             std::vector<std::string> metrics, QDate from,
                                                             QDate to) {
-    const std::string path = "/apps/" + GoogleApiClient::segment(packageName) + "/" + setName;
+    const std::string path = "/apps/" + pathSegment(packageName) + "/" + setName;
     std::string describePath = path;
     Query none;
     const JsonDocument description = co_await get(std::move(describePath), std::move(none));
@@ -296,7 +297,7 @@ QCoro::Task<std::vector<VitalsDay>> VitalsSource::metricSet(std::string packageN
 
 QCoro::Task<std::vector<ErrorIssue>> VitalsSource::issues(std::string packageName) {
     Query query{{"pageSize", "50"}};
-    std::string path = "/apps/" + GoogleApiClient::segment(packageName) + "/errorIssues:search";
+    std::string path = "/apps/" + pathSegment(packageName) + "/errorIssues:search";
     const JsonDocument answer = co_await get(std::move(path), std::move(query));
     std::vector<ErrorIssue> issues = parseIssues(answer.root());
     std::stable_sort(issues.begin(), issues.end(),
@@ -307,7 +308,7 @@ QCoro::Task<std::vector<ErrorIssue>> VitalsSource::issues(std::string packageNam
 QCoro::Task<std::optional<std::string>> VitalsSource::sampleReport(std::string packageName,
                                                                    ErrorIssue issue) {
     Query query{{"pageSize", "1"}, {"filter", "errorIssueId = " + std::string(issue.shortId())}};
-    std::string path = "/apps/" + GoogleApiClient::segment(packageName) + "/errorReports:search";
+    std::string path = "/apps/" + pathSegment(packageName) + "/errorReports:search";
     const JsonDocument answer = co_await get(std::move(path), std::move(query));
     std::optional<std::string> text = orFormatError([&]() -> std::optional<std::string> {
         const auto reports = objects(JsonRead::object(answer.root()), "errorReports");

@@ -1,6 +1,7 @@
 #include "notify/Alerts.h"
 
-#include "core/PlayThresholds.h"
+#include "present/Stability.h"
+#include "present/StatusInfo.h"
 #include "core/TextUtil.h"
 #include "core/l10n.h"
 
@@ -22,12 +23,8 @@ struct RateRule {
 };
 
 const RateRule kRules[] = {
-    {"Çökme", "Crash",
-     [](const VitalsDay& d) { return d.userPerceivedCrashRate ? d.userPerceivedCrashRate : d.crashRate; },
-     kCrashThreshold},
-    {"ANR", "ANR",
-     [](const VitalsDay& d) { return d.userPerceivedAnrRate ? d.userPerceivedAnrRate : d.anrRate; },
-     kAnrThreshold},
+    {"Çökme", "Crash", dayCrashRate, kCrashThreshold},
+    {"ANR", "ANR", dayAnrRate, kAnrThreshold},
 };
 
 // A fraction as a percentage with two decimals and a point, whatever the language.
@@ -51,8 +48,7 @@ std::string shortened(std::string text, size_t limit) {
     return text;
 }
 
-void statusAlert(const AppData& was, const AppData& now, const StatusLabel& statusLabel,
-                 std::vector<Alert>& out) {
+void statusAlert(const AppData& was, const AppData& now, std::vector<Alert>& out) {
     if (now.status == was.status || now.status == AppStatus::unknown || was.status == AppStatus::unknown)
         return;
     const std::string& name = now.app.title;
@@ -71,7 +67,7 @@ void statusAlert(const AppData& was, const AppData& now, const StatusLabel& stat
         break;
     default:
         alert.title = L10n::t(name + ": durum değişti", name + ": status changed");
-        alert.body = statusLabel(was.status) + " → " + statusLabel(now.status);
+        alert.body = statusInfo(was.status).label + " → " + statusInfo(now.status).label;
     }
     out.push_back(std::move(alert));
 }
@@ -125,20 +121,13 @@ std::optional<double> recentRate(const std::vector<VitalsDay>& days, DayRate val
     const size_t taken = std::min(kRecentDays, newest.size());
     std::partial_sort(newest.begin(), newest.begin() + static_cast<std::ptrdiff_t>(taken), newest.end(),
                       [](const VitalsDay* a, const VitalsDay* b) { return a->day > b->day; });
-    double weights = 0, weighted = 0;
-    for (size_t i = 0; i < taken; ++i) {
-        const auto v = value(*newest[i]);
-        if (!v) continue;
-        const double w = newest[i]->users ? static_cast<double>(*newest[i]->users) : 1.0;
-        weights += w;
-        weighted += *v * w;
-    }
-    if (weights == 0) return std::nullopt;
-    return weighted / weights;
+    WeightedRate rate;
+    for (size_t i = 0; i < taken; ++i)
+        rate.add(*newest[i], value(*newest[i]));
+    return rate.value();
 }
 
-std::vector<Alert> diffSnapshots(const Snapshot& previous, const Snapshot& next,
-                                 const StatusLabel& statusLabel) {
+std::vector<Alert> diffSnapshots(const Snapshot& previous, const Snapshot& next) {
     std::unordered_map<std::string_view, const AppData*> before;
     for (const AppData& a : previous.apps)
         before.emplace(a.app.packageName, &a);
@@ -147,7 +136,7 @@ std::vector<Alert> diffSnapshots(const Snapshot& previous, const Snapshot& next,
         const auto found = before.find(now.app.packageName);
         if (found == before.end()) continue;
         const AppData& was = *found->second;
-        statusAlert(was, now, statusLabel, alerts);
+        statusAlert(was, now, alerts);
         reviewsAlert(was, now, alerts);
         rateAlerts(was, now, alerts);
     }

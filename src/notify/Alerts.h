@@ -3,13 +3,9 @@
 #include "notify/Alert.h"
 #include "core/Records.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-// The display label of a release state in the language in force.
-using StatusLabel = std::function<std::string(AppStatus)>;
 
 // The value of one day that a stability rule judges; none when the day lacks it.
 using DayRate = std::optional<double> (*)(const VitalsDay&);
@@ -19,5 +15,4 @@ std::optional<double> recentRate(const std::vector<VitalsDay>& days, DayRate val
 
 // What changed per app between two refreshes: release state, new reviews, crash and ANR crossing the
 // threshold.
-std::vector<Alert> diffSnapshots(const Snapshot& previous, const Snapshot& next,
-                                 const StatusLabel& statusLabel);
+std::vector<Alert> diffSnapshots(const Snapshot& previous, const Snapshot& next);

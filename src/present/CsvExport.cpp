@@ -1,5 +1,6 @@
 #include "present/CsvExport.h"
 
+#include "present/Stability.h"
 #include "present/StatusInfo.h"
 
 #include <charconv>
@@ -93,8 +94,8 @@ std::string dailyCsv(const Metrics& metrics, const AppData& app) {
     for (const auto& [key, day] : days) {
         const auto& in = day.installs;
         const auto& v = day.vitals;
-        const auto crash = v ? Metrics::dayCrashRate(*v) : std::nullopt;
-        const auto anr = v ? Metrics::dayAnrRate(*v) : std::nullopt;
+        const auto crash = v ? dayCrashRate(*v) : std::nullopt;
+        const auto anr = v ? dayAnrRate(*v) : std::nullopt;
         rows.push_back({key, num(day.earnings), count(in ? std::optional(in->installs) : std::nullopt),
                         count(in ? std::optional(in->uninstalls) : std::nullopt),
                         count(in ? std::optional(in->active) : std::nullopt), num(percent(crash), 3),

@@ -1,6 +1,7 @@
 #include "present/Metrics.h"
 
-#include "refresh/RefreshRules.h"
+#include "present/AdMobMatch.h"
+#include "present/Stability.h"
 
 #include <algorithm>
 #include <charconv>
@@ -165,17 +166,10 @@ std::vector<VitalsDay> Metrics::vitals(const AppData& app) const {
 
 template <class Pick> std::optional<double> Metrics::weightedRate(const AppData& app, Pick pick) const {
     const QDate first = period().firstDay;
-    double weights = 0, sum = 0;
-    for (const auto& d : app.vitals) {
-        if (d.day < first) continue;
-        // Without branches on the rate's presence, which varies from day to day.
-        const auto rate = pick(d);
-        const double w = rate ? (d.users ? static_cast<double>(*d.users) : 1.0) : 0.0;
-        weights += w;
-        sum += rate.value_or(0.0) * w;
-    }
-    if (weights == 0) return std::nullopt;
-    return sum / weights;
+    WeightedRate rate;
+    for (const auto& d : app.vitals)
+        if (d.day >= first) rate.add(d, pick(d));
+    return rate.value();
 }
 
 std::optional<double> Metrics::avgRate(const AppData& app, RatePick pick) const {

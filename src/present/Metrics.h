@@ -74,13 +74,6 @@ public:
     std::optional<std::int64_t> activeDevices(const AppData& app) const;
     std::vector<VitalsDay> vitals(const AppData& app) const;
     std::optional<double> avgRate(const AppData& app, RatePick pick) const;
-    // The day's user-perceived rate, or its overall rate when Play gave none.
-    static std::optional<double> dayCrashRate(const VitalsDay& d) {
-        return d.userPerceivedCrashRate ? d.userPerceivedCrashRate : d.crashRate;
-    }
-    static std::optional<double> dayAnrRate(const VitalsDay& d) {
-        return d.userPerceivedAnrRate ? d.userPerceivedAnrRate : d.anrRate;
-    }
     std::optional<double> crashRate(const AppData& app) const;
     std::optional<double> anrRate(const AppData& app) const;
     // The leading run of the newest-first reviews from the period's start on; pointers into the snapshot,

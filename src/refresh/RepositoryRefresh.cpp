@@ -1,6 +1,7 @@
 // One refresh: every source asked for every app, four apps at a time, into one new snapshot.
 // Calls that take temporaries (labels, lambdas) are started in a statement of their own and awaited after:
 // GCC 12 destroys the temporaries of a co_await expression twice.
+#include "refresh/ReviewMerge.h"
 #include "google/AdMobSource.h"
 #include "refresh/Guard.h"
 #include "google/InstallsSource.h"
@@ -188,7 +189,7 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     } else {
         std::vector<InstallsSource> sources;
         for (const auto& bucket : run.settings.buckets)
-            sources.emplace_back(storage, InstallsSource::normalizeBucket(bucket));
+            sources.emplace_back(storage, normalizeBucket(bucket));
         installs = std::make_unique<MultiInstallsSource>(std::move(sources));
         run.installs = installs.get();
     }

@@ -4,6 +4,7 @@
 #include "core/JsonWriter.h"
 #include "core/TextUtil.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 using namespace JsonRead;
@@ -84,4 +85,14 @@ Settings Settings::fromJson(std::string_view text) {
     std::string_view language;
     if (!o["language"].get_string().get(language)) s.language = std::string(language);
     return s;
+}
+
+std::string normalizeBucket(std::string_view text) {
+    const std::string t = trimmed(text);
+    static const QRegularExpression playBucket(QStringLiteral("pubsite_prod_[A-Za-z0-9_]+"));
+    const QRegularExpressionMatch m = playBucket.match(QString::fromStdString(t));
+    if (m.hasMatch()) return m.captured(0).toStdString();
+    std::string rest = t;
+    if (const auto at = rest.find("gs://"); at != std::string::npos) rest.erase(at, 5);
+    return rest.substr(0, rest.find('/'));
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the user configures, kept in `settings.json`.
@@ -29,3 +30,6 @@ struct Settings {
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
+
+// The bare bucket name in what the user typed: a console link, a gs:// address or the name itself.
+std::string normalizeBucket(std::string_view text);

@@ -1,4 +1,5 @@
 #include "core/Base64.h"
+#include "crypto/Random.h"
 #include "crypto/Seal.h"
 #include "crypto/SecretStoreProtection.h"
 

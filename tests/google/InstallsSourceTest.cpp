@@ -1,4 +1,6 @@
+#include "store/Settings.h"
 #include "google/InstallsSource.h"
+#include "net/PathSegment.h"
 #include "google/InstallReports.h"
 #include "support/TestSupport.h"
 #include "core/l10n.h"
@@ -30,8 +32,8 @@ public:
     void close() override {}
 
     void put(const std::string& bucket, const std::string& object, const std::string& bytes) {
-        objects["/storage/v1/b/" + GoogleApiClient::segment(bucket) + "/o/" +
-                GoogleApiClient::segment(object)] = HttpResponse{200, QByteArray::fromStdString(bytes)};
+        objects["/storage/v1/b/" + pathSegment(bucket) + "/o/" +
+                pathSegment(object)] = HttpResponse{200, QByteArray::fromStdString(bytes)};
     }
 };
 
@@ -83,7 +85,7 @@ TEST(InstallsSource, NormalizeBucketFindsTheBareName) {
         {"", ""},
     };
     for (const auto& [input, bucket] : cases)
-        EXPECT_EQ(InstallsSource::normalizeBucket(input), bucket) << input;
+        EXPECT_EQ(normalizeBucket(input), bucket) << input;
 }
 
 TEST(InstallsSource, MonthsCoverBothEnds) {

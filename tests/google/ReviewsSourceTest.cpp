@@ -1,3 +1,4 @@
+#include "refresh/ReviewMerge.h"
 #include "google/ReviewsSource.h"
 
 #include "support/TestSupport.h"

@@ -14,12 +14,9 @@ struct Commands : SandboxFixture {
         L10n::setLang(AppLang::en);
         importClient();
         storeRefreshToken();
-        put("endpoints.json", sandbox.endpointsJson());
-        RefreshEnvironment env{.endpoints = Endpoints::load(files)};
-        env.wait = [](int) -> QCoro::Task<> { co_return; };
-        repo = std::make_shared<Repository>(files, std::make_shared<PlainProtection>(), std::move(env));
-        controller =
-            std::make_unique<DashboardController>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
+        DashboardServices services = wireServices(wiring());
+        repo = services.repository;
+        controller = std::make_unique<DashboardController>(std::move(services));
         await(controller->start());
         EXPECT_EQ(controller->state().phase, Phase::ready);
     }

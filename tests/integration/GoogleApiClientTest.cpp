@@ -1,4 +1,5 @@
 #include "google/GoogleApiClient.h"
+#include "net/PathSegment.h"
 #include "integration/SandboxFixture.h"
 
 TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
@@ -47,8 +48,8 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
 }
 
 TEST(GoogleApiClient, PathSegmentsAreEncodedWhole) {
-    EXPECT_EQ(GoogleApiClient::segment("pubsite_prod_1"), "pubsite_prod_1");
-    EXPECT_EQ(GoogleApiClient::segment("stats/installs/installs_com.a_202503_overview.csv"),
+    EXPECT_EQ(pathSegment("pubsite_prod_1"), "pubsite_prod_1");
+    EXPECT_EQ(pathSegment("stats/installs/installs_com.a_202503_overview.csv"),
               "stats%2Finstalls%2Finstalls_com.a_202503_overview.csv");
-    EXPECT_EQ(GoogleApiClient::segment("a b?#%&+ü"), "a%20b%3F%23%25%26%2B%C3%BC");
+    EXPECT_EQ(pathSegment("a b?#%&+ü"), "a%20b%3F%23%25%26%2B%C3%BC");
 }

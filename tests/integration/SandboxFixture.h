@@ -2,6 +2,7 @@
 
 #include "auth/Auth.h"
 #include "net/NetworkClient.h"
+#include "support/ControllerServices.h"
 #include "support/PlainProtection.h"
 #include "sandbox/Sandbox.h"
 #include "support/TestSupport.h"
@@ -70,6 +71,14 @@ struct SandboxFixture : TempFiles {
             .openUrl = [this](const QUrl& url) { browser.open(url); },
             .now = [this] { return DateTime::now().addMicros(clockShift); },
         };
+    }
+
+    // The app's own wiring on this data folder, pointed at the sandbox, with this fixture's browser and clock.
+    Wiring wiring() {
+        put("endpoints.json", sandbox.endpointsJson());
+        Wiring w = testWiring(files, [this](const QUrl& url) { browser.open(url); });
+        w.now = [this] { return DateTime::now().addMicros(clockShift); };
+        return w;
     }
 
     // Closed clients let go of their connections before the sandbox waits for them.

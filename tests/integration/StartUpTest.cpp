@@ -12,8 +12,9 @@ struct StartUp : SandboxFixture {
 
     DashboardController& make() {
         repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(5, "EUR"); };
-        controller =
-            std::make_unique<DashboardController>(servicesAround(std::shared_ptr<Auth>(std::move(auth)), repo));
+        DashboardServices services = wireServices(wiring());
+        services.repository = repo;
+        controller = std::make_unique<DashboardController>(std::move(services));
         return *controller;
     }
 };

@@ -13,10 +13,6 @@ static void PrintTo(const Alert& a, std::ostream* os) {
 namespace {
 const QDate kToday(2025, 3, 7);
 
-std::string label(AppStatus s) {
-    return "<" + std::string(appStatusName(s)) + ">";
-}
-
 Review review(std::string id, int stars, std::string text = "ok") {
     return {.id = std::move(id), .author = "A", .stars = stars, .text = std::move(text)};
 }
@@ -45,7 +41,7 @@ Snapshot snapshot(std::vector<AppData> apps) {
 }
 
 std::vector<Alert> diff(const AppData& before, const AppData& after) {
-    return diffSnapshots(snapshot({before}), snapshot({after}), label);
+    return diffSnapshots(snapshot({before}), snapshot({after}));
 }
 
 std::optional<double> upCrash(const VitalsDay& d) {
@@ -72,9 +68,9 @@ TEST(Alerts, ReleaseStateChanges) {
          Alert{"Notes mağazadan kalktı",
                "Askıya alınmış ya da yayından kaldırılmış olabilir. Play Console → Politika durumu.", pkg}},
         {AppStatus::testing, AppStatus::pending, AppLang::en,
-         Alert{"Notes: status changed", "<testing> → <pending>", pkg}},
+         Alert{"Notes: status changed", "Testing → In review", pkg}},
         {AppStatus::live, AppStatus::rejected, AppLang::tr,
-         Alert{"Notes: durum değişti", "<live> → <rejected>", pkg}},
+         Alert{"Notes: durum değişti", "Yayında → Reddedildi", pkg}},
         {AppStatus::unknown, AppStatus::live, AppLang::en, std::nullopt},
         {AppStatus::live, AppStatus::unknown, AppLang::en, std::nullopt},
         {AppStatus::draft, AppStatus::draft, AppLang::en, std::nullopt},
@@ -231,7 +227,7 @@ TEST(Alerts, OnlyAppsInBothInOrderOfNext) {
     const AppData statusOnlyAfter = app("Delta", AppStatus::draft);
 
     const auto alerts = diffSnapshots(snapshot({gone, statusOnlyBefore, bothBefore}),
-                                      snapshot({bothAfter, newcomer, statusOnlyAfter}), label);
+                                      snapshot({bothAfter, newcomer, statusOnlyAfter}));
     std::vector<std::pair<std::string, std::optional<std::string>>> seen;
     for (const auto& a : alerts)
         seen.emplace_back(a.title, a.packageName);

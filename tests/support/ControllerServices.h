@@ -1,10 +1,9 @@
 #pragma once
 
-#include "state/DashboardController.h"
-#include "net/NetworkClient.h"
+#include "state/DashboardWiring.h"
+#include "support/PlainProtection.h"
 
 #include <memory>
-#include <optional>
 
 // Takes alerts and shows nothing.
 struct QuietNotifier : SystemNotifier {
@@ -12,20 +11,15 @@ struct QuietNotifier : SystemNotifier {
     QCoro::Task<> show(std::vector<Alert>) override { co_return; }
 };
 
-// The controller's services around a real sign-in and repository: real plain clients, no notifications, no
-// alerts, and `update` as what the update check finds.
-inline DashboardServices servicesAround(std::shared_ptr<Auth> auth, std::shared_ptr<Repository> repo,
-                                        std::optional<UpdateInfo> update = std::nullopt) {
-    return DashboardServices{
-        .auth = std::move(auth),
-        .repository = std::move(repo),
-        .notifier = std::make_shared<QuietNotifier>(),
-        .newPlainClient = [] { return std::make_unique<NetworkClient>(); },
-        .checkForUpdate = [update](HttpClient&, std::string) -> QCoro::Task<std::optional<UpdateInfo>> {
-            std::optional<UpdateInfo> found = update; // a copy: QCoro moves from what it returns
-            co_return found;
-        },
-        .alerts = [](const Snapshot&, const Snapshot&) { return std::vector<Alert>{}; },
+// The app's own wiring for tests: credential files in plain text, no notifications, pauses between tries
+// that end at once, and `openUrl` as the browser.
+inline Wiring testWiring(LocalFiles files, std::function<void(const QUrl&)> openUrl = [](const QUrl&) {}) {
+    return Wiring{
+        .files = std::move(files),
         .version = "1.0.0",
+        .openUrl = std::move(openUrl),
+        .protection = std::make_shared<PlainProtection>(),
+        .notifier = std::make_shared<QuietNotifier>(),
+        .wait = [](int) -> QCoro::Task<> { co_return; },
     };
 }

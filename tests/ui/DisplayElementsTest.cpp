@@ -3,7 +3,7 @@
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/RateText.h"
 #include "ui/theme/Theme.h"
-#include "present/Thresholds.h"
+#include "present/Stability.h"
 #include "present/format.h"
 #include "core/l10n.h"
 

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "auth/Auth.h"
 #include "support/ControllerServices.h"
 #include "state/DashboardController.h"
-#include "store/Endpoints.h"
 #include "store/LocalFiles.h"
-#include "net/NetworkClient.h"
-#include "support/PlainProtection.h"
-#include "refresh/Repository.h"
 #include "sandbox/Sandbox.h"
 #include "support/TaskWait.h"
 
@@ -28,22 +23,15 @@ struct SandboxDashboard {
                               std::optional<UpdateInfo> update = std::nullopt)
         : sandbox(Sandbox::Options{.apps = apps, .autoApprove = true}) {
         sandbox.start();
+        if (update)
+            sandbox.setManifest(R"({"version":")" + update->version + R"(","windows_url":")" + update->windowsUrl +
+                                R"(","notes":""})");
         files.writeNow("endpoints.json", sandbox.endpointsJson());
         if (!settingsJson.empty()) files.writeNow("settings.json", settingsJson);
-        const Endpoints endpoints = Endpoints::load(files);
-        auto plain = std::make_shared<PlainProtection>();
-        auto auth = std::make_shared<Auth>(
-            CredentialFiles(files, plain),
-            AuthEnvironment{.authUrl = QUrl(QString::fromStdString(endpoints.googleAuth)),
-                            .tokenUrl = QUrl(QString::fromStdString(endpoints.googleToken)),
-                            .newHttp = [] { return std::make_unique<NetworkClient>(); },
-                            .openUrl = [](const QUrl&) {},
-                            .now = [] { return DateTime::now(); }});
-        await(auth->importClientJson(sandbox.clientJson()));
+        DashboardServices services = wireServices(testWiring(files));
+        await(services.auth->importClientJson(sandbox.clientJson()));
         files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
-        auto repository =
-            std::make_shared<Repository>(files, plain, RefreshEnvironment{.endpoints = endpoints});
-        controller = std::make_unique<DashboardController>(servicesAround(auth, repository, std::move(update)));
+        controller = std::make_unique<DashboardController>(std::move(services));
     }
 
     // Signs in with the stored token and waits for the first refresh.

@@ -8,7 +8,7 @@
 #include "present/StatusInfo.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "present/Thresholds.h"
+#include "present/Stability.h"
 #include "present/format.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -1,7 +1,7 @@
 #include "ui/settings/BucketEditor.h"
 
 #include "ui/theme/Icons.h"
-#include "google/InstallsSource.h"
+#include "store/Settings.h"
 #include "ui/theme/Text.h"
 #include "ui/widgets/TextLabel.h"
 #include "core/TextUtil.h"
@@ -95,9 +95,9 @@ void BucketEditor::add() {
         return fail(
             tr2("Adres \"gs://pubsite_prod_…\" ile başlamalı. Play Console'daki kopyalama düğmesini kullan.",
                 "The address must start with \"gs://pubsite_prod_…\". Use the copy button in Play Console."));
-    const std::string name = InstallsSource::normalizeBucket(typed);
+    const std::string name = normalizeBucket(typed);
     for (const std::string& saved : buckets_)
-        if (InstallsSource::normalizeBucket(saved) == name)
+        if (normalizeBucket(saved) == name)
             return fail(tr2("Bu adres zaten ekli.", "Already added."));
     error_->clear();
     error_->hide();

@@ -3,7 +3,7 @@
 #include "present/StatusInfo.h"
 #include "present/StatusOrder.h"
 #include "ui/theme/Text.h"
-#include "present/Thresholds.h"
+#include "present/Stability.h"
 
 #include <array>
 

@@ -1,5 +1,0 @@
-#pragma once
-
-// Google Play's bad-behaviour thresholds for user-perceived rates, as fractions.
-inline constexpr double kCrashThreshold = 0.0109;
-inline constexpr double kAnrThreshold = 0.0047;
