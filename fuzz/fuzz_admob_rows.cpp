@@ -1,5 +1,3 @@
-// needs: src/data/AdMobSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp
-// needs: src/data/Errors.cpp src/l10n.cpp
 // Feeds arbitrary network report answers to the AdMob report reader; only its own failures may escape.
 #include "google/AdMobSource.h"
 #include "core/Errors.h"

@@ -1,4 +1,3 @@
-// needs: src/data/InstallReports.cpp src/data/TextUtil.cpp src/data/DateTime.cpp src/data/LocalZone.cpp
 // Feeds arbitrary report bytes through decoding, CSV reading and both report parsers.
 #include "google/InstallReports.h"
 

@@ -1,7 +1,4 @@
 // Feeds arbitrary error issue answers to the vitals reader; only its own failures may escape.
-// needs: src/data/VitalsSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp src/data/Errors.cpp
-// needs: src/data/JsonRead.cpp src/data/JsonWriter.cpp src/data/Records.cpp src/data/DateTime.cpp
-// needs: src/data/LocalZone.cpp
 #include "core/Errors.h"
 #include "google/VitalsSource.h"
 

@@ -1,4 +1,3 @@
-// needs: src/data/StatusSource.cpp src/data/GoogleApiClient.cpp src/data/HttpClient.cpp src/data/Errors.cpp
 // src/data/JsonRead.cpp src/data/Records.cpp The store page's preview image from any HTML.
 #include "google/StatusSource.h"
 

@@ -1,4 +1,3 @@
-// needs: src/data/P8Key.cpp src/data/BigInt.cpp src/data/Base64.cpp src/l10n.cpp
 // Feeds arbitrary key files to the .p8 reader: it either yields a key or raises its format message.
 #include "core/Errors.h"
 #include "appstore/P8Key.h"

@@ -1,5 +1,3 @@
-// needs: src/data/AppStoreRules.cpp src/data/Gzip.cpp src/data/TextUtil.cpp src/data/DateTime.cpp
-// needs: src/data/LocalZone.cpp
 // Feeds arbitrary bytes to the sales report path: gzip, report reading, and the sums over its rows.
 #include "appstore/AppStoreRules.h"
 #include "net/Gzip.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, skipping those already present.
+# Installs the Debian packages the project needs, skipping those already present; `deps.sh fuzz` adds
+# clang with libFuzzer, `deps.sh lint` clang-tidy.
 set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkg-config
@@ -9,7 +10,15 @@ packages=(
   dbus dbus-x11 gnome-keyring
   fonts-material-design-icons-iconfont fonts-noto-color-emoji
   g++-mingw-w64-x86-64
+  clang-format
 )
+for group in "$@"; do
+  case $group in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    lint) packages+=(clang-tidy) ;;
+    *) echo "deps: unknown group $group" >&2; exit 1 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
