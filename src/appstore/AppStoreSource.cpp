@@ -7,6 +7,7 @@
 #include "net/Gzip.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
+#include "core/TextUtil.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -31,7 +32,7 @@ std::string errorDetail(const QByteArray& body) {
     if (!parser.parse(body.constData(), static_cast<size_t>(body.size()))["errors"].get_array().get(errors) &&
         errors.size() > 0 && !errors.at(0)["detail"].get_string().get(detail))
         return std::string(detail);
-    return body.toStdString();
+    return validUtf8(std::string_view(body.constData(), static_cast<size_t>(body.size())));
 }
 
 // The members of a list field; none when missing or null.
@@ -251,7 +252,9 @@ QCoro::Task<> AppStoreSource::reply(std::string reviewId, std::string text) {
     request.body = QByteArray::fromStdString(body);
     auto sending = http_.send(std::move(request));
     const HttpResponse response = co_await sending;
-    if (response.status >= 300) throw AscError(response.status, response.body.toStdString());
+    if (response.status >= 300)
+        throw AscError(response.status,
+                       validUtf8(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size()))));
 }
 
 QCoro::Task<std::optional<std::vector<IosSale>>> AppStoreSource::salesDay(QDate day) {

@@ -1,5 +1,9 @@
 #include "core/JsonWriter.h"
 
+#include "core/TextUtil.h"
+
+#include <simdjson.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,7 +35,7 @@ const char* findSpecial(const char* p, const char* end) {
     return p;
 }
 
-void appendEscaped(std::string& out, std::string_view v) {
+void appendEscapedValid(std::string& out, std::string_view v) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
     const char* p = v.data();
@@ -72,6 +76,14 @@ void appendEscaped(std::string& out, std::string_view v) {
     }
     out += '"';
 }
+// Whatever a text holds, the file stays valid UTF-8: a reader rejects the whole document otherwise.
+void appendEscaped(std::string& out, std::string_view v) {
+    if (simdjson::validate_utf8(v.data(), v.size()))
+        appendEscapedValid(out, v);
+    else
+        appendEscapedValid(out, validUtf8(v));
+}
+
 // The shortest digits that read back to the same value, laid out as JavaScript does: plain decimals from
 // 1e-6 up to 1e21, exponent form outside.
 void appendShortest(std::string& out, double v) {

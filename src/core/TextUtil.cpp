@@ -1,6 +1,7 @@
 #include "core/TextUtil.h"
 
 #include <QString>
+#include <simdjson.h>
 
 namespace {
 // An ASCII byte that is not white space: no trimming can start or end there.
@@ -14,4 +15,21 @@ std::string trimmed(std::string_view s) {
     // Most texts need nothing trimmed; only the others pay for Unicode's notion of white space.
     if (s.empty() || (plainEnd(s.front()) && plainEnd(s.back()))) return std::string(s);
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toStdString();
+}
+
+std::string validUtf8(std::string_view s) {
+    if (simdjson::validate_utf8(s.data(), s.size())) return std::string(s);
+    // Qt's decoder turns each invalid sequence into one U+FFFD.
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toStdString();
+}
+
+std::string utf8Prefix(std::string_view s, size_t maxBytes) {
+    if (s.size() > maxBytes) {
+        size_t cut = maxBytes;
+        // Back over continuation bytes to the start of the character that would be split.
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+            --cut;
+        s = s.substr(0, cut);
+    }
+    return validUtf8(s);
 }

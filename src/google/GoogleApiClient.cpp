@@ -1,5 +1,7 @@
 #include "google/GoogleApiClient.h"
 
+#include "core/TextUtil.h"
+
 GoogleApiError::GoogleApiError(int status, std::string message)
     : AppError("DetailedApiRequestError(status: " + std::to_string(status) + ", message: " + message + ")"),
       status_(status), message_(std::move(message)) {}
@@ -15,8 +17,9 @@ std::string serverMessage(const HttpResponse& response) {
              .get(error) &&
         !error["message"].get_string().get(message))
         return std::string(message);
-    const QByteArray text = response.body.left(300).trimmed();
-    return text.isEmpty() ? "HTTP " + std::to_string(response.status) : text.toStdString();
+    const std::string text = trimmed(utf8Prefix(
+        std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())), 300));
+    return text.empty() ? "HTTP " + std::to_string(response.status) : text;
 }
 } // namespace
 

@@ -154,6 +154,16 @@ TEST(SnapshotJson, ShortIdAndReleaseFlags) {
     EXPECT_FALSE(beta.isProduction() || beta.isSubmitted());
 }
 
+TEST(SnapshotJson, TextsThatAreNotUtf8StillWriteAReadableFile) {
+    // An error body cut in the middle of "ş", and one in Latin-1, as servers send them.
+    Snapshot s = sample();
+    s.errors = {{"Reviews · Notes", "HTTP 502 \xC5"}, {"App Store", "caf\xE9"}};
+    const std::string text = SnapshotJson::write(s);
+    const auto back = SnapshotJson::read(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->errors, (OrderedMap<std::string>{{"Reviews · Notes", "HTTP 502 \uFFFD"}, {"App Store", "caf\uFFFD"}}));
+}
+
 TEST(JsonWriter, NumbersInTheirShortestPlainForm) {
     struct Case {
         double v;
