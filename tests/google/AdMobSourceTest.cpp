@@ -1,7 +1,7 @@
 #include "google/AdMobSource.h"
 #include "support/FakeHttp.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QUrlQuery>
 
@@ -172,7 +172,7 @@ TEST(AdMobSource, NoPublisherAccountIsAStateError) {
         {AppLang::en, "Bad state: This Google account has no AdMob publisher account."}};
     for (const char* answer : {"{}", R"({"account":[]})", R"({"account":[{"currencyCode":"USD"}]})"}) {
         for (const auto& [lang, text] : langs) {
-            L10n::setLang(lang);
+            const ScopedLang language(lang);
             FakeHttp http;
             http.handler = [&](const HttpRequest&) { return response(200, answer); };
             GoogleApiClient admob(http, "https://admob.example");
@@ -186,7 +186,6 @@ TEST(AdMobSource, NoPublisherAccountIsAStateError) {
             EXPECT_EQ(http.requests.size(), 1u);
         }
     }
-    L10n::setLang(AppLang::en);
 }
 
 TEST(AdMobSource, ApiFailuresPropagate) {

@@ -2,7 +2,7 @@
 #include "google/InstallReports.h"
 #include "support/FakeHttp.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QString>
 #include <functional>
@@ -317,7 +317,7 @@ TEST(MultiInstallsSource, FirstUsefulResultWinsAndFailuresHideBehindResults) {
 TEST(MultiInstallsSource, NoSourcesIsAStateError) {
     for (const auto& [lang, text] : {std::pair{AppLang::tr, "Bad state: Rapor kovası yok"},
                                      std::pair{AppLang::en, "Bad state: No reports bucket"}}) {
-        L10n::setLang(lang);
+        const ScopedLang language(lang);
         MultiInstallsSource multi(std::vector<std::unique_ptr<InstallsFetcher>>{});
         try {
             await(multi.fetch("com.a", QDate(2025, 1, 1), QDate(2025, 1, 31)));
@@ -326,7 +326,6 @@ TEST(MultiInstallsSource, NoSourcesIsAStateError) {
             EXPECT_EQ(e.text(), text);
         }
     }
-    L10n::setLang(AppLang::en);
 }
 
 TEST(MultiInstallsSource, BucketsAskedInTurnOverStorage) {

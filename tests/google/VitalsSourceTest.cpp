@@ -2,7 +2,7 @@
 
 #include "support/FakeHttp.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QUrlQuery>
 
@@ -368,7 +368,7 @@ TEST(VitalsRows, MalformedRowsFailTheWholeAnswer) {
 }
 
 TEST_F(Vitals, IssuesComeMostReportsFirstWithDefaults) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     http.on(
         "GET /v1beta1/apps/com.a/errorIssues:search",
         json(

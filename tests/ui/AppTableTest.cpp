@@ -4,7 +4,7 @@
 #include "ui/overview/FilterChip.h"
 #include "present/Metrics.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QListView>
 #include <QToolButton>
@@ -52,7 +52,7 @@ TEST(AppTable, SortOrders) {
 }
 
 TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     const Snapshot both = snapshotOf({app("a", "A"), app("b", "B", AppStatus::removed)});
     const Snapshot onlyLive = snapshotOf({app("a", "A")});
     AppTable table;
@@ -82,7 +82,7 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
 }
 
 TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     AppTable table;
     table.resize(1000, 800);
     table.show();

@@ -2,7 +2,7 @@
 #include "ui/overview/OverviewPage.h"
 #include "ui/StateController.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +20,7 @@ QStringList texts(const QWidget* w) {
 } // namespace
 
 TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     Snapshot s = snapshotOf({app("a", "Alpha")});
     earn(s, "a", 5);
     std::vector<AdMobApp> admob = s.admobApps.items();
@@ -51,7 +51,7 @@ TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
 }
 
 TEST(BucketEditor, AddsWhatLooksLikeAReportsBucketOnce) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     struct Case {
         std::vector<std::string> saved;
         QString typed;

@@ -10,7 +10,7 @@
 #include "ui/shell/TallymereApp.h"
 #include "ui/theme/Theme.h"
 #include "ui/shell/TopBar.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +40,7 @@ void settleImages() {
 }
 
 struct Shown {
+    const ScopedLang restore{L10n::lang()}; // the dashboard takes the language of its settings
     SandboxDashboard dashboard;
     TallymereApp window;
     // `prepare` may make the sandbox misbehave before the first refresh.
@@ -75,7 +76,6 @@ TEST(Screens, OverviewInBothViewsAndLanguages) {
         settleImages();
         save(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
     }
-    L10n::setLang(AppLang::en);
 }
 
 TEST(Screens, EmptySnapshotAndInstallSetUp) {

@@ -6,7 +6,7 @@
 #include "ui/StateController.h"
 #include "ui/shell/TopBar.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,10 +30,10 @@ std::vector<std::string> listed(const Sidebar& s) {
 }
 
 struct ShellFixture : ::testing::Test {
+    ScopedLang lang{AppLang::en};
     StateController controller;
     std::unique_ptr<Shell> shell;
 
-    ShellFixture() { L10n::setLang(AppLang::en); }
     Shell& show(Snapshot s, Settings settings = {}) {
         controller.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
         shell = std::make_unique<Shell>(controller);
@@ -161,12 +161,11 @@ TEST_F(ShellFixture, ErrorsButtonShowsTheNumberOfFailedSources) {
     EXPECT_EQ(errors->toolTip(), "2 sources failed");
     EXPECT_EQ(errors->accessibleName(), "2 sources failed");
 
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     StateController trController;
     trController.set({.phase = Phase::ready, .snapshot = snap});
     Shell turkish(trController);
     EXPECT_EQ(turkish.topBar()->errorsButton()->toolTip(), "2 kaynak alınamadı");
-    L10n::setLang(AppLang::en);
 }
 
 TEST_F(ShellFixture, RefreshButtonIsDisabledWithASpinnerWhileRefreshing) {

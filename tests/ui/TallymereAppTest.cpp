@@ -5,7 +5,7 @@
 #include "store/SnapshotJson.h"
 #include "ui/shell/StartingPage.h"
 #include "ui/shell/TopBar.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 #include "state/ControllerFakes.h"
 
 #include <QApplication>
@@ -51,6 +51,7 @@ TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
 }
 
 TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) {
+    ScopedLang lang(L10n::lang());
     AppFixture f;
     auto& controller = f.make();
     TallymereApp app(controller);
@@ -65,11 +66,10 @@ TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) 
 
     // The refresh reads the settings again; a new language rebuilds every screen in it.
     f.put("settings.json", R"({"language":"tr"})");
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     await(controller.refresh());
     ASSERT_NE(app.root(), root);
     auto* turkish = qobject_cast<Shell*>(app.root()->currentWidget());
     ASSERT_TRUE(turkish);
     EXPECT_EQ(turkish->topBar()->title()->text(), "Genel bakış");
-    L10n::setLang(AppLang::en);
 }
