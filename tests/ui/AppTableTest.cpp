@@ -56,7 +56,7 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
     const Snapshot both = snapshotOf({app("a", "A"), app("b", "B", AppStatus::removed)});
     const Snapshot onlyLive = snapshotOf({app("a", "A")});
     AppTable table;
-    table.render(metricsOf(both));
+    table.showApps(metricsOf(both));
     ASSERT_EQ(table.chips().size(), 3u); // All, Removed, Live in the fixed order
     EXPECT_EQ(table.chips()[1]->text(), "Removed  1");
     EXPECT_TRUE(table.chips()[0]->isChecked());
@@ -65,12 +65,12 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
     EXPECT_TRUE(table.chips()[1]->isChecked());
 
-    table.render(metricsOf(onlyLive));
+    table.showApps(metricsOf(onlyLive));
     EXPECT_EQ(table.storedFilter(), AppStatus::removed);
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"a"}));
     EXPECT_TRUE(table.chips()[0]->isChecked());
 
-    table.render(metricsOf(both));
+    table.showApps(metricsOf(both));
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
 
     // The selected chip clears the filter; "All" while selected leaves it cleared.
@@ -86,7 +86,7 @@ TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
     AppTable table;
     table.resize(1000, 800);
     table.show();
-    table.render(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));
+    table.showApps(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));
     EXPECT_TRUE(table.grid()->isVisibleTo(&table));
     EXPECT_TRUE(table.sortButton()->isVisibleTo(&table));
     EXPECT_EQ(table.sortButton()->text(), "By revenue");
@@ -98,7 +98,7 @@ TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
     EXPECT_TRUE(table.rows()->isVisibleTo(&table));
     EXPECT_EQ(table.rows()->model()->rowCount(), 2);
 
-    table.render(metricsOf(snapshotOf({})));
+    table.showApps(metricsOf(snapshotOf({})));
     EXPECT_FALSE(table.rows()->isVisibleTo(&table));
     ASSERT_EQ(table.chips().size(), 1u);
     EXPECT_EQ(table.chips()[0]->text(), "All  0");

@@ -35,7 +35,7 @@ TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
 
     StateController controller;
     OverviewPage page(controller);
-    page.render(std::make_shared<const Metrics>(s, Range::d28), false);
+    page.showMetrics(std::make_shared<const Metrics>(s, Range::d28), false);
     ASSERT_TRUE(page.unlinked());
     const QStringList shown = texts(page.unlinked());
     EXPECT_TRUE(shown.contains("Puzzle Beta"));
@@ -45,7 +45,7 @@ TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
     EXPECT_FALSE(shown.contains("Alpha"));
     EXPECT_FALSE(page.setupCard());
 
-    page.render(std::make_shared<const Metrics>(snapshotOf({app("a", "Alpha")}), Range::d28), true);
+    page.showMetrics(std::make_shared<const Metrics>(snapshotOf({app("a", "Alpha")}), Range::d28), true);
     EXPECT_FALSE(page.unlinked());
     EXPECT_TRUE(page.setupCard());
 }

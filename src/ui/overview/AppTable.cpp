@@ -168,7 +168,7 @@ std::vector<const AppData*> AppTable::shownApps(const Metrics& metrics, Sort sor
     return out;
 }
 
-void AppTable::render(std::shared_ptr<const Metrics> metrics) {
+void AppTable::showApps(std::shared_ptr<const Metrics> metrics) {
     metrics_ = std::move(metrics);
     refill();
 }

@@ -24,7 +24,7 @@ class AppTable : public QWidget {
     Q_OBJECT
 public:
     explicit AppTable(QWidget* parent = nullptr);
-    void render(std::shared_ptr<const Metrics> metrics);
+    void showApps(std::shared_ptr<const Metrics> metrics);
 
     static QString sortLabel(Sort sort);
     // The stored filter while some app has that state, else none.

@@ -57,10 +57,10 @@ std::optional<double> OverviewPage::change(double current, double previous) {
     return (current - previous) / previous;
 }
 
-void OverviewPage::render(std::shared_ptr<const Metrics> metrics, bool noBuckets) {
+void OverviewPage::showMetrics(std::shared_ptr<const Metrics> metrics, bool noBuckets) {
     const Metrics& m = *metrics;
     currency_ = m.snapshot().currency;
-    renderKpis(m);
+    showKpis(m);
     chart_->setPoints(m.dailyEarnings());
 
     if (noBuckets && !setupCard_) {
@@ -72,11 +72,11 @@ void OverviewPage::render(std::shared_ptr<const Metrics> metrics, bool noBuckets
         setupCard_->deleteLater();
         setupCard_ = nullptr;
     }
-    table_->render(metrics);
-    renderUnlinked(m);
+    table_->showApps(metrics);
+    showUnlinked(m);
 }
 
-void OverviewPage::renderKpis(const Metrics& m) {
+void OverviewPage::showKpis(const Metrics& m) {
     const RevenueTotals t = m.totals();
     const RevenueTotals prev = m.previousTotals();
     const std::string& cur = m.snapshot().currency;
@@ -109,7 +109,7 @@ void OverviewPage::renderKpis(const Metrics& m) {
     }
 }
 
-void OverviewPage::renderUnlinked(const Metrics& m) {
+void OverviewPage::showUnlinked(const Metrics& m) {
     delete unlinked_;
     unlinked_ = nullptr;
     auto* lines = new QWidget;

@@ -88,8 +88,8 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
 
-    connect(&controller_, &DashboardController::stateChanged, this, &Shell::render);
-    render();
+    connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
+    showState();
 }
 
 bool Shell::showsFrame() const {
@@ -98,12 +98,12 @@ bool Shell::showsFrame() const {
 
 void Shell::open(std::optional<std::string> packageName) {
     openApp_ = std::move(packageName);
-    render();
+    showState();
 }
 
 void Shell::setPeriod(Range period) {
     period_ = period;
-    render();
+    showState();
 }
 
 void Shell::showPage(QWidget* page) {
@@ -117,7 +117,7 @@ void Shell::showPage(QWidget* page) {
     pageBox_->addWidget(page_);
 }
 
-void Shell::render() {
+void Shell::showState() {
     const DashboardState& s = controller_.state();
     if (!s.snapshot) {
         stack_->setCurrentWidget(firstFetch_);
@@ -133,8 +133,8 @@ void Shell::render() {
                 break;
             }
 
-    sidebar_->render(metrics, openApp ? openApp_ : std::nullopt, s.update);
-    topBar_->render(openApp, s, period_);
+    sidebar_->showApps(metrics, openApp ? openApp_ : std::nullopt, s.update);
+    topBar_->showState(openApp, s, period_);
     if (!openApp) {
         if (!overview_) {
             overview_ = new OverviewPage(controller_, frame_);
@@ -142,7 +142,7 @@ void Shell::render() {
             showPage(overview_);
             pageApp_.reset();
         }
-        overview_->render(metrics, s.settings.buckets.empty());
+        overview_->showMetrics(metrics, s.settings.buckets.empty());
     } else if (pageApp_ != openApp->app.packageName) {
         overview_ = nullptr;
         pageApp_ = openApp->app.packageName;

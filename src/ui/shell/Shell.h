@@ -35,7 +35,7 @@ public:
     bool showsFrame() const;
 
 private:
-    void render();
+    void showState();
     void showPage(QWidget* page);
 
     DashboardController& controller_;

@@ -125,8 +125,8 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     body->addWidget(noMatches_, 1);
 }
 
-void Sidebar::render(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
-                     const std::optional<UpdateInfo>& update) {
+void Sidebar::showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
+                       const std::optional<UpdateInfo>& update) {
     metrics_ = std::move(metrics);
     openId_ = std::move(openId);
     overview_->setChecked(!openId_);

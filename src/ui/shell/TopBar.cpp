@@ -119,7 +119,7 @@ QToolButton* TopBar::button(Icon icon, const QString& tooltip) {
     return b;
 }
 
-void TopBar::render(const AppData* openApp, const DashboardState& state, Range period) {
+void TopBar::showState(const AppData* openApp, const DashboardState& state, Range period) {
     icon_->setVisible(openApp != nullptr);
     if (openApp) icon_->setApp(*openApp);
     title_->setText(openApp ? qs(openApp->app.title) : tr2("Genel bakış", "Overview"));

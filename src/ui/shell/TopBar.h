@@ -19,7 +19,7 @@ class TopBar : public QWidget {
 public:
     explicit TopBar(QWidget* parent = nullptr);
     // `openApp` is the app whose page is shown, or null on the overview.
-    void render(const AppData* openApp, const DashboardState& state, Range period);
+    void showState(const AppData* openApp, const DashboardState& state, Range period);
 
     // Opens the dialog of failed sources over the window.
     ErrorsDialog* showErrors(const OrderedMap<std::string>& errors);
