@@ -3,6 +3,7 @@
 #include "ui/overview/CardGrid.h"
 #include "ui/overview/FilterChip.h"
 #include "present/Metrics.h"
+#include "ui/ModelCheck.h"
 #include "ui/UiData.h"
 #include "support/ScopedLang.h"
 
@@ -56,6 +57,8 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
     const Snapshot both = snapshotOf({app("a", "A"), app("b", "B", AppStatus::removed)});
     const Snapshot onlyLive = snapshotOf({app("a", "A")});
     AppTable table;
+    checkModel(table.rows()->model());
+    table.setCardsView(false); // so that every filter change goes through the rows
     table.showApps(metricsOf(both));
     ASSERT_EQ(table.chips().size(), 3u); // All, Removed, Live in the fixed order
     EXPECT_EQ(table.chips()[1]->text(), "Removed  1");
@@ -84,6 +87,7 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
 TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
     const ScopedLang lang(AppLang::en);
     AppTable table;
+    checkModel(table.rows()->model());
     table.resize(1000, 800);
     table.show();
     table.showApps(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));

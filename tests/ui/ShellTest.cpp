@@ -5,6 +5,7 @@
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/StateController.h"
 #include "ui/shell/TopBar.h"
+#include "ui/ModelCheck.h"
 #include "ui/UiData.h"
 #include "support/ScopedLang.h"
 
@@ -37,6 +38,7 @@ struct ShellFixture : ::testing::Test {
     Shell& show(Snapshot s, Settings settings = {}) {
         controller.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
         shell = std::make_unique<Shell>(controller);
+        checkModel(shell->sidebar()->list()->model());
         shell->resize(1280, 820);
         shell->show();
         return *shell;
@@ -47,6 +49,7 @@ struct ShellFixture : ::testing::Test {
 TEST_F(ShellFixture, BeforeTheFirstSnapshotOnlyTheFirstFetchIsShown) {
     controller.set({.phase = Phase::ready});
     Shell s(controller);
+    checkModel(s.sidebar()->list()->model());
     EXPECT_FALSE(s.showsFrame());
     const auto texts = s.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) {
