@@ -4,6 +4,7 @@
 #include "ui/overview/FilterChip.h"
 #include "present/Metrics.h"
 #include "ui/ModelCheck.h"
+#include "ui/Named.h"
 #include "ui/UiData.h"
 #include "support/ScopedLang.h"
 
@@ -23,6 +24,14 @@ std::vector<std::string> packages(const std::vector<const AppData*>& apps) {
 
 std::shared_ptr<const Metrics> metricsOf(const Snapshot& s, OrderedMap<AppStatus> overrides = {}) {
     return std::make_shared<const Metrics>(s, Range::d28, std::move(overrides));
+}
+
+std::vector<FilterChip*> chipsOf(const AppTable& table) {
+    return allNamed<FilterChip>(table, "filterChip");
+}
+
+std::vector<AppCard*> cardsOf(const QWidget& grid) {
+    return allNamed<AppCard>(grid, "appCard");
 }
 } // namespace
 
@@ -57,21 +66,21 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
     const Snapshot both = snapshotOf({app("a", "A"), app("b", "B", AppStatus::removed)});
     const Snapshot onlyLive = snapshotOf({app("a", "A")});
     AppTable table;
-    checkModel(table.rows()->model());
+    checkModel(named<QListView>(table, "appRows")->model());
     table.setCardsView(false); // so that every filter change goes through the rows
     table.showApps(metricsOf(both));
-    ASSERT_EQ(table.chips().size(), 3u); // All, Removed, Live in the fixed order
-    EXPECT_EQ(table.chips()[1]->text(), "Removed  1");
-    EXPECT_TRUE(table.chips()[0]->isChecked());
+    ASSERT_EQ(chipsOf(table).size(), 3u); // All, Removed, Live in the fixed order
+    EXPECT_EQ(chipsOf(table)[1]->text(), "Removed  1");
+    EXPECT_TRUE(chipsOf(table)[0]->isChecked());
 
     table.tapChip(AppStatus::removed);
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
-    EXPECT_TRUE(table.chips()[1]->isChecked());
+    EXPECT_TRUE(chipsOf(table)[1]->isChecked());
 
     table.showApps(metricsOf(onlyLive));
     EXPECT_EQ(table.storedFilter(), AppStatus::removed);
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(table.chips()[0]->isChecked());
+    EXPECT_TRUE(chipsOf(table)[0]->isChecked());
 
     table.showApps(metricsOf(both));
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
@@ -87,25 +96,28 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
 TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
     const ScopedLang lang(AppLang::en);
     AppTable table;
-    checkModel(table.rows()->model());
+    const auto* grid = named<CardGrid>(table, "cardGrid");
+    const auto* sortButton = named<QToolButton>(table, "sortButton");
+    const auto* rows = named<QListView>(table, "appRows");
+    checkModel(rows->model());
     table.resize(1000, 800);
     table.show();
     table.showApps(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));
-    EXPECT_TRUE(table.grid()->isVisibleTo(&table));
-    EXPECT_TRUE(table.sortButton()->isVisibleTo(&table));
-    EXPECT_EQ(table.sortButton()->text(), "By revenue");
-    EXPECT_EQ(table.grid()->cards().size(), 2u);
+    EXPECT_TRUE(grid->isVisibleTo(&table));
+    EXPECT_TRUE(sortButton->isVisibleTo(&table));
+    EXPECT_EQ(sortButton->text(), "By revenue");
+    EXPECT_EQ(cardsOf(*grid).size(), 2u);
 
     table.setCardsView(false);
-    EXPECT_FALSE(table.grid()->isVisibleTo(&table));
-    EXPECT_FALSE(table.sortButton()->isVisibleTo(&table));
-    EXPECT_TRUE(table.rows()->isVisibleTo(&table));
-    EXPECT_EQ(table.rows()->model()->rowCount(), 2);
+    EXPECT_FALSE(grid->isVisibleTo(&table));
+    EXPECT_FALSE(sortButton->isVisibleTo(&table));
+    EXPECT_TRUE(rows->isVisibleTo(&table));
+    EXPECT_EQ(rows->model()->rowCount(), 2);
 
     table.showApps(metricsOf(snapshotOf({})));
-    EXPECT_FALSE(table.rows()->isVisibleTo(&table));
-    ASSERT_EQ(table.chips().size(), 1u);
-    EXPECT_EQ(table.chips()[0]->text(), "All  0");
+    EXPECT_FALSE(rows->isVisibleTo(&table));
+    ASSERT_EQ(chipsOf(table).size(), 1u);
+    EXPECT_EQ(chipsOf(table)[0]->text(), "All  0");
 }
 
 TEST(CardGrid, ColumnsFollowTheWidth) {
@@ -129,8 +141,8 @@ TEST(CardGrid, ColumnsFollowTheWidth) {
     CardGrid grid;
     grid.resize(1000, 10);
     grid.setApps(shown, metricsOf(s));
-    ASSERT_EQ(grid.cards().size(), 7u);
-    EXPECT_EQ(grid.cards()[2]->restGeometry(), QRect(676, 0, 324, AppCard::kHeight));
-    EXPECT_EQ(grid.cards()[3]->restGeometry().topLeft(), QPoint(0, AppCard::kHeight + 14));
+    ASSERT_EQ(cardsOf(grid).size(), 7u);
+    EXPECT_EQ(cardsOf(grid)[2]->restGeometry(), QRect(676, 0, 324, AppCard::kHeight));
+    EXPECT_EQ(cardsOf(grid)[3]->restGeometry().topLeft(), QPoint(0, AppCard::kHeight + 14));
     EXPECT_EQ(grid.height(), 3 * AppCard::kHeight + 2 * 14);
 }

@@ -32,6 +32,7 @@ OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent) : Q
     column_->addWidget(new ::Panel(chart_, tr2("GÜNLÜK KAZANÇ", "DAILY EARNINGS")));
 
     table_ = new AppTable(content);
+    table_->setObjectName(QStringLiteral("appTable"));
     connect(table_, &AppTable::open, this, &OverviewPage::open);
     column_->addWidget(table_);
 
@@ -65,6 +66,7 @@ void OverviewPage::showMetrics(std::shared_ptr<const Metrics> metrics, bool noBu
 
     if (noBuckets && !setupCard_) {
         setupCard_ = new InstallsSetupCard(controller_, widget());
+        setupCard_->setObjectName(QStringLiteral("installsSetupCard"));
         column_->insertWidget(column_->indexOf(table_), setupCard_);
     } else if (!noBuckets && setupCard_) {
         // Later: the card's own editor may still be on the stack that saved the bucket.
@@ -140,5 +142,6 @@ void OverviewPage::showUnlinked(const Metrics& m) {
     }
     unlinked_ = new ::Panel(
         lines, tr2("PLAY UYGULAMASIYLA EŞLEŞMEYEN ADMOB GELİRİ", "ADMOB REVENUE NOT MATCHED TO A STORE APP"));
+    unlinked_->setObjectName(QStringLiteral("unlinkedRevenue"));
     column_->insertWidget(column_->indexOf(table_) + 1, unlinked_);
 }

@@ -26,10 +26,6 @@ public:
     // Relative change against the previous value; none when that is 0.
     static std::optional<double> change(double current, double previous);
 
-    AppTable* table() const { return table_; }
-    InstallsSetupCard* setupCard() const { return setupCard_; }
-    QWidget* unlinked() const { return unlinked_; }
-
 signals:
     void open(const std::string& packageName);
 

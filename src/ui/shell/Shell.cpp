@@ -64,16 +64,19 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     stack_->addWidget(firstFetch_);
 
     frame_ = new QWidget(this);
+    frame_->setObjectName(QStringLiteral("frame"));
     auto* row = new QHBoxLayout(frame_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     sidebar_ = new Sidebar(frame_);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
     connect(sidebar_, &Sidebar::open, this, &Shell::open);
     row->addWidget(sidebar_);
     row->addWidget(divider(true, frame_));
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     topBar_ = new TopBar(frame_);
+    topBar_->setObjectName(QStringLiteral("topBar"));
     connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
     connect(topBar_, &TopBar::refreshRequested, this, [this] { controller_.refresh(); });
     connect(topBar_, &TopBar::exportRequested, this,
@@ -90,10 +93,6 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
 
     connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
     showState();
-}
-
-bool Shell::showsFrame() const {
-    return stack_->currentWidget() == frame_;
 }
 
 void Shell::open(std::optional<std::string> packageName) {
@@ -138,6 +137,7 @@ void Shell::showState() {
     if (!openApp) {
         if (!overview_) {
             overview_ = new OverviewPage(controller_, frame_);
+            overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             showPage(overview_);
             pageApp_.reset();

@@ -82,6 +82,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     column_->addWidget(overview_);
 
     search_ = new QLineEdit(top);
+    search_->setObjectName(QStringLiteral("appSearch"));
     search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
     search_->setAccessibleName(search_->placeholderText());
     search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
@@ -104,6 +105,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     outer->addLayout(body, 1);
 
     list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("appList"));
     list_->setModel(&model_);
     list_->setItemDelegate(new SidebarDelegate(model_, list_));
     list_->setFrameShape(QFrame::NoFrame);

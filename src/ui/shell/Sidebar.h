@@ -28,9 +28,6 @@ public:
     void showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
                   const std::optional<UpdateInfo>& update);
 
-    const SidebarModel& model() const { return model_; }
-    QLineEdit* search() const { return search_; }
-    QListView* list() const { return list_; }
     void toggle(AppStatus status);
 
 signals:

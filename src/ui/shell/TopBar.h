@@ -24,11 +24,6 @@ public:
     // Opens the dialog of failed sources over the window.
     ErrorsDialog* showErrors(const OrderedMap<std::string>& errors);
 
-    QToolButton* errorsButton() const { return errors_; }
-    QToolButton* refreshButton() const { return refresh_; }
-    QLabel* title() const { return title_; }
-    QLabel* subtitle() const { return subtitle_; }
-
 signals:
     void periodChosen(Range period);
     void refreshRequested();
