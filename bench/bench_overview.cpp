@@ -7,8 +7,8 @@
 #include "ui/overview/AppTable.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Shell.h"
-#include "ui/shell/Sidebar.h"
 #include "core/l10n.h"
+#include "ui/Named.h"
 #include "ui/SandboxDashboard.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ void BM_SwitchPeriod(benchmark::State& state) {
     Shell shell(controller);
     shell.resize(1440, 900);
     shell.show();
-    shell.overview()->table()->setCardsView(cards);
+    named<AppTable>(shell, "appTable")->setCardsView(cards);
     QApplication::processEvents();
 
     const auto periods = Range::all();
@@ -74,9 +74,9 @@ void BM_ScrollOverview(benchmark::State& state) {
     Shell shell(*dashboard().controller);
     shell.resize(1440, 900);
     shell.show();
-    shell.overview()->table()->setCardsView(cards);
+    named<AppTable>(shell, "appTable")->setCardsView(cards);
     QApplication::processEvents();
-    scrollThrough(state, shell, *shell.overview()->verticalScrollBar());
+    scrollThrough(state, shell, *named<OverviewPage>(shell, "overview")->verticalScrollBar());
     state.SetLabel(cards ? "cards" : "table");
 }
 BENCHMARK(BM_ScrollOverview)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -85,9 +85,9 @@ void BM_ScrollSidebar(benchmark::State& state) {
     Shell shell(*dashboard().controller);
     shell.resize(1440, 900);
     shell.show();
-    shell.sidebar()->search()->setText(QStringLiteral("e")); // every group open
+    named<QLineEdit>(shell, "appSearch")->setText(QStringLiteral("e")); // every group open
     QApplication::processEvents();
-    scrollThrough(state, shell, *shell.sidebar()->list()->verticalScrollBar());
+    scrollThrough(state, shell, *named<QListView>(shell, "appList")->verticalScrollBar());
 }
 BENCHMARK(BM_ScrollSidebar)->Unit(benchmark::kMillisecond)->UseRealTime();
 

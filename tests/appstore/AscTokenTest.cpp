@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "net/NetworkClient.h"
 #include "appstore/P8Key.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -136,7 +136,7 @@ TEST(AscToken, KeyFilesParseWhateverTheirLayout) {
 }
 
 TEST(AscToken, BadKeyFilesGetTheirMessage) {
-    L10n::setLang(AppLang::en);
+    ScopedLang lang(AppLang::en);
     const std::string notPem = "Couldn't read the .p8 file (not PEM).";
     const std::string notKey = "The .p8 file doesn't look like an App Store Connect API key.";
     const std::string body = base64Body(kRfcKey);
@@ -162,10 +162,9 @@ TEST(AscToken, BadKeyFilesGetTheirMessage) {
     for (const auto& [text, message] : cases)
         EXPECT_EQ(p8Message(text), message) << text;
 
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     EXPECT_EQ(p8Message("???"), ".p8 dosyası okunamadı (PEM değil).");
     EXPECT_EQ(p8Message(kRsaKey), ".p8 dosyası App Store Connect API anahtarı gibi görünmüyor.");
-    L10n::setLang(AppLang::en);
 }
 
 TEST(AscToken, TokenIsADeterministicEs256JwtOf19Minutes) {
@@ -192,7 +191,7 @@ TEST(AscToken, TokenIsADeterministicEs256JwtOf19Minutes) {
 }
 
 TEST(AscToken, BadKeyFailsTheTokenWithItsMessage) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     AscCredentials rsa = kCredentials;
     rsa.p8 = kRsaKey;
     try {

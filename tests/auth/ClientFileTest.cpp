@@ -1,11 +1,11 @@
 #include "auth/Auth.h"
 #include "core/Errors.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 
 TEST(ClientFile, ParsesDesktopAndFlatFilesAndRefusesTheRest) {
-    L10n::setLang(AppLang::en);
+    ScopedLang lang(AppLang::en);
     const std::string noIds =
         "No client_id / client_secret found. Pick the OAuth client JSON downloaded from Google Cloud.";
     const std::string webClient = "This is a \"Web application\" client. In Google Cloud create an OAuth "
@@ -45,7 +45,7 @@ TEST(ClientFile, ParsesDesktopAndFlatFilesAndRefusesTheRest) {
             EXPECT_EQ(e.text(), c.error) << c.text;
         }
     }
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     EXPECT_THROW(
         {
             try {
@@ -56,5 +56,4 @@ TEST(ClientFile, ParsesDesktopAndFlatFilesAndRefusesTheRest) {
             }
         },
         FormatError);
-    L10n::setLang(AppLang::en);
 }

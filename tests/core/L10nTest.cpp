@@ -1,4 +1,5 @@
 #include "core/l10n.h"
+#include "support/ScopedLang.h"
 #include "core/Errors.h"
 #include "core/friendlyError.h"
 
@@ -21,10 +22,10 @@ TEST(L10n, SettingWinsOverTheSystem) {
     EXPECT_EQ(L10n::resolve("en"), AppLang::en);
     EXPECT_EQ(L10n::resolve("system"), L10n::systemLang());
     EXPECT_EQ(L10n::resolve("fr"), L10n::systemLang());
-    L10n::setLang(AppLang::tr);
+    ScopedLang lang(AppLang::tr);
     EXPECT_EQ(L10n::t("evet", "yes"), "evet");
     EXPECT_STREQ(L10n::locale(), "tr_TR");
-    L10n::setLang(AppLang::en);
+    lang.set(AppLang::en);
     EXPECT_EQ(L10n::t("evet", "yes"), "yes");
     EXPECT_STREQ(L10n::locale(), "en_US");
     EXPECT_FALSE(L10n::isTr());
@@ -52,11 +53,12 @@ TEST(FriendlyError, RulesInOrder) {
          "Bağlantı hatası, yenilemeyi dene. (Failed host lookup: 'x')"},
         {"HTTP 503 — down", AppLang::en, "HTTP 503 — down"},
     };
+    ScopedLang lang(AppLang::en);
     for (const auto& c : cases) {
-        L10n::setLang(c.lang);
+        lang.set(c.lang);
         EXPECT_EQ(friendlyError(AppError(c.text)), c.shown);
     }
-    L10n::setLang(AppLang::en);
+    lang.set(AppLang::en);
     EXPECT_EQ(friendlyError(StateError("No bucket")), "Bad state: No bucket");
     EXPECT_EQ(friendlyError(std::runtime_error("plain")), "plain");
 }

@@ -1,29 +1,11 @@
 #include "google/AdMobSource.h"
+#include "support/FakeHttp.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QUrlQuery>
-#include <functional>
 
 namespace {
-// AdMob API answers produced by a handler; every request is kept for the checks.
-class FakeAdMob : public HttpClient {
-public:
-    std::function<HttpResponse(const HttpRequest&)> answer;
-    std::vector<HttpRequest> requests;
-
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        requests.push_back(request);
-        HttpResponse response = answer(request);
-        co_return response;
-    }
-    void close() override {}
-};
-
-HttpResponse ok(const char* json) {
-    return {200, QByteArray(json)};
-}
-
 // The report elements of a JSON text, kept alive with their document.
 struct Report {
     JsonDocument doc;
@@ -123,28 +105,28 @@ TEST(AdMobSource, MalformedEightCharacterDateFailsTheReport) {
 }
 
 TEST(AdMobSource, FetchListsAppsAndAddsReportOnlyApps) {
-    FakeAdMob http;
-    http.answer = [](const HttpRequest& r) -> HttpResponse {
+    FakeHttp http;
+    http.handler = [](const HttpRequest& r) -> HttpResponse {
         const QString path = r.url.path();
         const QUrlQuery query(r.url);
         if (path == "/v1/accounts")
-            return ok(R"({"account":[{"name":"accounts/pub-123"},{"name":"accounts/pub-9"}]})");
+            return response(200, R"({"account":[{"name":"accounts/pub-123"},{"name":"accounts/pub-9"}]})");
         if (path == "/v1/accounts/pub-123/apps" && !query.hasQueryItem("pageToken"))
-            return ok(R"({"apps":[
+            return response(200, R"({"apps":[
                 {"name":"accounts/pub-123/apps/1","appId":"ca-app-pub-123~1","platform":"ANDROID",
                  "linkedAppInfo":{"appStoreId":"com.a","displayName":"Alpha"}},
                 {"name":"accounts/pub-123/apps/2","appId":"ca-app-pub-123~2","platform":"WEB",
                  "manualAppInfo":{"displayName":"Site"}}],
               "nextPageToken":"p+2/="})");
         if (path == "/v1/accounts/pub-123/apps")
-            return ok(R"({"apps":[
+            return response(200, R"({"apps":[
                 {"name":"accounts/pub-123/apps/3","appId":"ca-app-pub-123~3","platform":"IOS",
                  "manualAppInfo":{"displayName":"Beta"}},
                 {"name":"accounts/pub-123/apps/4","platform":"ANDROID"},
                 {"name":"accounts/pub-123/apps/5","appId":"ca-app-pub-123~5","platform":"IOS"}],
               "nextPageToken":""})");
         if (path == "/v1/accounts/pub-123/networkReport:generate" && r.method == "POST")
-            return ok(R"([{"header":{"localizationSettings":{"currencyCode":"EUR"}}},
+            return response(200, R"([{"header":{"localizationSettings":{"currencyCode":"EUR"}}},
                 {"row":{"dimensionValues":{"DATE":{"value":"20250301"},
                         "APP":{"value":"ca-app-pub-123~1","displayLabel":"Alpha"}},
                         "metricValues":{"ESTIMATED_EARNINGS":{"microsValue":"2500000"}}}},
@@ -190,9 +172,9 @@ TEST(AdMobSource, NoPublisherAccountIsAStateError) {
         {AppLang::en, "Bad state: This Google account has no AdMob publisher account."}};
     for (const char* answer : {"{}", R"({"account":[]})", R"({"account":[{"currencyCode":"USD"}]})"}) {
         for (const auto& [lang, text] : langs) {
-            L10n::setLang(lang);
-            FakeAdMob http;
-            http.answer = [&](const HttpRequest&) { return ok(answer); };
+            const ScopedLang language(lang);
+            FakeHttp http;
+            http.handler = [&](const HttpRequest&) { return response(200, answer); };
             GoogleApiClient admob(http, "https://admob.example");
             AdMobSource source(admob);
             try {
@@ -204,17 +186,16 @@ TEST(AdMobSource, NoPublisherAccountIsAStateError) {
             EXPECT_EQ(http.requests.size(), 1u);
         }
     }
-    L10n::setLang(AppLang::en);
 }
 
 TEST(AdMobSource, ApiFailuresPropagate) {
     for (int failingCall : {0, 1, 2}) {
-        FakeAdMob http;
+        FakeHttp http;
         int call = 0;
-        http.answer = [&](const HttpRequest&) -> HttpResponse {
+        http.handler = [&](const HttpRequest&) -> HttpResponse {
             if (call++ == failingCall) return {403, R"({"error":{"message":"denied"}})"};
-            if (call == 1) return ok(R"({"account":[{"name":"accounts/pub-1"}]})");
-            return ok(R"({"apps":[]})");
+            if (call == 1) return response(200, R"({"account":[{"name":"accounts/pub-1"}]})");
+            return response(200, R"({"apps":[]})");
         };
         GoogleApiClient admob(http, "https://admob.example");
         AdMobSource source(admob);

@@ -2,40 +2,30 @@
 #include "google/InstallsSource.h"
 #include "net/PathSegment.h"
 #include "google/InstallReports.h"
+#include "support/FakeHttp.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QString>
 #include <functional>
-#include <map>
 
 using namespace std::string_literals;
 
 namespace {
-// Cloud Storage objects served from memory; every request is kept for the checks.
-class FakeStorage : public HttpClient {
-public:
-    std::map<std::string, HttpResponse> objects; // by request path, encoded as sent
-    int missingStatus = 404;
-    std::string missingMessage = "No such object: pubsite_prod_rev_1/stats/installs/x.csv";
-    std::vector<HttpRequest> requests;
-
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        requests.push_back(request);
-        const auto it = objects.find(request.url.path(QUrl::FullyEncoded).toStdString());
-        const std::string missing = R"({"error":{"message":")" + missingMessage + R"("}})";
-        HttpResponse response = it != objects.end()
-                                    ? it->second
-                                    : HttpResponse{missingStatus, QByteArray::fromStdString(missing)};
-        co_return response;
-    }
-    void close() override {}
-
-    void put(const std::string& bucket, const std::string& object, const std::string& bytes) {
-        objects["/storage/v1/b/" + pathSegment(bucket) + "/o/" +
-                pathSegment(object)] = HttpResponse{200, QByteArray::fromStdString(bytes)};
-    }
-};
+// Cloud Storage over `http`: an object put here is served; any other answers `status` with `message`.
+void putObject(FakeHttp& http, const std::string& bucket, const std::string& object,
+               const std::string& bytes) {
+    http.on("GET /storage/v1/b/" + pathSegment(bucket) + "/o/" +
+                pathSegment(object),
+            response(200, bytes));
+}
+void failOtherObjects(
+    FakeHttp& http, int status,
+    const std::string& message = "No such object: pubsite_prod_rev_1/stats/installs/x.csv") {
+    http.handler = [status, body = R"({"error":{"message":")" + message + R"("}})"](const HttpRequest&) {
+        return response(status, body);
+    };
+}
 
 // A fetcher with a fixed outcome that counts its calls.
 class FixedFetcher : public InstallsFetcher {
@@ -226,21 +216,22 @@ TEST(InstallReports, CountriesSumInstallsAndTakeTheLatestActiveDevices) {
 }
 
 TEST(InstallsSource, FetchJoinsMonthsAndTreatsMissingReportsAsEmpty) {
-    FakeStorage http;
+    FakeHttp http;
+    failOtherObjects(http, 404);
     GoogleApiClient storage(http, "https://storage.example");
     const std::string bucket = "pubsite_prod_rev_1";
     const std::string base = "stats/installs/installs_com.a_";
-    http.put(bucket, base + "202412_overview.csv",
-             utf16le(kOverviewHeader + "\r\n2024-12-30,com.a,0,0,0,0,1,0,10,,,\r\n"
-                                       "2024-12-31,com.a,0,0,0,0,2,0,11,,,\r\n",
-                     true));
-    http.put(bucket, base + "202501_overview.csv",
-             "Date,Daily User Installs\n2025-01-02,4\n2025-01-01,3\n2025-01-05,9\n");
-    http.put(bucket, base + "202412_country.csv",
-             "Date,Country,Daily User Installs,Active Device Installs\n"
-             "2024-12-31,DE,2,50\n2024-12-31,TR,1,7\n2024-12-30,US,100,1\n");
-    http.put(bucket, base + "202501_country.csv",
-             "Date,Country,Daily User Installs,Active Device Installs\n2025-01-01,DE,3,60\n");
+    putObject(http, bucket, base + "202412_overview.csv",
+              utf16le(kOverviewHeader + "\r\n2024-12-30,com.a,0,0,0,0,1,0,10,,,\r\n"
+                                        "2024-12-31,com.a,0,0,0,0,2,0,11,,,\r\n",
+                      true));
+    putObject(http, bucket, base + "202501_overview.csv",
+              "Date,Daily User Installs\n2025-01-02,4\n2025-01-01,3\n2025-01-05,9\n");
+    putObject(http, bucket, base + "202412_country.csv",
+              "Date,Country,Daily User Installs,Active Device Installs\n"
+              "2024-12-31,DE,2,50\n2024-12-31,TR,1,7\n2024-12-30,US,100,1\n");
+    putObject(http, bucket, base + "202501_country.csv",
+              "Date,Country,Daily User Installs,Active Device Installs\n2025-01-01,DE,3,60\n");
 
     InstallsSource source(storage, bucket);
     const InstallsResult r = await(source.fetch("com.a", d(2024, 12, 31), d(2025, 1, 4)));
@@ -269,9 +260,8 @@ TEST(InstallsSource, StorageFailuresOtherThanMissingPropagate) {
         {404, "The specified bucket does not exist."},
     };
     for (const auto& [status, message] : cases) {
-        FakeStorage http;
-        http.missingStatus = status;
-        http.missingMessage = message;
+        FakeHttp http;
+        failOtherObjects(http, status, message);
         GoogleApiClient storage(http, "https://storage.example");
         InstallsSource source(storage, "pubsite_prod_rev_1");
         try {
@@ -329,7 +319,7 @@ TEST(MultiInstallsSource, FirstUsefulResultWinsAndFailuresHideBehindResults) {
 TEST(MultiInstallsSource, NoSourcesIsAStateError) {
     for (const auto& [lang, text] : {std::pair{AppLang::tr, "Bad state: Rapor kovası yok"},
                                      std::pair{AppLang::en, "Bad state: No reports bucket"}}) {
-        L10n::setLang(lang);
+        const ScopedLang language(lang);
         MultiInstallsSource multi(std::vector<std::unique_ptr<InstallsFetcher>>{});
         try {
             await(multi.fetch("com.a", QDate(2025, 1, 1), QDate(2025, 1, 31)));
@@ -338,16 +328,16 @@ TEST(MultiInstallsSource, NoSourcesIsAStateError) {
             EXPECT_EQ(e.text(), text);
         }
     }
-    L10n::setLang(AppLang::en);
 }
 
 TEST(MultiInstallsSource, BucketsAskedInTurnOverStorage) {
-    FakeStorage http;
-    http.missingStatus = 403;
+    FakeHttp http;
+    failOtherObjects(http, 403);
     GoogleApiClient storage(http, "https://storage.example");
-    http.put("pubsite_prod_rev_2", "stats/installs/installs_com.a_202501_overview.csv",
-             "Date,Daily User Installs\n2025-01-02,4\n");
-    http.put("pubsite_prod_rev_2", "stats/installs/installs_com.a_202501_country.csv", "Date,Country\n");
+    putObject(http, "pubsite_prod_rev_2", "stats/installs/installs_com.a_202501_overview.csv",
+              "Date,Daily User Installs\n2025-01-02,4\n");
+    putObject(http, "pubsite_prod_rev_2", "stats/installs/installs_com.a_202501_country.csv",
+              "Date,Country\n");
     std::vector<InstallsSource> buckets;
     buckets.emplace_back(storage, "pubsite_prod_rev_1");
     buckets.emplace_back(storage, "pubsite_prod_rev_2");

@@ -1,35 +1,18 @@
 #include "refresh/ReviewMerge.h"
 #include "google/ReviewsSource.h"
 
+#include "support/FakeHttp.h"
 #include "support/TestSupport.h"
 
 #include <QUrlQuery>
-#include <deque>
 
 namespace {
 
-// Hands out canned answers in order (the last one repeats) and keeps every request.
-struct PublisherFake : HttpClient {
-    std::deque<HttpResponse> answers;
-    std::vector<HttpRequest> requests;
-
-    void on(int status, std::string body) {
-        HttpResponse r;
-        r.status = status;
-        r.body = QByteArray::fromStdString(body);
-        answers.push_back(std::move(r));
-    }
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        requests.push_back(request);
-        HttpResponse r = answers.front();
-        if (answers.size() > 1) answers.pop_front();
-        co_return r;
-    }
-    void close() override {}
-};
+const std::string kReviews = "/androidpublisher/v3/applications/com.a/reviews";
+const std::string kList = "GET " + kReviews;
 
 struct Reviews : ::testing::Test {
-    PublisherFake http;
+    FakeHttp http;
     GoogleApiClient api{http, "https://publisher.test"};
     ReviewsSource source{api};
 };
@@ -172,8 +155,8 @@ TEST(ReviewsFromApi, DroppedOrMalformed) {
 }
 
 TEST_F(Reviews, PagesFollowTheTokenUntilItIsEmpty) {
-    http.on(200, page(0, 200, "tok+en/2="));
-    http.on(200, page(200, 37, ""));
+    http.on(kList, response(200, page(0, 200, "tok+en/2=")));
+    http.on(kList, response(200, page(200, 37, "")));
     const auto reviews = await(source.recent("com.a"));
 
     ASSERT_EQ(reviews.size(), 237u);
@@ -187,19 +170,21 @@ TEST_F(Reviews, PagesFollowTheTokenUntilItIsEmpty) {
 }
 
 TEST_F(Reviews, PagingEndsWithoutATokenAndDropsUnusableReviews) {
-    http.on(200, R"({"reviews":[{"reviewId":"only-reply","comments":[{"developerComment":{"text":"x"}}]},)" +
-                     apiReview("kept", 5) + R"(],"tokenPagination":{}})");
+    const std::string unusable =
+        R"({"reviewId":"only-reply","comments":[{"developerComment":{"text":"x"}}]})";
+    http.on(kList, response(200, R"({"reviews":[)" + unusable + "," + apiReview("kept", 5) +
+                                     R"(],"tokenPagination":{}})"));
     EXPECT_EQ(ids(await(source.recent("com.a"))), std::vector<std::string>{"kept"});
 
-    PublisherFake empty;
-    empty.on(200, "{}");
+    FakeHttp empty;
+    empty.on(kList, response(200, "{}"));
     GoogleApiClient emptyApi(empty, "https://publisher.test");
     EXPECT_TRUE(await(ReviewsSource(emptyApi).recent("com.a")).empty());
 }
 
 TEST_F(Reviews, FailureOnALaterPageFailsTheWholeRead) {
-    http.on(200, page(0, 200, "next"));
-    http.on(500, R"({"error":{"code":500,"message":"Backend Error"}})");
+    http.on(kList, response(200, page(0, 200, "next")));
+    http.on(kList, response(500, R"({"error":{"code":500,"message":"Backend Error"}})"));
     try {
         await(source.recent("com.a"));
         ADD_FAILURE() << "no error";
@@ -211,15 +196,16 @@ TEST_F(Reviews, FailureOnALaterPageFailsTheWholeRead) {
                                R"({"reviews":[],"tokenPagination":{"nextPageToken":7}})",
                                R"({"reviews":[],"tokenPagination":{"nextPageToken":"again"}})"};
     for (const char* body : malformed) {
-        PublisherFake fake;
-        fake.on(200, body);
+        FakeHttp fake;
+        fake.on(kList, response(200, body));
         GoogleApiClient a(fake, "https://publisher.test");
         EXPECT_THROW(await(ReviewsSource(a).recent("com.a")), FormatError) << body;
     }
 }
 
 TEST_F(Reviews, ReplyPostsTheTextUnchanged) {
-    http.on(200, R"({"result":{"replyText":"x","lastEdited":{"seconds":"1"}}})");
+    http.on("POST " + kReviews + "/gp%3AAO%2Fqp:reply",
+            response(200, R"({"result":{"replyText":"x","lastEdited":{"seconds":"1"}}})"));
     await(source.reply("com.a", "gp:AO/qp", "Thanks! \"Fixed\" in 4.2\n"));
     ASSERT_EQ(http.requests.size(), 1u);
     const HttpRequest& r = http.requests[0];
@@ -228,8 +214,8 @@ TEST_F(Reviews, ReplyPostsTheTextUnchanged) {
               "https://publisher.test/androidpublisher/v3/applications/com.a/reviews/gp%3AAO%2Fqp:reply");
     EXPECT_EQ(r.body.toStdString(), R"({"replyText":"Thanks! \"Fixed\" in 4.2\n"})");
 
-    http.answers.clear();
-    http.on(403, R"({"error":{"code":403,"message":"The caller does not have permission"}})");
+    http.on("POST " + kReviews + "/1:reply",
+            response(403, R"({"error":{"code":403,"message":"The caller does not have permission"}})"));
     EXPECT_THROW(await(source.reply("com.a", "1", "x")), GoogleApiError);
 }
 

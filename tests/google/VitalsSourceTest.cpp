@@ -1,55 +1,25 @@
 #include "google/VitalsSource.h"
 
+#include "support/FakeHttp.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QUrlQuery>
-#include <deque>
-#include <map>
 
 namespace {
 
 HttpResponse json(int status, std::string body, QByteArray contentType = "application/json; charset=UTF-8") {
-    HttpResponse r;
-    r.status = status;
-    r.body = QByteArray::fromStdString(body);
+    HttpResponse r = response(status, body);
     r.headers.append({"Content-Type", contentType});
     return r;
 }
-
-// Answers from canned responses per "METHOD /path" (the last one repeats) and keeps every request.
-struct ReportingFake : HttpClient {
-    std::map<std::string, std::deque<HttpResponse>> routes;
-    std::vector<HttpRequest> requests;
-
-    void on(const std::string& route, HttpResponse response) { routes[route].push_back(std::move(response)); }
-
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        requests.push_back(request);
-        const std::string route = request.method.toStdString() + " " + request.url.path().toStdString();
-        auto it = routes.find(route);
-        if (it == routes.end()) co_return json(404, R"({"error":{"code":404,"message":"no route"}})");
-        HttpResponse r = it->second.front();
-        if (it->second.size() > 1) it->second.pop_front();
-        if (r.status == 0) throw TransportError("Connection refused");
-        co_return r;
-    }
-    void close() override {}
-
-    std::vector<std::string> paths() const {
-        std::vector<std::string> out;
-        for (const auto& r : requests)
-            out.push_back(r.method.toStdString() + " " + r.url.path().toStdString());
-        return out;
-    }
-};
 
 std::string param(const HttpRequest& r, const char* key) {
     return QUrlQuery(r.url).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toStdString();
 }
 
 struct Vitals : ::testing::Test {
-    ReportingFake http;
+    FakeHttp http;
     VitalsSource source{http, "https://reporting.test"};
 };
 
@@ -149,7 +119,7 @@ TEST_F(Vitals, AnswersThatAreNotUsableRaise) {
         {"token repeats for ever", json(200, R"({"apps":[],"nextPageToken":"same"})"), 0, ""},
     };
     for (const auto& c : cases) {
-        ReportingFake fake;
+        FakeHttp fake;
         fake.on("GET /v1beta1/apps:search", c.answer);
         VitalsSource s(fake, "https://reporting.test");
         try {
@@ -171,7 +141,7 @@ TEST_F(Vitals, LatinOneAnswersAreDecodedAndTransportFailuresPassThrough) {
                  "application/json; charset=iso-8859-1"));
     EXPECT_EQ(await(source.apps()).at(0).title, "Café");
 
-    ReportingFake down;
+    FakeHttp down;
     down.on("GET /v1beta1/apps/com.a/errorIssues:search", HttpResponse{});
     VitalsSource s(down, "https://reporting.test");
     EXPECT_THROW(await(s.issues("com.a")), TransportError);
@@ -202,7 +172,7 @@ TEST_F(Vitals, QueryIsBoundedByDailyFreshness) {
          QDate(2025, 3, 10), QDate(2025, 3, 4)},
     };
     for (const auto& c : cases) {
-        ReportingFake fake;
+        FakeHttp fake;
         fake.on("GET /v1beta1/apps/com.a/crashRateMetricSet", json(200, c.description));
         fake.on("GET /v1beta1/apps/com.a/anrRateMetricSet", json(200, c.description));
         fake.on("POST /v1beta1/apps/com.a/crashRateMetricSet:query", json(200, "{}"));
@@ -214,7 +184,7 @@ TEST_F(Vitals, QueryIsBoundedByDailyFreshness) {
         if (c.queriedEnd) want.push_back("POST /v1beta1/apps/com.a/crashRateMetricSet:query");
         want.push_back("GET /v1beta1/apps/com.a/anrRateMetricSet");
         if (c.queriedEnd) want.push_back("POST /v1beta1/apps/com.a/anrRateMetricSet:query");
-        EXPECT_EQ(fake.paths(), want) << c.name;
+        EXPECT_EQ(fake.sentRoutes(), want) << c.name;
         if (!c.queriedEnd) continue;
         const auto& crashQuery = fake.requests[1];
         EXPECT_EQ(crashQuery.body.toStdString(),
@@ -259,7 +229,7 @@ TEST_F(Vitals, QueryRefusedForFreshnessIsRetriedOnceWithTheNamedDay) {
         {"impossible day named", 400, "at most the current freshness 2025-02-30", from, std::nullopt},
     };
     for (const auto& c : cases) {
-        ReportingFake fake;
+        FakeHttp fake;
         fake.on("GET /v1beta1/apps/com.a/crashRateMetricSet", json(200, freshness(dayJson(2025, 3, 8))));
         fake.on("POST /v1beta1/apps/com.a/crashRateMetricSet:query",
                 json(c.status, R"({"error":{"code":)" + std::to_string(c.status) + R"(,"message":")" +
@@ -398,7 +368,7 @@ TEST(VitalsRows, MalformedRowsFailTheWholeAnswer) {
 }
 
 TEST_F(Vitals, IssuesComeMostReportsFirstWithDefaults) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     http.on(
         "GET /v1beta1/apps/com.a/errorIssues:search",
         json(
@@ -469,7 +439,7 @@ TEST_F(Vitals, SampleReportAsksForOneReportOfTheIssue) {
     ErrorIssue issue;
     issue.id = "apps/com.a/errorIssues/abc123";
     for (const auto& c : cases) {
-        ReportingFake fake;
+        FakeHttp fake;
         fake.on("GET /v1beta1/apps/com.a/errorReports:search", json(200, c.answer));
         VitalsSource s(fake, "https://reporting.test");
         EXPECT_EQ(await(s.sampleReport("com.a", issue)), c.text) << c.name;

@@ -3,7 +3,7 @@
 #include "net/NetworkClient.h"
 #include "sandbox/Sandbox.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -172,7 +172,7 @@ TEST(AppStoreSource, RefusedTokensAndErrorAnswersBecomeAscErrors) {
 }
 
 TEST(AppStoreSource, ABadKeyFailsTheFirstRequestBeforeItIsSent) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     AscFixture f;
     AscCredentials bad = f.credentials();
     bad.p8 = "{\"not\":\"a key\"}";

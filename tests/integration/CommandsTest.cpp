@@ -1,17 +1,17 @@
 #include "state/DashboardController.h"
 #include "integration/SandboxFixture.h"
 #include "store/SnapshotJson.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 #include "state/ControllerFakes.h"
 
 namespace {
 // The controller with the real sign-in and data collection against the sandbox, signed in and refreshed.
 struct Commands : SandboxFixture {
+    ScopedLang lang{AppLang::en};
     std::shared_ptr<Repository> repo;
     std::unique_ptr<DashboardController> controller;
 
     Commands() {
-        L10n::setLang(AppLang::en);
         importClient();
         storeRefreshToken();
         DashboardServices services = wireServices(wiring());
@@ -114,7 +114,6 @@ TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
     EXPECT_EQ(stored.language, "tr");
     EXPECT_EQ(s.controller->state().settings, stored);
     EXPECT_TRUE(L10n::isTr());
-    L10n::setLang(AppLang::en);
     EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 0);
 }
 

@@ -1,7 +1,7 @@
 #include "refresh/Repository.h"
 #include "sandbox/SandboxData.h"
 #include "integration/SandboxFixture.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QJsonDocument>
 #include <set>
@@ -46,7 +46,7 @@ struct RefreshFixture : SandboxFixture {
 } // namespace
 
 TEST(Refresh, FirstRefreshCollectsEverySourceAndSavesTheSnapshot) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":[" pubsite_prod_111 ","gs://pubsite_prod_222/stats/installs"]})");
     const Snapshot s = f.refresh(std::nullopt);
@@ -82,7 +82,7 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
                            R"("overrides":{")" +
                                f.packageOf(sandbox::Release::Live) +
                                R"(":"rejected","1234567890":"rejected"}})");
-    L10n::setLang(AppLang::en);
+    ScopedLang lang(AppLang::en);
     const Snapshot first = f.refresh(std::nullopt);
     EXPECT_EQ(f.get("settings.json").find(f.packageOf(sandbox::Release::Live)), std::string::npos)
         << "the mark of a live app is dropped";
@@ -92,10 +92,10 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
     f.sandbox.addFault({.pathPrefix = "/v1beta1/apps", .status = 503, .times = -1});
     f.sandbox.addFault({.pathPrefix = "/v1/accounts", .status = 500, .times = -1});
     f.sandbox.addFault({.pathPrefix = "/androidpublisher/v3/applications/", .status = 403, .times = -1});
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     f.waits.clear();
     const Snapshot second = f.refresh(first);
-    L10n::setLang(AppLang::en);
+    lang.set(AppLang::en);
 
     ASSERT_EQ(second.apps.size(), first.apps.size()) << "the previous app list is worked on again";
     for (size_t i = 0; i < first.apps.size(); ++i) {
@@ -129,7 +129,7 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
 }
 
 TEST(Refresh, InstallsWithoutAUsableBucketAreReportedAndCarriedOver) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     const Snapshot first = f.refresh(std::nullopt);
@@ -172,7 +172,7 @@ const AppData* appTitled(const Snapshot& s, const std::string& title) {
 } // namespace
 
 TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
-    L10n::setLang(AppLang::en);
+    ScopedLang lang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     f.put("asc.json", Sandbox::ascJson(f.sandbox.issueAppStoreKey()));
@@ -206,9 +206,9 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     // the app had.
     f.sandbox.resetRequestCounts();
     f.sandbox.addFault({.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     const Snapshot second = f.refresh(first);
-    L10n::setLang(AppLang::en);
+    lang.set(AppLang::en);
     EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 2);
     EXPECT_EQ(f.sandbox.requestCount("/v1/apps/1488102231/appStoreVersions"), 1);
     const AppData* kept = appTitled(second, "Lumen Notes");
@@ -235,7 +235,7 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
 }
 
 TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     Sandbox::AppStoreKey key = f.sandbox.issueAppStoreKey();

@@ -1,6 +1,6 @@
 #include "core/Errors.h"
 #include "integration/SandboxFixture.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 TEST(SignIn, FullBrowserFlowKeepsTheRefreshTokenAndAuthorisesRequests) {
     SandboxFixture f;
@@ -54,7 +54,7 @@ TEST(SignIn, RefusedFlowsLeaveNoToken) {
 }
 
 TEST(SignIn, NoRefreshTokenAsksToSignInAgain) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     SandboxFixture f;
     f.importClient();
     f.sandbox.omitNextRefreshToken();
@@ -68,7 +68,7 @@ TEST(SignIn, NoRefreshTokenAsksToSignInAgain) {
 }
 
 TEST(Restore, AcceptedRejectedAndOffline) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     {
         SandboxFixture f;
         f.importClient();

@@ -1,6 +1,6 @@
 #include "state/DashboardController.h"
 #include "integration/SandboxFixture.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 #include "state/ControllerFakes.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(StartUp, RestoresTheSignInAndRefreshes) {
 }
 
 TEST(StartUp, RejectedTokenLeadsBackToSignIn) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     StartUp s;
     s.importClient();
     s.storeRefreshToken();

@@ -1,5 +1,5 @@
 #include "notify/Alerts.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(Alerts, ReleaseStateChanges) {
         {AppStatus::draft, AppStatus::draft, AppLang::en, std::nullopt},
     };
     for (const auto& c : cases) {
-        L10n::setLang(c.lang);
+        const ScopedLang lang(c.lang);
         const auto alerts = diff(app("Notes", c.from), app("Notes", c.to));
         const auto where = std::string(appStatusName(c.from)) + " to " + std::string(appStatusName(c.to));
         if (!c.expected) {
@@ -136,7 +136,7 @@ TEST(Alerts, NewReviews) {
     };
     // The title has one form in both languages.
     for (const AppLang lang : {AppLang::en, AppLang::tr}) {
-        L10n::setLang(lang);
+        const ScopedLang language(lang);
         for (const auto& c : cases) {
             const auto alerts =
                 diff(app("Notes", AppStatus::live, c.before), app("Notes", AppStatus::live, c.after));
@@ -202,7 +202,7 @@ TEST(Alerts, RatesCrossingTheThreshold) {
           {"Notes: ANR rate above threshold", "1.00% (Play threshold 0.47%). See the Stability tab."}}},
     };
     for (const auto& c : cases) {
-        L10n::setLang(c.lang);
+        const ScopedLang lang(c.lang);
         const auto alerts =
             diff(app("Notes", AppStatus::live, {}, c.before), app("Notes", AppStatus::live, {}, c.after));
         ASSERT_EQ(alerts.size(), c.expected.size()) << c.name;
@@ -215,7 +215,7 @@ TEST(Alerts, RatesCrossingTheThreshold) {
 }
 
 TEST(Alerts, OnlyAppsInBothInOrderOfNext) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     const AppData bothBefore = app("Alpha", AppStatus::pending, {review("a", 5)}, crashDays({0.001}));
     const AppData bothAfter =
         app("Alpha", AppStatus::live, {review("a", 5), review("b", 2)},

@@ -1,7 +1,7 @@
 #include "notify/DbusNotifier.h"
 #include "core/Errors.h"
 #include "support/TaskWait.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -94,10 +94,7 @@ std::vector<Alert> alerts(int n) {
 
 class Notifier : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(bus.running()) << "dbus-daemon did not start";
-        L10n::setLang(AppLang::en);
-    }
+    void SetUp() override { ASSERT_TRUE(bus.running()) << "dbus-daemon did not start"; }
     void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("client")); }
     std::unique_ptr<SystemNotifier> notifier() const {
         return dbusNotifier(bus.connect(QStringLiteral("client")));
@@ -114,6 +111,7 @@ protected:
             s.push_back(n.hints.value(QStringLiteral("x-tallymere-id")).toUInt());
         return s;
     }
+    ScopedLang lang{AppLang::en};
     PrivateBus bus;
     RecordingService service{bus};
 };
@@ -137,7 +135,7 @@ TEST_F(Notifier, AtMostFourWithASummaryOfTheRest) {
     ASSERT_TRUE(service.start());
     for (const auto& c : cases) {
         service.shown.clear();
-        L10n::setLang(c.lang);
+        lang.set(c.lang);
         auto notifier = this->notifier();
         await(notifier->init());
         await(notifier->show(alerts(c.count)));

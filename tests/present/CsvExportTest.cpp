@@ -1,6 +1,6 @@
 #include "present/CsvExport.h"
 #include "present/MetricsFixtures.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(Csv, FieldsAreQuotedOnlyWhenNeeded) {
 
 TEST(Csv, NumbersArePlainFixedPointInEitherLanguage) {
     for (const auto lang : {AppLang::tr, AppLang::en}) {
-        L10n::setLang(lang);
+        const ScopedLang language(lang);
         EXPECT_EQ(num(1234.5), "1234.50");
         EXPECT_EQ(num(1234567.891, 2), "1234567.89");
         EXPECT_EQ(num(0.0109 * 100, 3), "1.090");
@@ -74,13 +74,13 @@ Snapshot appsSnapshot() {
 
 TEST(Csv, AllAppsFile) {
     const Metrics m(appsSnapshot(), Range::d7, {{"com.hi", AppStatus::rejected}}, clockAt(kMar10));
-    L10n::setLang(AppLang::en);
+    ScopedLang lang(AppLang::en);
     EXPECT_EQ(appsCsv(m), "app,package,status,earnings_EUR,impressions,ecpm_EUR,installs,active_devices,"
                           "crash_rate_pct,anr_rate_pct,avg_stars\r\n"
                           "\"Notes, Tasks\",com.notes,Live,1.50,0,,10,500,1.230,0.400,4.5\r\n"
                           "\"Say \"\"Hi\"\"\",com.hi,Rejected,0.00,0,,,,,,\r\n"
                           "Sky,123456,Live,2.50,1000,2.50,7,0,,,\r\n");
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     EXPECT_NE(appsCsv(m).find("com.notes,Yayında,1.50"), std::string::npos);
 
     const Metrics empty(snapshotOf({}), Range::d7, {}, clockAt(kMar10));

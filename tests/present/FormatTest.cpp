@@ -1,13 +1,10 @@
 #include "present/format.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-struct Lang {
-    explicit Lang(AppLang l) { L10n::setLang(l); }
-};
 constexpr auto tr = AppLang::tr;
 constexpr auto en = AppLang::en;
 } // namespace
@@ -23,7 +20,7 @@ TEST(Format, Integers) {
         {en, -4200, u"-4,200"},      {tr, std::nullopt, u"—"},    {en, std::nullopt, u"—"},
     };
     for (const auto& c : cases) {
-        Lang lang(c.lang);
+        const ScopedLang lang(c.lang);
         EXPECT_EQ(fmtInt(c.n), QString::fromUtf16(c.expected));
     }
 }
@@ -44,7 +41,7 @@ TEST(Format, MoneyUsesOurSymbolsAndTheCurrencysDecimals) {
         {en, "USD", 0.004, u"$0.00"},       {en, "USD", NAN, u"—"},
     };
     for (const auto& c : cases) {
-        Lang lang(c.lang);
+        const ScopedLang lang(c.lang);
         EXPECT_EQ(fmtMoney(c.currency, c.amount), QString::fromUtf16(c.expected))
             << c.currency << " " << c.amount;
     }
@@ -63,10 +60,10 @@ TEST(Format, PercentagesKeepAPointInBothLanguages) {
         {tr, std::nullopt, 2, "—"}, {en, INFINITY, 1, "—"},
     };
     for (const auto& c : cases) {
-        Lang lang(c.lang);
+        const ScopedLang lang(c.lang);
         EXPECT_EQ(fmtPct(c.x, c.digits), QString::fromUtf8(c.expected));
     }
-    Lang lang(en);
+    const ScopedLang lang(en);
     EXPECT_EQ(fmtPct(0.0047), "0.47%"); // two digits unless told
 }
 
@@ -83,13 +80,13 @@ TEST(Format, DatesInTheLanguage) {
         {tr, "7 Mar", "7 Mar 14:05", "7 Eki", "7 Eki 01:30"},
     };
     for (const auto& c : cases) {
-        Lang lang(c.lang);
+        const ScopedLang lang(c.lang);
         EXPECT_EQ(fmtDate(afternoon), c.date);
         EXPECT_EQ(fmtDateTime(afternoon), c.dateTime);
         EXPECT_EQ(fmtDate(QDate(2025, 10, 7)), c.day);
         EXPECT_EQ(fmtDateTime(utcNight), c.utc);
     }
-    Lang lang(en);
+    const ScopedLang lang(en);
     EXPECT_EQ(fmtDateTime(DateTime::localFromWall(QDate(2025, 12, 31), 23, 59, 59)), "31 Dec 23:59");
 }
 
@@ -104,7 +101,7 @@ TEST(Format, CompactNumbers) {
         {en, 0, u"0"},       {tr, 1234, u"1,2\u00A0B"}, {en, NAN, u"—"},
     };
     for (const auto& c : cases) {
-        Lang lang(c.lang);
+        const ScopedLang lang(c.lang);
         EXPECT_EQ(fmtCompact(c.n), QString::fromUtf16(c.expected)) << c.n;
     }
 }

@@ -1,6 +1,6 @@
 #include "present/Metrics.h"
 #include "present/MetricsFixtures.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ TEST(Range, DaysAndLabelsInBothLanguages) {
     EXPECT_EQ(Range(Range::d7).days(), 7);
     EXPECT_EQ(Range(Range::d90).days(), 90);
     EXPECT_EQ(Range().days(), 28);
-    L10n::setLang(AppLang::tr);
+    ScopedLang lang(AppLang::tr);
     EXPECT_EQ(Range(Range::d28).label(), "28 gün");
-    L10n::setLang(AppLang::en);
+    lang.set(AppLang::en);
     EXPECT_EQ(Range(Range::d28).label(), "28 days");
 }
 

@@ -1,5 +1,5 @@
 #include "present/StatusInfo.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -11,11 +11,11 @@ constexpr AppStatus kAll[] = {AppStatus::live,    AppStatus::pending, AppStatus:
 } // namespace
 
 TEST(StatusInfo, LanguageSwitchChangesEveryText) {
-    L10n::setLang(AppLang::tr);
+    ScopedLang lang(AppLang::tr);
     std::vector<StatusInfo> turkish;
     for (const auto s : kAll)
         turkish.push_back(statusInfo(s));
-    L10n::setLang(AppLang::en);
+    lang.set(AppLang::en);
     std::set<std::string> labels;
     for (size_t i = 0; i < std::size(kAll); ++i) {
         const StatusInfo english = statusInfo(kAll[i]);
@@ -29,7 +29,7 @@ TEST(StatusInfo, LanguageSwitchChangesEveryText) {
     EXPECT_EQ(statusInfo(AppStatus::live).label, "Live");
     EXPECT_EQ(statusInfo(AppStatus::live).color, 0xFF3FB950u);
     EXPECT_EQ(statusInfo(AppStatus::rejected).color, 0xFFF85149u);
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     EXPECT_EQ(statusInfo(AppStatus::notLive).label, "Mağazada değil");
 }
 
@@ -58,19 +58,19 @@ TEST(StatusInfo, ReleaseLabels) {
          "App Store · 3.2 · PENDING_APPLE_RELEASE"},
     };
     for (const auto& c : cases) {
-        L10n::setLang(AppLang::tr);
+        ScopedLang lang(AppLang::tr);
         EXPECT_EQ(releaseLabel(c.release), c.turkish);
-        L10n::setLang(AppLang::en);
+        lang.set(AppLang::en);
         EXPECT_EQ(releaseLabel(c.release), c.english);
     }
 }
 
 TEST(StatusInfo, AppStoreHelpFallsBackToTheGeneralHelp) {
-    L10n::setLang(AppLang::en);
+    ScopedLang lang(AppLang::en);
     EXPECT_EQ(iosStatusHelp(AppStatus::live), "On sale on the App Store.");
     EXPECT_EQ(iosStatusHelp(AppStatus::draft), "Not submitted for review yet.");
     EXPECT_EQ(iosStatusHelp(AppStatus::testing), statusInfo(AppStatus::testing).help);
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     EXPECT_EQ(iosStatusHelp(AppStatus::unknown), "Durum alınamadı; yenilemeyi dene.");
     EXPECT_EQ(iosStatusHelp(AppStatus::rejected),
               "Apple reddetti. Sebep: App Store Connect → Uygulama İnceleme.");

@@ -3,7 +3,7 @@
 #include "google/GoogleApiClient.h"
 #include "refresh/Guard.h"
 #include "support/TestSupport.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 #include "refresh/pooled.h"
 
 #include <QCoro/QCoroTimer>
@@ -24,7 +24,7 @@ struct Waits {
 } // namespace
 
 TEST(Guard, RetriesTransientFailuresAndRecordsTheRest) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     struct Case {
         const char* name;
         std::function<void()> fail;

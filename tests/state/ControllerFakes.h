@@ -3,6 +3,7 @@
 #include "support/ControllerServices.h"
 #include "state/DashboardController.h"
 #include "core/Errors.h"
+#include "support/FakeHttp.h"
 #include "support/PlainProtection.h"
 #include "store/SnapshotJson.h"
 #include "support/TestSupport.h"
@@ -28,13 +29,6 @@ struct Gate {
     }
 };
 
-struct FakeClient : HttpClient {
-    explicit FakeClient(std::shared_ptr<int> closes) : closes(std::move(closes)) {}
-    void close() override { ++*closes; }
-    QCoro::Task<HttpResponse> send(HttpRequest) override { co_return HttpResponse{404, {}, {}}; }
-    std::shared_ptr<int> closes;
-};
-
 struct FakeAuth : Auth {
     using Auth::Auth;
     bool client = true, token = true;
@@ -49,7 +43,7 @@ struct FakeAuth : Auth {
         ++restores;
         co_await gate.pass();
         if (restoreFails) restoreFails();
-        co_return std::make_unique<FakeClient>(clientCloses);
+        co_return std::make_unique<FakeHttp>(clientCloses);
     }
 };
 
@@ -110,7 +104,7 @@ struct ControllerFixture : TempFiles {
             .auth = auth,
             .repository = repo,
             .notifier = notifier,
-            .newPlainClient = [this] { return std::make_unique<FakeClient>(plainCloses); },
+            .newPlainClient = [this] { return std::make_unique<FakeHttp>(plainCloses); },
             .checkForUpdate = [this](HttpClient&,
                                      std::string version) -> QCoro::Task<std::optional<UpdateInfo>> {
                 EXPECT_EQ(version, "1.2.0");

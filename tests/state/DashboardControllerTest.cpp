@@ -1,6 +1,6 @@
 #include "state/ControllerFakes.h"
 #include "store/SnapshotJson.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +30,7 @@ TEST(DashboardController, ClientWithoutTokenAsksForSignIn) {
 }
 
 TEST(DashboardController, CachedFiguresShowWhileTheSignInIsRestored) {
+    const ScopedLang restore(L10n::lang()); // the controller takes the language of the settings
     ControllerFixture f;
     f.cache(snapshotAt(1, "TRY"));
     f.put("settings.json", R"({"language":"tr","notifications":false})");
@@ -53,7 +54,6 @@ TEST(DashboardController, CachedFiguresShowWhileTheSignInIsRestored) {
     EXPECT_TRUE(c.timer()->isActive());
     EXPECT_EQ(c.timer()->interval(), 10800 * 1000);
     EXPECT_TRUE(f.notifier->shown.empty()); // notifications are off in the settings
-    L10n::setLang(AppLang::en);
 }
 
 TEST(DashboardController, RestoreFailures) {

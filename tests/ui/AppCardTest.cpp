@@ -2,7 +2,7 @@
 #include "present/Metrics.h"
 #include "ui/theme/Theme.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +13,7 @@
 using namespace ui_data;
 
 TEST(AppCard, FiguresAndTheLineUnderTheTitle) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     AppData ios = app("123", "Sky", AppStatus::pending);
     ios.app.platform = StorePlatform::ios;
     ios.app.bundleId = "com.acme.sky";

@@ -3,8 +3,10 @@
 #include "ui/overview/CardGrid.h"
 #include "ui/overview/FilterChip.h"
 #include "present/Metrics.h"
+#include "ui/ModelCheck.h"
+#include "ui/Named.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QListView>
 #include <QToolButton>
@@ -22,6 +24,14 @@ std::vector<std::string> packages(const std::vector<const AppData*>& apps) {
 
 std::shared_ptr<const Metrics> metricsOf(const Snapshot& s, OrderedMap<AppStatus> overrides = {}) {
     return std::make_shared<const Metrics>(s, Range::d28, std::move(overrides));
+}
+
+std::vector<FilterChip*> chipsOf(const AppTable& table) {
+    return allNamed<FilterChip>(table, "filterChip");
+}
+
+std::vector<AppCard*> cardsOf(const QWidget& grid) {
+    return allNamed<AppCard>(grid, "appCard");
 }
 } // namespace
 
@@ -52,25 +62,27 @@ TEST(AppTable, SortOrders) {
 }
 
 TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     const Snapshot both = snapshotOf({app("a", "A"), app("b", "B", AppStatus::removed)});
     const Snapshot onlyLive = snapshotOf({app("a", "A")});
     AppTable table;
-    table.render(metricsOf(both));
-    ASSERT_EQ(table.chips().size(), 3u); // All, Removed, Live in the fixed order
-    EXPECT_EQ(table.chips()[1]->text(), "Removed  1");
-    EXPECT_TRUE(table.chips()[0]->isChecked());
+    checkModel(named<QListView>(table, "appRows")->model());
+    table.setCardsView(false); // so that every filter change goes through the rows
+    table.showApps(metricsOf(both));
+    ASSERT_EQ(chipsOf(table).size(), 3u); // All, Removed, Live in the fixed order
+    EXPECT_EQ(chipsOf(table)[1]->text(), "Removed  1");
+    EXPECT_TRUE(chipsOf(table)[0]->isChecked());
 
     table.tapChip(AppStatus::removed);
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
-    EXPECT_TRUE(table.chips()[1]->isChecked());
+    EXPECT_TRUE(chipsOf(table)[1]->isChecked());
 
-    table.render(metricsOf(onlyLive));
+    table.showApps(metricsOf(onlyLive));
     EXPECT_EQ(table.storedFilter(), AppStatus::removed);
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(table.chips()[0]->isChecked());
+    EXPECT_TRUE(chipsOf(table)[0]->isChecked());
 
-    table.render(metricsOf(both));
+    table.showApps(metricsOf(both));
     EXPECT_EQ(packages(table.shown()), (std::vector<std::string>{"b"}));
 
     // The selected chip clears the filter; "All" while selected leaves it cleared.
@@ -82,26 +94,30 @@ TEST(AppTable, StoredFilterFallsBackToAllWhileNoAppHasItsState) {
 }
 
 TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     AppTable table;
+    const auto* grid = named<CardGrid>(table, "cardGrid");
+    const auto* sortButton = named<QToolButton>(table, "sortButton");
+    const auto* rows = named<QListView>(table, "appRows");
+    checkModel(rows->model());
     table.resize(1000, 800);
     table.show();
-    table.render(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));
-    EXPECT_TRUE(table.grid()->isVisibleTo(&table));
-    EXPECT_TRUE(table.sortButton()->isVisibleTo(&table));
-    EXPECT_EQ(table.sortButton()->text(), "By revenue");
-    EXPECT_EQ(table.grid()->cards().size(), 2u);
+    table.showApps(metricsOf(snapshotOf({app("a", "A"), app("b", "B")})));
+    EXPECT_TRUE(grid->isVisibleTo(&table));
+    EXPECT_TRUE(sortButton->isVisibleTo(&table));
+    EXPECT_EQ(sortButton->text(), "By revenue");
+    EXPECT_EQ(cardsOf(*grid).size(), 2u);
 
     table.setCardsView(false);
-    EXPECT_FALSE(table.grid()->isVisibleTo(&table));
-    EXPECT_FALSE(table.sortButton()->isVisibleTo(&table));
-    EXPECT_TRUE(table.rows()->isVisibleTo(&table));
-    EXPECT_EQ(table.rows()->model()->rowCount(), 2);
+    EXPECT_FALSE(grid->isVisibleTo(&table));
+    EXPECT_FALSE(sortButton->isVisibleTo(&table));
+    EXPECT_TRUE(rows->isVisibleTo(&table));
+    EXPECT_EQ(rows->model()->rowCount(), 2);
 
-    table.render(metricsOf(snapshotOf({})));
-    EXPECT_FALSE(table.rows()->isVisibleTo(&table));
-    ASSERT_EQ(table.chips().size(), 1u);
-    EXPECT_EQ(table.chips()[0]->text(), "All  0");
+    table.showApps(metricsOf(snapshotOf({})));
+    EXPECT_FALSE(rows->isVisibleTo(&table));
+    ASSERT_EQ(chipsOf(table).size(), 1u);
+    EXPECT_EQ(chipsOf(table)[0]->text(), "All  0");
 }
 
 TEST(CardGrid, ColumnsFollowTheWidth) {
@@ -125,8 +141,8 @@ TEST(CardGrid, ColumnsFollowTheWidth) {
     CardGrid grid;
     grid.resize(1000, 10);
     grid.setApps(shown, metricsOf(s));
-    ASSERT_EQ(grid.cards().size(), 7u);
-    EXPECT_EQ(grid.cards()[2]->restGeometry(), QRect(676, 0, 324, AppCard::kHeight));
-    EXPECT_EQ(grid.cards()[3]->restGeometry().topLeft(), QPoint(0, AppCard::kHeight + 14));
+    ASSERT_EQ(cardsOf(grid).size(), 7u);
+    EXPECT_EQ(cardsOf(grid)[2]->restGeometry(), QRect(676, 0, 324, AppCard::kHeight));
+    EXPECT_EQ(cardsOf(grid)[3]->restGeometry().topLeft(), QPoint(0, AppCard::kHeight + 14));
     EXPECT_EQ(grid.height(), 3 * AppCard::kHeight + 2 * 14);
 }

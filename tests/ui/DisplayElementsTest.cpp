@@ -5,7 +5,7 @@
 #include "ui/theme/Theme.h"
 #include "present/Stability.h"
 #include "present/format.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(DayLineChart, AxisRunsFromZeroToTheTopWithRoomAbove) {
 }
 
 TEST(DayLineChart, DatesAreWrittenAtEverySixthOfThePoints) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     auto indexes = [](std::size_t n) {
         DayLineChart chart(
             pointsOf(std::vector<double>(n, 1.0)), [](double v) { return QString::number(v); }, Theme::green,
@@ -59,7 +59,7 @@ TEST(DayLineChart, DatesAreWrittenAtEverySixthOfThePoints) {
 }
 
 TEST(Kpi, LineUnderTheValue) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     struct Case {
         std::optional<double> change;
         QString hint, text;
@@ -85,7 +85,7 @@ TEST(RateText, ColourAgainstTheThreshold) {
         {std::nullopt, Theme::grey}, {0.0030, Theme::green}, {0.0033, Theme::amber}, {0.0047, Theme::red}};
     for (const auto& [rate, color] : cases)
         EXPECT_EQ(RateText::color(rate, kAnrThreshold), color) << rate.value_or(-1);
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     EXPECT_EQ(RateText(std::nullopt, kAnrThreshold).text(), "—");
 }
 

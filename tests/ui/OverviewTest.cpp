@@ -1,8 +1,9 @@
 #include "ui/settings/BucketEditor.h"
 #include "ui/overview/OverviewPage.h"
+#include "ui/Named.h"
 #include "ui/StateController.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ QStringList texts(const QWidget* w) {
 } // namespace
 
 TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     Snapshot s = snapshotOf({app("a", "Alpha")});
     earn(s, "a", 5);
     std::vector<AdMobApp> admob = s.admobApps.items();
@@ -35,23 +36,24 @@ TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
 
     StateController controller;
     OverviewPage page(controller);
-    page.render(std::make_shared<const Metrics>(s, Range::d28), false);
-    ASSERT_TRUE(page.unlinked());
-    const QStringList shown = texts(page.unlinked());
+    page.showMetrics(std::make_shared<const Metrics>(s, Range::d28), false);
+    const QWidget* unlinked = findNamed<QWidget>(page, "unlinkedRevenue");
+    ASSERT_TRUE(unlinked);
+    const QStringList shown = texts(unlinked);
     EXPECT_TRUE(shown.contains("Puzzle Beta"));
     EXPECT_TRUE(shown.contains("$3.50"));
     EXPECT_TRUE(shown.contains("ca-app-pub-1~unlisted")); // not listed by the account: its id
     EXPECT_FALSE(shown.contains("Idle Game"));
     EXPECT_FALSE(shown.contains("Alpha"));
-    EXPECT_FALSE(page.setupCard());
+    EXPECT_FALSE(findNamed<QWidget>(page, "installsSetupCard"));
 
-    page.render(std::make_shared<const Metrics>(snapshotOf({app("a", "Alpha")}), Range::d28), true);
-    EXPECT_FALSE(page.unlinked());
-    EXPECT_TRUE(page.setupCard());
+    page.showMetrics(std::make_shared<const Metrics>(snapshotOf({app("a", "Alpha")}), Range::d28), true);
+    EXPECT_FALSE(findNamed<QWidget>(page, "unlinkedRevenue"));
+    EXPECT_TRUE(findNamed<QWidget>(page, "installsSetupCard"));
 }
 
 TEST(BucketEditor, AddsWhatLooksLikeAReportsBucketOnce) {
-    L10n::setLang(AppLang::en);
+    const ScopedLang lang(AppLang::en);
     struct Case {
         std::vector<std::string> saved;
         QString typed;
@@ -75,10 +77,11 @@ TEST(BucketEditor, AddsWhatLooksLikeAReportsBucketOnce) {
         std::optional<std::vector<std::string>> got;
         BucketEditor editor(
             c.saved, [&](std::vector<std::string> list) { got = std::move(list); }, true);
-        editor.input()->setText(c.typed);
-        emit editor.input()->returnPressed(); // Enter adds as the button does
+        auto* input = named<QLineEdit>(editor, "bucketInput");
+        input->setText(c.typed);
+        emit input->returnPressed(); // Enter adds as the button does
         EXPECT_EQ(got, c.handedOn) << c.typed.toStdString();
-        EXPECT_EQ(editor.error()->text(), c.error) << c.typed.toStdString();
-        EXPECT_EQ(editor.input()->text(), c.handedOn ? QString() : c.typed); // refused text stays to be fixed
+        EXPECT_EQ(named<QLabel>(editor, "bucketError")->text(), c.error) << c.typed.toStdString();
+        EXPECT_EQ(input->text(), c.handedOn ? QString() : c.typed); // refused text stays to be fixed
     }
 }

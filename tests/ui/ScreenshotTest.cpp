@@ -4,13 +4,12 @@
 #include "ui/overview/OverviewPage.h"
 #include "ui/artwork/PlatformBadge.h"
 #include "ui/shell/Root.h"
+#include "ui/Named.h"
 #include "ui/SandboxDashboard.h"
 #include "ui/shell/Shell.h"
-#include "ui/shell/Sidebar.h"
 #include "ui/shell/TallymereApp.h"
 #include "ui/theme/Theme.h"
-#include "ui/shell/TopBar.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +39,7 @@ void settleImages() {
 }
 
 struct Shown {
+    const ScopedLang restore{L10n::lang()}; // the dashboard takes the language of its settings
     SandboxDashboard dashboard;
     TallymereApp window;
     // `prepare` may make the sandbox misbehave before the first refresh.
@@ -52,7 +52,9 @@ struct Shown {
         dashboard.start();
         settleImages();
     }
-    Shell& shell() { return *qobject_cast<Shell*>(window.root()->currentWidget()); }
+    Shell& shell() {
+        return *qobject_cast<Shell*>(qobject_cast<Root*>(window.centralWidget())->currentWidget());
+    }
 };
 } // namespace
 
@@ -61,29 +63,32 @@ TEST(Screens, OverviewInBothViewsAndLanguages) {
         Shown s(std::string("{") + kBuckets + R"(,"language":")" + lang + R"("})", 12,
                 UpdateInfo{"1.3.0", "https://example.invalid/Tallymere-1.3.0.exe"});
         Shell& shell = s.shell();
-        ASSERT_TRUE(shell.showsFrame());
-        ASSERT_TRUE(shell.overview());
-        EXPECT_EQ(shell.overview()->table()->shown().size(), 12u);
+        ASSERT_TRUE(named<QWidget>(shell, "frame")->isVisibleTo(&shell));
+        OverviewPage* overview = findNamed<OverviewPage>(shell, "overview");
+        ASSERT_TRUE(overview);
+        AppTable* table = named<AppTable>(*overview, "appTable");
+        EXPECT_EQ(table->shown().size(), 12u);
         save(s.window.grab(), QStringLiteral("overview-cards-%1").arg(lang));
 
-        shell.overview()->table()->setCardsView(false);
+        table->setCardsView(false);
         settleImages();
         save(s.window.grab(), QStringLiteral("overview-table-%1").arg(lang));
 
         // Scrolled down to the table's end, the unlinked AdMob earnings and the footnote.
-        shell.overview()->verticalScrollBar()->setValue(shell.overview()->verticalScrollBar()->maximum());
+        overview->verticalScrollBar()->setValue(overview->verticalScrollBar()->maximum());
         settleImages();
         save(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
     }
-    L10n::setLang(AppLang::en);
 }
 
 TEST(Screens, EmptySnapshotAndInstallSetUp) {
     Shown s(R"({"language":"en"})", 0);
     Shell& shell = s.shell();
-    ASSERT_TRUE(shell.showsFrame());
-    EXPECT_TRUE(shell.overview()->table()->shown().empty());
-    EXPECT_TRUE(shell.overview()->setupCard());
+    ASSERT_TRUE(named<QWidget>(shell, "frame")->isVisibleTo(&shell));
+    OverviewPage* overview = findNamed<OverviewPage>(shell, "overview");
+    ASSERT_TRUE(overview);
+    EXPECT_TRUE(named<AppTable>(*overview, "appTable")->shown().empty());
+    EXPECT_TRUE(findNamed<QWidget>(*overview, "installsSetupCard"));
     save(s.window.grab(), QStringLiteral("overview-empty-en"));
 }
 
@@ -98,7 +103,7 @@ TEST(Screens, ErrorsDialogOverTheShell) {
             {.pathPrefix = "/v1beta1/apps/" + second + "/errorIssues:search", .status = 403, .times = -1});
     });
     Shell& shell = s.shell();
-    QToolButton* errors = shell.topBar()->errorsButton();
+    QToolButton* errors = named<QToolButton>(shell, "errorsButton");
     ASSERT_TRUE(errors->isVisible());
     EXPECT_EQ(s.dashboard.controller->state().snapshot->errors.size(), 2u);
     EXPECT_EQ(errors->toolTip(), "2 sources failed");
@@ -120,10 +125,10 @@ TEST(Screens, ErrorsDialogOverTheShell) {
 TEST(Screens, SidebarSearchAndAppPage) {
     Shown s(std::string("{") + kBuckets + R"(,"language":"en"})");
     Shell& shell = s.shell();
-    shell.sidebar()->search()->setText("a");
+    named<QLineEdit>(shell, "appSearch")->setText("a");
     shell.open(s.dashboard.controller->state().snapshot->apps[0].app.packageName);
     settleImages();
-    EXPECT_FALSE(shell.overview());
+    EXPECT_FALSE(findNamed<OverviewPage>(shell, "overview"));
     save(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
 }
 

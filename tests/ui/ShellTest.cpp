@@ -5,8 +5,10 @@
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/StateController.h"
 #include "ui/shell/TopBar.h"
+#include "ui/ModelCheck.h"
+#include "ui/Named.h"
 #include "ui/UiData.h"
-#include "core/l10n.h"
+#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,11 +20,16 @@
 using namespace ui_data;
 
 namespace {
+const SidebarModel& modelOf(const QWidget& sidebar) {
+    return *qobject_cast<const SidebarModel*>(named<QListView>(sidebar, "appList")->model());
+}
+
 // What the sidebar's list shows: headers as "#status count", apps by package name.
 std::vector<std::string> listed(const Sidebar& s) {
+    const SidebarModel& model = modelOf(s);
     std::vector<std::string> out;
-    for (int i = 0; i < s.model().rowCount(); ++i) {
-        const auto& r = s.model().row(i);
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const auto& r = model.row(i);
         out.push_back(r.header ? "#" + std::string(appStatusName(r.status)) + " " + std::to_string(r.count)
                                : r.app->app.packageName);
     }
@@ -30,13 +37,14 @@ std::vector<std::string> listed(const Sidebar& s) {
 }
 
 struct ShellFixture : ::testing::Test {
+    ScopedLang lang{AppLang::en};
     StateController controller;
     std::unique_ptr<Shell> shell;
 
-    ShellFixture() { L10n::setLang(AppLang::en); }
     Shell& show(Snapshot s, Settings settings = {}) {
         controller.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
         shell = std::make_unique<Shell>(controller);
+        checkModel(named<QListView>(*shell, "appList")->model());
         shell->resize(1280, 820);
         shell->show();
         return *shell;
@@ -47,13 +55,15 @@ struct ShellFixture : ::testing::Test {
 TEST_F(ShellFixture, BeforeTheFirstSnapshotOnlyTheFirstFetchIsShown) {
     controller.set({.phase = Phase::ready});
     Shell s(controller);
-    EXPECT_FALSE(s.showsFrame());
+    checkModel(named<QListView>(s, "appList")->model());
+    QWidget* frame = named<QWidget>(s, "frame");
+    EXPECT_FALSE(frame->isVisibleTo(&s));
     const auto texts = s.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) {
         return l->isVisibleTo(l->window()) && l->text() == "Fetching your data for the first time…";
     }));
     controller.set({.snapshot = snapshotOf({})});
-    EXPECT_TRUE(s.showsFrame());
+    EXPECT_TRUE(frame->isVisibleTo(&s));
 }
 
 TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) {
@@ -64,7 +74,8 @@ TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) 
                     app("c.draft", "Gamma", AppStatus::draft), app("d.unknown", "Delta", AppStatus::unknown),
                     app("e.live", "Epsilon"), app("f.testing", "Zeta", AppStatus::testing)}),
         settings);
-    Sidebar& bar = *s.sidebar();
+    Sidebar& bar = *named<Sidebar>(s, "sidebar");
+    QLineEdit* search = named<QLineEdit>(bar, "appSearch");
     // A live app stays live whatever its mark; draft and unknown start collapsed.
     EXPECT_EQ(listed(bar),
               (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "a.live", "e.live",
@@ -75,12 +86,12 @@ TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) 
                                                      "f.testing", "#draft 1", "c.draft", "#unknown 1"}));
 
     // A query expands every group with a match; toggles made meanwhile show once it is cleared.
-    bar.search()->setText("  E ");
+    search->setText("  E ");
     EXPECT_EQ(listed(bar),
               (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "a.live", "e.live",
                                         "#testing 1", "f.testing", "#unknown 1", "d.unknown"}));
     bar.toggle(AppStatus::testing);
-    bar.search()->clear();
+    search->clear();
     EXPECT_EQ(listed(bar), (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "#testing 1",
                                                      "#draft 1", "c.draft", "#unknown 1"}));
 }
@@ -90,7 +101,7 @@ TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {
     ios.app.platform = StorePlatform::ios;
     ios.app.bundleId = "com.acme.sky";
     Shell& s = show(snapshotOf({app("com.acme.notes", "Notes"), ios}));
-    Sidebar& bar = *s.sidebar();
+    const Sidebar& bar = *named<Sidebar>(s, "sidebar");
     const std::vector<std::pair<QString, std::vector<std::string>>> cases = {
         {"NOTES", {"#live 1", "com.acme.notes"}},
         {"acme", {"#live 1", "com.acme.notes"}},
@@ -98,9 +109,9 @@ TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {
         {"sky", {}},
     };
     for (const auto& [query, expected] : cases) {
-        bar.search()->setText(query);
+        named<QLineEdit>(bar, "appSearch")->setText(query);
         EXPECT_EQ(listed(bar), expected) << query.toStdString();
-        EXPECT_EQ(bar.list()->isVisibleTo(&bar), !expected.empty());
+        EXPECT_EQ(named<QListView>(bar, "appList")->isVisibleTo(&bar), !expected.empty());
     }
 }
 
@@ -117,7 +128,7 @@ TEST_F(ShellFixture, WarningTriangleStartsExactlyAtPlaysThresholds) {
         apps.push_back(withRates(app("app" + std::to_string(i), "App " + std::to_string(i)), cases[i].crash,
                                  cases[i].anr));
     Shell& s = show(snapshotOf(apps));
-    const SidebarModel& model = s.sidebar()->model();
+    const SidebarModel& model = modelOf(s);
     for (int row = 1; row < model.rowCount(); ++row) {
         const std::size_t i = std::stoul(model.row(row).app->app.packageName.substr(3));
         EXPECT_EQ(model.row(row).warning, cases[i].warned) << i;
@@ -136,11 +147,11 @@ TEST_F(ShellFixture, UnansweredPillCountsEveryStoredReviewAndExplainsItself) {
     }
     a.reviews = SharedList<Review>(reviews);
     Shell& s = show(snapshotOf({withRates(a, 0.02, std::nullopt)}));
-    const SidebarModel& model = s.sidebar()->model();
+    const SidebarModel& model = modelOf(s);
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.row(1).unanswered, 3);
 
-    QListView* list = s.sidebar()->list();
+    QListView* list = named<QListView>(s, "appList");
     const QRect item = list->visualRect(model.index(1));
     auto* delegate = static_cast<SidebarDelegate*>(list->itemDelegate());
     const auto marks = delegate->marks(item, 1);
@@ -152,26 +163,26 @@ TEST_F(ShellFixture, UnansweredPillCountsEveryStoredReviewAndExplainsItself) {
 TEST_F(ShellFixture, ErrorsButtonShowsTheNumberOfFailedSources) {
     Snapshot snap = snapshotOf({app("a", "Alpha")});
     Shell& s = show(snap);
-    QToolButton* errors = s.topBar()->errorsButton();
-    EXPECT_FALSE(errors->isVisibleTo(s.topBar()));
+    QToolButton* errors = named<QToolButton>(s, "errorsButton");
+    const TopBar* bar = named<TopBar>(s, "topBar");
+    EXPECT_FALSE(errors->isVisibleTo(bar));
 
     snap.errors = {{"Reviews · Alpha", "HTTP 500 — backend"}, {"AdMob", "Failed host lookup"}};
     controller.set({.snapshot = snap});
-    EXPECT_TRUE(errors->isVisibleTo(s.topBar()));
+    EXPECT_TRUE(errors->isVisibleTo(bar));
     EXPECT_EQ(errors->toolTip(), "2 sources failed");
     EXPECT_EQ(errors->accessibleName(), "2 sources failed");
 
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     StateController trController;
     trController.set({.phase = Phase::ready, .snapshot = snap});
     Shell turkish(trController);
-    EXPECT_EQ(turkish.topBar()->errorsButton()->toolTip(), "2 kaynak alınamadı");
-    L10n::setLang(AppLang::en);
+    EXPECT_EQ(named<QToolButton>(turkish, "errorsButton")->toolTip(), "2 kaynak alınamadı");
 }
 
 TEST_F(ShellFixture, RefreshButtonIsDisabledWithASpinnerWhileRefreshing) {
     Shell& s = show(snapshotOf({}));
-    QToolButton* refresh = s.topBar()->refreshButton();
+    QToolButton* refresh = named<QToolButton>(s, "refreshButton");
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->accessibleName(), "Refresh");
     controller.set({.refreshing = true});
@@ -184,18 +195,19 @@ TEST_F(ShellFixture, RefreshButtonIsDisabledWithASpinnerWhileRefreshing) {
 TEST_F(ShellFixture, AnOpenAppMissingFromTheSnapshotShowsTheOverviewUntilItReturns) {
     Snapshot with = snapshotOf({app("a", "Alpha"), app("b", "Beta")});
     Shell& s = show(with);
+    const QLabel* title = named<QLabel>(s, "pageTitle");
     s.open("b");
-    EXPECT_EQ(s.topBar()->title()->text(), "Beta");
-    EXPECT_EQ(s.topBar()->subtitle()->text(), "b");
-    EXPECT_FALSE(s.overview());
+    EXPECT_EQ(title->text(), "Beta");
+    EXPECT_EQ(named<QLabel>(s, "pageSubtitle")->text(), "b");
+    EXPECT_FALSE(findNamed<OverviewPage>(s, "overview"));
 
     controller.set({.snapshot = snapshotOf({app("a", "Alpha")})});
-    EXPECT_EQ(s.topBar()->title()->text(), "Overview");
-    EXPECT_TRUE(s.overview());
+    EXPECT_EQ(title->text(), "Overview");
+    EXPECT_TRUE(findNamed<OverviewPage>(s, "overview"));
     EXPECT_EQ(s.openApp(), "b");
 
     controller.set({.snapshot = with});
-    EXPECT_EQ(s.topBar()->title()->text(), "Beta");
+    EXPECT_EQ(title->text(), "Beta");
 }
 
 TEST_F(ShellFixture, EveryInteractiveControlHasAnAccessibleName) {

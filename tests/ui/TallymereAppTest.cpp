@@ -4,8 +4,8 @@
 #include "ui/shell/Shell.h"
 #include "store/SnapshotJson.h"
 #include "ui/shell/StartingPage.h"
-#include "ui/shell/TopBar.h"
-#include "core/l10n.h"
+#include "ui/Named.h"
+#include "support/ScopedLang.h"
 #include "state/ControllerFakes.h"
 
 #include <QApplication>
@@ -21,8 +21,12 @@ void shoot(QWidget& w, const char* name) {
     EXPECT_TRUE(w.grab().save(QStringLiteral(SCREENS_DIR "/%1.png").arg(name)));
 }
 
-template <class Page> Page* shown(TallymereApp& app) {
-    return qobject_cast<Page*>(app.root()->currentWidget());
+Root* rootOf(const TallymereApp& app) {
+    return qobject_cast<Root*>(app.centralWidget());
+}
+
+template <class Page> Page* shown(const TallymereApp& app) {
+    return qobject_cast<Page*>(rootOf(app)->currentWidget());
 }
 } // namespace
 
@@ -51,25 +55,25 @@ TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
 }
 
 TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) {
+    ScopedLang lang(L10n::lang());
     AppFixture f;
     auto& controller = f.make();
     TallymereApp app(controller);
     await(controller.start());
-    Root* root = app.root();
+    Root* root = rootOf(app);
     QWidget* shell = root->currentWidget();
     ASSERT_TRUE(qobject_cast<Shell*>(shell));
 
     await(controller.refresh());
-    EXPECT_EQ(app.root(), root);
+    EXPECT_EQ(rootOf(app), root);
     EXPECT_EQ(root->currentWidget(), shell);
 
     // The refresh reads the settings again; a new language rebuilds every screen in it.
     f.put("settings.json", R"({"language":"tr"})");
-    L10n::setLang(AppLang::tr);
+    lang.set(AppLang::tr);
     await(controller.refresh());
-    ASSERT_NE(app.root(), root);
-    auto* turkish = qobject_cast<Shell*>(app.root()->currentWidget());
+    ASSERT_NE(rootOf(app), root);
+    auto* turkish = shown<Shell>(app);
     ASSERT_TRUE(turkish);
-    EXPECT_EQ(turkish->topBar()->title()->text(), "Genel bakış");
-    L10n::setLang(AppLang::en);
+    EXPECT_EQ(named<QLabel>(*turkish, "pageTitle")->text(), "Genel bakış");
 }

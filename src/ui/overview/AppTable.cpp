@@ -28,6 +28,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(8);
     sortButton_ = new QToolButton(trailing);
+    sortButton_->setObjectName(QStringLiteral("sortButton"));
     sortButton_->setToolTip(tr2("Sırala", "Sort"));
     sortButton_->setAccessibleName(sortButton_->toolTip());
     sortButton_->setIcon(Icons::icon(Icon::sort, 18, Theme::grey));
@@ -71,6 +72,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
         new EmptyNote(tr2("Play Console'da uygulama bulunamadı.", "No apps found in Play Console."), content);
     column->addWidget(empty_);
     grid_ = new CardGrid(content);
+    grid_->setObjectName(QStringLiteral("cardGrid"));
     connect(grid_, &CardGrid::open, this, &AppTable::open);
     column->addWidget(grid_);
 
@@ -79,6 +81,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
     column->addWidget(header_);
     model_ = new AppRowsModel(this);
     rows_ = new QListView(content);
+    rows_->setObjectName(QStringLiteral("appRows"));
     rows_->setModel(model_);
     rows_->setItemDelegate(new AppRowDelegate(*model_, rows_));
     rows_->setUniformItemSizes(true);
@@ -168,7 +171,7 @@ std::vector<const AppData*> AppTable::shownApps(const Metrics& metrics, Sort sor
     return out;
 }
 
-void AppTable::render(std::shared_ptr<const Metrics> metrics) {
+void AppTable::showApps(std::shared_ptr<const Metrics> metrics) {
     metrics_ = std::move(metrics);
     refill();
 }
@@ -202,6 +205,7 @@ void AppTable::rebuildChips(std::optional<AppStatus> active) {
         ++counts[static_cast<std::size_t>(statusRank(metrics_->status(app)))];
 
     auto add = [this](FilterChip* chip, std::optional<AppStatus> status, bool selected) {
+        chip->setObjectName(QStringLiteral("filterChip"));
         chip->setChecked(selected);
         connect(chip, &QAbstractButton::clicked, this, [this, status] { tapChip(status); });
         chipFlow_->addWidget(chip);

@@ -24,7 +24,7 @@ class AppTable : public QWidget {
     Q_OBJECT
 public:
     explicit AppTable(QWidget* parent = nullptr);
-    void render(std::shared_ptr<const Metrics> metrics);
+    void showApps(std::shared_ptr<const Metrics> metrics);
 
     static QString sortLabel(Sort sort);
     // The stored filter while some app has that state, else none.
@@ -33,7 +33,6 @@ public:
     static std::vector<const AppData*> shownApps(const Metrics& metrics, Sort sort,
                                                  std::optional<AppStatus> filter);
 
-    Sort sort() const { return sort_; }
     std::optional<AppStatus> storedFilter() const { return filter_; }
     void setSort(Sort sort);
     void setCardsView(bool cards);
@@ -41,10 +40,6 @@ public:
     void tapChip(std::optional<AppStatus> status);
 
     const std::vector<const AppData*>& shown() const { return shown_; }
-    const std::vector<FilterChip*>& chips() const { return chips_; }
-    CardGrid* grid() const { return grid_; }
-    QListView* rows() const { return rows_; }
-    QToolButton* sortButton() const { return sortButton_; }
 
 signals:
     void open(const std::string& packageName);

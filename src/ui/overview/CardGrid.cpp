@@ -30,6 +30,7 @@ void CardGrid::setApps(const std::vector<const AppData*>& apps, std::shared_ptr<
             card->setData(*app, metrics);
         } else {
             card = new AppCard(*app, metrics, this);
+            card->setObjectName(QStringLiteral("appCard"));
             const std::string id = app->app.packageName;
             connect(card, &AppCard::clicked, this, [this, id] { emit open(id); });
         }

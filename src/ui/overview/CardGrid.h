@@ -24,8 +24,6 @@ public:
 
     static int columns(int width);
     static double cardWidth(int width);
-    // The shown cards in order.
-    const std::vector<AppCard*>& cards() const { return order_; }
 
 signals:
     void open(const std::string& packageName);

@@ -32,6 +32,7 @@ OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent) : Q
     column_->addWidget(new ::Panel(chart_, tr2("GÜNLÜK KAZANÇ", "DAILY EARNINGS")));
 
     table_ = new AppTable(content);
+    table_->setObjectName(QStringLiteral("appTable"));
     connect(table_, &AppTable::open, this, &OverviewPage::open);
     column_->addWidget(table_);
 
@@ -57,14 +58,15 @@ std::optional<double> OverviewPage::change(double current, double previous) {
     return (current - previous) / previous;
 }
 
-void OverviewPage::render(std::shared_ptr<const Metrics> metrics, bool noBuckets) {
+void OverviewPage::showMetrics(std::shared_ptr<const Metrics> metrics, bool noBuckets) {
     const Metrics& m = *metrics;
     currency_ = m.snapshot().currency;
-    renderKpis(m);
+    showKpis(m);
     chart_->setPoints(m.dailyEarnings());
 
     if (noBuckets && !setupCard_) {
         setupCard_ = new InstallsSetupCard(controller_, widget());
+        setupCard_->setObjectName(QStringLiteral("installsSetupCard"));
         column_->insertWidget(column_->indexOf(table_), setupCard_);
     } else if (!noBuckets && setupCard_) {
         // Later: the card's own editor may still be on the stack that saved the bucket.
@@ -72,11 +74,11 @@ void OverviewPage::render(std::shared_ptr<const Metrics> metrics, bool noBuckets
         setupCard_->deleteLater();
         setupCard_ = nullptr;
     }
-    table_->render(metrics);
-    renderUnlinked(m);
+    table_->showApps(metrics);
+    showUnlinked(m);
 }
 
-void OverviewPage::renderKpis(const Metrics& m) {
+void OverviewPage::showKpis(const Metrics& m) {
     const RevenueTotals t = m.totals();
     const RevenueTotals prev = m.previousTotals();
     const std::string& cur = m.snapshot().currency;
@@ -109,7 +111,7 @@ void OverviewPage::renderKpis(const Metrics& m) {
     }
 }
 
-void OverviewPage::renderUnlinked(const Metrics& m) {
+void OverviewPage::showUnlinked(const Metrics& m) {
     delete unlinked_;
     unlinked_ = nullptr;
     auto* lines = new QWidget;
@@ -140,5 +142,6 @@ void OverviewPage::renderUnlinked(const Metrics& m) {
     }
     unlinked_ = new ::Panel(
         lines, tr2("PLAY UYGULAMASIYLA EŞLEŞMEYEN ADMOB GELİRİ", "ADMOB REVENUE NOT MATCHED TO A STORE APP"));
+    unlinked_->setObjectName(QStringLiteral("unlinkedRevenue"));
     column_->insertWidget(column_->indexOf(table_) + 1, unlinked_);
 }

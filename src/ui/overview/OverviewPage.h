@@ -21,21 +21,17 @@ class OverviewPage : public QScrollArea {
 public:
     explicit OverviewPage(DashboardController& controller, QWidget* parent = nullptr);
     // `noBuckets`: no install reports bucket is saved, so the set-up card is shown.
-    void render(std::shared_ptr<const Metrics> metrics, bool noBuckets);
+    void showMetrics(std::shared_ptr<const Metrics> metrics, bool noBuckets);
 
     // Relative change against the previous value; none when that is 0.
     static std::optional<double> change(double current, double previous);
-
-    AppTable* table() const { return table_; }
-    InstallsSetupCard* setupCard() const { return setupCard_; }
-    QWidget* unlinked() const { return unlinked_; }
 
 signals:
     void open(const std::string& packageName);
 
 private:
-    void renderKpis(const Metrics& m);
-    void renderUnlinked(const Metrics& m);
+    void showKpis(const Metrics& m);
+    void showUnlinked(const Metrics& m);
 
     DashboardController& controller_;
     QVBoxLayout* column_;

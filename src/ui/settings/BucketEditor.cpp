@@ -66,11 +66,13 @@ BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool
     auto* field = new QVBoxLayout;
     field->setSpacing(4);
     input_ = new QLineEdit(this);
+    input_->setObjectName(QStringLiteral("bucketInput"));
     input_->setPlaceholderText(QStringLiteral("gs://pubsite_prod_rev_…/stats/installs/"));
     input_->setAccessibleName(tr2("Rapor deposu adresi", "Reports bucket address"));
     connect(input_, &QLineEdit::returnPressed, this, &BucketEditor::add);
     field->addWidget(input_);
     error_ = textLabel({}, 12, Theme::red);
+    error_->setObjectName(QStringLiteral("bucketError"));
     error_->setWordWrap(true);
     error_->setMaximumHeight(error_->fontMetrics().lineSpacing() * 2 + 2);
     error_->hide();

@@ -18,8 +18,6 @@ public:
 
     // Checks the typed address and hands on the extended list.
     void add();
-    QLineEdit* input() const { return input_; }
-    QLabel* error() const { return error_; }
 
 private:
     std::vector<std::string> buckets_;

@@ -22,11 +22,11 @@ SetupScreen::SetupScreen(DashboardController& controller, QWidget* parent)
     message_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::red.name()));
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addStretch();
-    connect(&controller_, &DashboardController::stateChanged, this, &SetupScreen::render);
-    render();
+    connect(&controller_, &DashboardController::stateChanged, this, &SetupScreen::showState);
+    showState();
 }
 
-void SetupScreen::render() {
+void SetupScreen::showState() {
     const auto& s = controller_.state();
     switch (s.phase) {
     case Phase::needsClient:

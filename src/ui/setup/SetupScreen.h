@@ -12,7 +12,7 @@ public:
     explicit SetupScreen(DashboardController& controller, QWidget* parent = nullptr);
 
 private:
-    void render();
+    void showState();
     DashboardController& controller_;
     QLabel* step_;
     QLabel* message_;

@@ -11,7 +11,6 @@ class Root : public QStackedWidget {
     Q_OBJECT
 public:
     explicit Root(DashboardController& controller, QWidget* parent = nullptr);
-    Phase shownPhase() const { return phase_; }
 
 private:
     void showPhase(Phase phase);

@@ -64,16 +64,19 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     stack_->addWidget(firstFetch_);
 
     frame_ = new QWidget(this);
+    frame_->setObjectName(QStringLiteral("frame"));
     auto* row = new QHBoxLayout(frame_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     sidebar_ = new Sidebar(frame_);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
     connect(sidebar_, &Sidebar::open, this, &Shell::open);
     row->addWidget(sidebar_);
     row->addWidget(divider(true, frame_));
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     topBar_ = new TopBar(frame_);
+    topBar_->setObjectName(QStringLiteral("topBar"));
     connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
     connect(topBar_, &TopBar::refreshRequested, this, [this] { controller_.refresh(); });
     connect(topBar_, &TopBar::exportRequested, this,
@@ -88,22 +91,18 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
 
-    connect(&controller_, &DashboardController::stateChanged, this, &Shell::render);
-    render();
-}
-
-bool Shell::showsFrame() const {
-    return stack_->currentWidget() == frame_;
+    connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
+    showState();
 }
 
 void Shell::open(std::optional<std::string> packageName) {
     openApp_ = std::move(packageName);
-    render();
+    showState();
 }
 
 void Shell::setPeriod(Range period) {
     period_ = period;
-    render();
+    showState();
 }
 
 void Shell::showPage(QWidget* page) {
@@ -117,7 +116,7 @@ void Shell::showPage(QWidget* page) {
     pageBox_->addWidget(page_);
 }
 
-void Shell::render() {
+void Shell::showState() {
     const DashboardState& s = controller_.state();
     if (!s.snapshot) {
         stack_->setCurrentWidget(firstFetch_);
@@ -133,16 +132,17 @@ void Shell::render() {
                 break;
             }
 
-    sidebar_->render(metrics, openApp ? openApp_ : std::nullopt, s.update);
-    topBar_->render(openApp, s, period_);
+    sidebar_->showApps(metrics, openApp ? openApp_ : std::nullopt, s.update);
+    topBar_->showState(openApp, s, period_);
     if (!openApp) {
         if (!overview_) {
             overview_ = new OverviewPage(controller_, frame_);
+            overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             showPage(overview_);
             pageApp_.reset();
         }
-        overview_->render(metrics, s.settings.buckets.empty());
+        overview_->showMetrics(metrics, s.settings.buckets.empty());
     } else if (pageApp_ != openApp->app.packageName) {
         overview_ = nullptr;
         pageApp_ = openApp->app.packageName;

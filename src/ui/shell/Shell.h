@@ -24,18 +24,10 @@ public:
     // Makes the app with that id the open one; none returns to the overview.
     void open(std::optional<std::string> packageName);
     void setPeriod(Range period);
-    Range period() const { return period_; }
     const std::optional<std::string>& openApp() const { return openApp_; }
 
-    Sidebar* sidebar() const { return sidebar_; }
-    TopBar* topBar() const { return topBar_; }
-    // The overview while it is shown, else null.
-    OverviewPage* overview() const { return overview_; }
-    // Whether the frame (not the first-fetch placeholder) is shown.
-    bool showsFrame() const;
-
 private:
-    void render();
+    void showState();
     void showPage(QWidget* page);
 
     DashboardController& controller_;

@@ -82,6 +82,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     column_->addWidget(overview_);
 
     search_ = new QLineEdit(top);
+    search_->setObjectName(QStringLiteral("appSearch"));
     search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
     search_->setAccessibleName(search_->placeholderText());
     search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
@@ -104,6 +105,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     outer->addLayout(body, 1);
 
     list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("appList"));
     list_->setModel(&model_);
     list_->setItemDelegate(new SidebarDelegate(model_, list_));
     list_->setFrameShape(QFrame::NoFrame);
@@ -125,8 +127,8 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     body->addWidget(noMatches_, 1);
 }
 
-void Sidebar::render(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
-                     const std::optional<UpdateInfo>& update) {
+void Sidebar::showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
+                       const std::optional<UpdateInfo>& update) {
     metrics_ = std::move(metrics);
     openId_ = std::move(openId);
     overview_->setChecked(!openId_);

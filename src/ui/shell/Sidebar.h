@@ -25,12 +25,9 @@ public:
 
     explicit Sidebar(QWidget* parent = nullptr);
     // `openId` is the open app, only when the snapshot holds it.
-    void render(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
-                const std::optional<UpdateInfo>& update);
+    void showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
+                  const std::optional<UpdateInfo>& update);
 
-    const SidebarModel& model() const { return model_; }
-    QLineEdit* search() const { return search_; }
-    QListView* list() const { return list_; }
     void toggle(AppStatus status);
 
 signals:

@@ -19,6 +19,5 @@ TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent) : Q
 
 void TallymereApp::rebuild() {
     language_ = controller_.state().settings.language;
-    root_ = new Root(controller_, this);
-    setCentralWidget(root_); // deletes the previous tree
+    setCentralWidget(new Root(controller_, this)); // deletes the previous tree
 }

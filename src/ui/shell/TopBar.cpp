@@ -60,8 +60,10 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     title_ = textLabel({}, 20, Theme::text, QFont::Bold, this);
+    title_->setObjectName(QStringLiteral("pageTitle"));
     title_->setMinimumWidth(40);
     subtitle_ = textLabel({}, 12, Theme::grey, QFont::Normal, this);
+    subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     names->addWidget(title_);
     names->addWidget(subtitle_);
@@ -75,6 +77,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(periods_);
 
     auto* errors = new ErrorsButton(this);
+    errors->setObjectName(QStringLiteral("errorsButton"));
     errors->setIcon(Icons::icon(Icon::error, 22, Theme::amber));
     errors->setIconSize({22, 22});
     errors->setFixedSize(42, 38);
@@ -95,6 +98,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     row->addLayout(updated);
 
     refresh_ = button(Icon::refresh, tr2("Yenile", "Refresh"));
+    refresh_->setObjectName(QStringLiteral("refreshButton"));
     spinner_ = new Spinner(18, refresh_);
     spinner_->move((refresh_->width() - 18) / 2, (refresh_->height() - 18) / 2);
     spinner_->hide();
@@ -119,7 +123,7 @@ QToolButton* TopBar::button(Icon icon, const QString& tooltip) {
     return b;
 }
 
-void TopBar::render(const AppData* openApp, const DashboardState& state, Range period) {
+void TopBar::showState(const AppData* openApp, const DashboardState& state, Range period) {
     icon_->setVisible(openApp != nullptr);
     if (openApp) icon_->setApp(*openApp);
     title_->setText(openApp ? qs(openApp->app.title) : tr2("Genel bakış", "Overview"));

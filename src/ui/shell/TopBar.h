@@ -19,15 +19,10 @@ class TopBar : public QWidget {
 public:
     explicit TopBar(QWidget* parent = nullptr);
     // `openApp` is the app whose page is shown, or null on the overview.
-    void render(const AppData* openApp, const DashboardState& state, Range period);
+    void showState(const AppData* openApp, const DashboardState& state, Range period);
 
     // Opens the dialog of failed sources over the window.
     ErrorsDialog* showErrors(const OrderedMap<std::string>& errors);
-
-    QToolButton* errorsButton() const { return errors_; }
-    QToolButton* refreshButton() const { return refresh_; }
-    QLabel* title() const { return title_; }
-    QLabel* subtitle() const { return subtitle_; }
 
 signals:
     void periodChosen(Range period);
