@@ -11,7 +11,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run() {
   for t in tests_units tests_state tests_integration; do
-    "build-asan/tests/$t" --gtest_brief=1 || return 1
+    "build-asan/$t" --gtest_brief=1 || return 1
   done
 }
 export -f run

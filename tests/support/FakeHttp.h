@@ -22,7 +22,7 @@ class FakeHttp : public HttpClient {
 public:
     FakeHttp() = default;
     // Counts into `closes`, so a client handed over and dropped still reports its closes.
-    explicit FakeHttp(std::shared_ptr<int> closes) : closes(std::move(closes)) {}
+    explicit FakeHttp(std::shared_ptr<int> closeCount) : closes(std::move(closeCount)) {}
 
     void on(const std::string& route, HttpResponse answer) { routes_[route].push_back(std::move(answer)); }
 
