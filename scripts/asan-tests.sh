@@ -7,7 +7,7 @@ scripts/deps.sh
 [ -f build-asan/build.ninja ] || cmake --preset asan
 cmake --build --preset asan --target tests_units tests_state tests_integration
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run() {
   for t in tests_units tests_state tests_integration; do

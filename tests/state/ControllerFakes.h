@@ -4,30 +4,13 @@
 #include "state/DashboardController.h"
 #include "core/Errors.h"
 #include "support/FakeHttp.h"
+#include "support/Gate.h"
 #include "support/PlainProtection.h"
 #include "store/SnapshotJson.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
-
-// Holds a fake operation until the test lets it go on.
-struct Gate {
-    QTimer timer;
-    bool opened = true;
-
-    void close() { opened = false; }
-    void open() {
-        opened = true;
-        timer.setSingleShot(true);
-        timer.start(0);
-    }
-    QCoro::Task<> pass() {
-        if (!opened) co_await qCoro(&timer, &QTimer::timeout);
-    }
-};
 
 struct FakeAuth : Auth {
     using Auth::Auth;

@@ -160,7 +160,7 @@ TEST(SnapshotJson, TextsThatAreNotUtf8StillWriteAReadableFile) {
     s.errors = {{"Reviews · Notes", "HTTP 502 \xC5"}, {"App Store", "caf\xE9"}};
     const std::string text = SnapshotJson::write(s);
     const auto back = SnapshotJson::read(text);
-    ASSERT_TRUE(back);
+    ASSERT_TRUE(back) << text.substr(text.find("\"err\""));
     EXPECT_EQ(back->errors, (OrderedMap<std::string>{{"Reviews · Notes", "HTTP 502 \uFFFD"}, {"App Store", "caf\uFFFD"}}));
 }
 
