@@ -88,18 +88,18 @@ TEST(Commands, SignOutKeepsTheFiguresAndRepliesThenFail) {
 
 TEST(Commands, SetBucketsTrimsSavesAndRefreshesOnce) {
     Commands s;
-    s.sandbox.resetRequestCounts();
+    s.sandbox.requests().reset();
     await(s.controller->setBuckets({" pubsite_prod_111 ", "", "  ", "pubsite_prod_222", "pubsite_prod_111"}));
     const std::vector<std::string> expected{"pubsite_prod_111", "pubsite_prod_222", "pubsite_prod_111"};
     EXPECT_EQ(s.storedSettings().buckets, expected);
     EXPECT_EQ(s.controller->state().settings.buckets, expected);
-    EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 1);
+    EXPECT_EQ(s.sandbox.requests().count("/v1beta1/apps:search"), 1);
     EXPECT_FALSE(s.controller->state().refreshing);
 }
 
 TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
     Commands s;
-    s.sandbox.resetRequestCounts();
+    s.sandbox.requests().reset();
     await(s.controller->setStatusOverride("com.a", AppStatus::rejected));
     await(s.controller->setStatusOverride("com.b", AppStatus::live));
     ASSERT_EQ(s.storedSettings().overrides.size(), 2u);
@@ -118,7 +118,7 @@ TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
     EXPECT_EQ(s.controller->state().settings, stored);
     EXPECT_TRUE(L10n::isTr());
     L10n::setLang(AppLang::en);
-    EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 0);
+    EXPECT_EQ(s.sandbox.requests().count("/v1beta1/apps:search"), 0);
 }
 
 TEST(Commands, ImportingAClientFile) {
@@ -174,13 +174,13 @@ TEST(Commands, ConnectingAnAppStoreKey) {
     EXPECT_EQ(await(s.controller->connectAppStore(unreadable)), "Couldn't read the .p8 file (not PEM).");
     EXPECT_EQ(*s.files.tryReadNow("asc.json"), stored);
 
-    s.sandbox.addFault(
+    s.sandbox.faults().add(
         {.pathPrefix = "/v1/apps", .status = 500, .body = R"({"errors":[{"detail":"down"}]})"});
     const auto failed = await(s.controller->connectAppStore(credentialsOf(good)));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->rfind("App Store Connect HTTP 500: ", 0), 0u) << *failed;
-    s.sandbox.clearFaults();
-    s.sandbox.addFault({.pathPrefix = "/v1/apps", .drop = true});
+    s.sandbox.faults().clear();
+    s.sandbox.faults().add({.pathPrefix = "/v1/apps", .drop = true});
     const auto unreachable = await(s.controller->connectAppStore(credentialsOf(good)));
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->rfind("Couldn't reach App Store Connect. (", 0), 0u) << *unreachable;

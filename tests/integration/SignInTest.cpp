@@ -75,7 +75,7 @@ TEST(Restore, AcceptedRejectedAndOffline) {
         f.storeRefreshToken();
         auto client = await(f.auth->restore());
         EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-        EXPECT_EQ(f.sandbox.requestCount("/token"), 1);
+        EXPECT_EQ(f.sandbox.requests().count("/token"), 1);
     }
     {
         SandboxFixture f;
@@ -104,7 +104,7 @@ TEST(Restore, AcceptedRejectedAndOffline) {
         SandboxFixture f;
         f.importClient();
         f.storeRefreshToken();
-        f.sandbox.addFault({.pathPrefix = "/token", .status = 503, .times = 1});
+        f.sandbox.faults().add({.pathPrefix = "/token", .status = 503, .times = 1});
         EXPECT_THROW(await(f.auth->restore()), OAuthError);
         EXPECT_TRUE(f.auth->hasToken()); // a failing server has not refused the token
     }
@@ -117,14 +117,14 @@ TEST(Restore, ExpiredAccessTokenIsRenewedInTheMiddleOfASession) {
     auto client = await(f.auth->restore());
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-    EXPECT_EQ(f.sandbox.requestCount("/token"), 1);
+    EXPECT_EQ(f.sandbox.requests().count("/token"), 1);
 
     f.sandbox.expireAllAccessTokens();
     f.clockShift = 3600LL * 1'000'000;
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-    EXPECT_EQ(f.sandbox.requestCount("/token"), 2);
+    EXPECT_EQ(f.sandbox.requests().count("/token"), 2);
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-    EXPECT_EQ(f.sandbox.requestCount("/token"), 2);
+    EXPECT_EQ(f.sandbox.requests().count("/token"), 2);
 }
 
 TEST(ClientImport, StoresOnlyTheIdentity) {

@@ -29,7 +29,7 @@ TEST(StartUp, RestoresTheSignInAndRefreshes) {
     EXPECT_FALSE(c.state().message);
     EXPECT_TRUE(c.hasClient());
     EXPECT_EQ(s.repo->refreshes, 1);
-    EXPECT_EQ(s.sandbox.requestCount("/token"), 1);
+    EXPECT_EQ(s.sandbox.requests().count("/token"), 1);
     await(c.close());
 }
 

@@ -35,10 +35,10 @@ TEST(UpdateCheck, ManifestCases) {
         {"too slow",
          [&] {
              sandbox.setManifestStatus(200);
-             sandbox.addFault({.pathPrefix = "/tallymere/", .delayMs = 1500});
+             sandbox.faults().add({.pathPrefix = "/tallymere/", .delayMs = 1500});
          },
          std::nullopt},
-        {"dropped", [&] { sandbox.addFault({.pathPrefix = "/tallymere/", .drop = true}); }, std::nullopt},
+        {"dropped", [&] { sandbox.faults().add({.pathPrefix = "/tallymere/", .drop = true}); }, std::nullopt},
     };
     for (const auto& c : cases) {
         c.arrange();

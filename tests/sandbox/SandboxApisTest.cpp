@@ -235,12 +235,12 @@ TEST_F(SandboxApisTest, ConsoleAndStorePageTellEachAppState) {
     }
     EXPECT_EQ(sandbox.openEdits(), 0);
 
-    sandbox.suspend(kLive);
+    sandbox.catalog().suspend(kLive);
     EXPECT_EQ(post(publisher(kLive) + "/edits", "{}")->status, 403);
     EXPECT_EQ(cli().Get("/store/apps/details?id=" + kLive + "&hl=en")->status, 404);
     sandbox.setStorePageStatus(kLive, 503);
     EXPECT_EQ(cli().Get("/store/apps/details?id=" + kLive + "&hl=en")->status, 503);
-    sandbox.suspend("com.example.transitbuddy", false);
+    sandbox.catalog().suspend("com.example.transitbuddy", false);
     EXPECT_EQ(post(publisher("com.example.transitbuddy") + "/edits", "{}")->status, 200);
 }
 
@@ -367,11 +367,11 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
     } while (!pageToken.empty());
     ASSERT_TRUE(apps.count(Sandbox::unlinkedAdMobAppId()));
     EXPECT_FALSE(apps[Sandbox::unlinkedAdMobAppId()].contains("linkedAppInfo"));
-    const std::string linked = sandbox.profile(kLive).admobAppId;
+    const std::string linked = sandbox.catalog().profile(kLive).admobAppId;
     ASSERT_TRUE(apps.count(linked));
     EXPECT_EQ(apps[linked]["linkedAppInfo"].toObject()["appStoreId"].toString().toStdString(), kLive);
 
-    sandbox.setCurrency("EUR");
+    sandbox.catalog().setCurrency("EUR");
     const Day to = sandbox::today(), from = to - std::chrono::days(90);
     auto res = post("/v1/" + account + "/networkReport:generate",
                     "{\"reportSpec\":{\"dateRange\":{\"startDate\":" + dayJson(from) +
@@ -437,12 +437,12 @@ TEST_F(SandboxApisTest, FaultsAndLatencyReachTheNewRoutes) {
                                  publisher(kLive) + "/reviews", "/v1/accounts"};
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
-        sandbox.addFault({.pathPrefix = path, .status = 503});
+        sandbox.faults().add({.pathPrefix = path, .status = 503});
         EXPECT_EQ(get(path)->status, 503);
         EXPECT_EQ(get(path)->status, 200);
     }
     using Clock = std::chrono::steady_clock;
-    sandbox.setLatency(200);
+    sandbox.requests().setLatency(200);
     const auto started = Clock::now();
     EXPECT_EQ(get("/v1/accounts")->status, 200);
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(190));
@@ -452,16 +452,16 @@ TEST(SandboxData, ManyAppsCycleThroughEveryStateAndRepeat) {
     Sandbox big(Sandbox::Options{.apps = 240});
     Sandbox again(Sandbox::Options{.apps = 240});
     std::map<sandbox::Release, int> states;
-    for (const auto& app : big.apps()) {
-        const auto& p = big.profile(app.packageName);
+    for (const auto& app : big.catalog().apps()) {
+        const auto& p = big.catalog().profile(app.packageName);
         ++states[p.release];
-        EXPECT_EQ(p.scale, again.profile(app.packageName).scale);
+        EXPECT_EQ(p.scale, again.catalog().profile(app.packageName).scale);
     }
     EXPECT_EQ(states.size(), 6u);
-    const auto& p = big.profile(big.apps()[200].packageName);
+    const auto& p = big.catalog().profile(big.catalog().apps()[200].packageName);
     const Day day = sandbox::today() - std::chrono::days(30);
     EXPECT_EQ(sandbox::installs(p, day).activeDeviceInstalls,
-              sandbox::installs(again.profile(p.packageName), day).activeDeviceInstalls);
+              sandbox::installs(again.catalog().profile(p.packageName), day).activeDeviceInstalls);
     EXPECT_EQ(sandbox::utf16le("Aé€😀"), std::string("\xFF\xFE"
                                                     "A\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE",
                                                     12));

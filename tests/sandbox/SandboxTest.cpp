@@ -145,9 +145,9 @@ TEST_F(SandboxTest, CodeFlowFromConsentToApiCall) {
     ASSERT_TRUE(appsAgain);
     EXPECT_EQ(appsAgain->status, 200);
 
-    EXPECT_EQ(sandbox.requestCount("/token"), 2);
-    EXPECT_EQ(sandbox.requestCount("/v1beta1/apps:search"), 2);
-    EXPECT_EQ(sandbox.requestCount("/o/oauth2/v2/auth"), 1);
+    EXPECT_EQ(sandbox.requests().count("/token"), 2);
+    EXPECT_EQ(sandbox.requests().count("/v1beta1/apps:search"), 2);
+    EXPECT_EQ(sandbox.requests().count("/o/oauth2/v2/auth"), 1);
 }
 
 TEST_F(SandboxTest, AuthorizationRequestIsChecked) {
@@ -365,9 +365,9 @@ TEST(SandboxPaging, ReturnsEveryAppOnce) {
     EXPECT_EQ(pages, 5);
     EXPECT_EQ(seen.size(), 30u);
     EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 30u);
-    ASSERT_EQ(sandbox.apps().size(), 30u);
+    ASSERT_EQ(sandbox.catalog().apps().size(), 30u);
     for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(seen[i], sandbox.apps()[i].packageName);
+        EXPECT_EQ(seen[i], sandbox.catalog().apps()[i].packageName);
 
     auto whole = json(searchApps(sandbox, token));
     EXPECT_EQ(whole["apps"].toArray().size(), 30);
@@ -379,7 +379,7 @@ TEST(SandboxPaging, ReturnsEveryAppOnce) {
 TEST_F(SandboxTest, FaultsMisbehaveAsToldThenStop) {
     struct Case {
         const char* name;
-        Sandbox::Fault fault;
+        sandbox::Fault fault;
         std::function<void(const httplib::Result&)> check;
     };
     const Case cases[] = {
@@ -412,34 +412,34 @@ TEST_F(SandboxTest, FaultsMisbehaveAsToldThenStop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sandbox.resetRequestCounts();
-        sandbox.addFault(c.fault);
+        sandbox.requests().reset();
+        sandbox.faults().add(c.fault);
         for (int i = 0; i < c.fault.times; ++i)
             c.check(manifest(sandbox));
         auto after = manifest(sandbox);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->status, 200);
         EXPECT_TRUE(json(after).contains("version"));
-        EXPECT_EQ(sandbox.requestCount("/tallymere/version.json"), c.fault.times + 1);
+        EXPECT_EQ(sandbox.requests().count("/tallymere/version.json"), c.fault.times + 1);
     }
 }
 
 TEST_F(SandboxTest, LastingFaultHoldsUntilClearedAndOnlyForItsPrefix) {
-    sandbox.addFault({.pathPrefix = "/tallymere/", .status = 500, .times = -1});
+    sandbox.faults().add({.pathPrefix = "/tallymere/", .status = 500, .times = -1});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(manifest(sandbox)->status, 500);
     EXPECT_EQ(searchApps(sandbox, "")->status, 401);
-    sandbox.clearFaults();
+    sandbox.faults().clear();
     EXPECT_EQ(manifest(sandbox)->status, 200);
 }
 
 TEST_F(SandboxTest, DelayDoesNotHoldUpOtherRequests) {
     using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
-    sandbox.addFault({.pathPrefix = "/tallymere/", .delayMs = 1000});
+    sandbox.faults().add({.pathPrefix = "/tallymere/", .delayMs = 1000});
     const auto started = Clock::now();
     auto slow = std::async(std::launch::async, [&] { return manifest(sandbox); });
-    while (sandbox.requestCount("/tallymere/version.json") == 0)
+    while (sandbox.requests().count("/tallymere/version.json") == 0)
         std::this_thread::sleep_for(milliseconds(5));
 
     const auto quickStart = Clock::now();
@@ -456,9 +456,9 @@ TEST(SandboxStop, DoesNotWaitOutDelays) {
     using Clock = std::chrono::steady_clock;
     Sandbox sandbox;
     ASSERT_TRUE(sandbox.start());
-    sandbox.addFault({.pathPrefix = "/", .delayMs = 60000});
+    sandbox.faults().add({.pathPrefix = "/", .delayMs = 60000});
     auto pending = std::async(std::launch::async, [&] { return manifest(sandbox); });
-    while (sandbox.requestCount("/tallymere/version.json") == 0)
+    while (sandbox.requests().count("/tallymere/version.json") == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto started = Clock::now();
     sandbox.stop();
@@ -487,7 +487,7 @@ TEST_F(SandboxTest, AdminInterfaceScriptsFaults) {
     ASSERT_TRUE(cleared);
     EXPECT_EQ(cleared->status, 200);
     EXPECT_EQ(manifest(sandbox)->status, 200);
-    EXPECT_EQ(sandbox.requestCount("/_sandbox/faults"), 0);
+    EXPECT_EQ(sandbox.requests().count("/_sandbox/faults"), 0);
 }
 
 TEST_F(SandboxTest, ManifestHooks) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sandbox/Catalog.h"
+#include "sandbox/FaultInjector.h"
+#include "sandbox/Monitor.h"
+#include "sandbox/Origin.h"
+#include "sandbox/RequestLog.h"
 #include "sandbox/SandboxData.h"
 
 struct evp_pkey_st; // OpenSSL's EVP_PKEY
@@ -29,23 +32,6 @@ public:
         bool autoApprove = false;
         int latencyMs = 0; // added before every API answer, for benchmarks
         int iosApps = 4;   // apps of the App Store Connect account
-    };
-
-    // Makes requests whose path starts with pathPrefix misbehave, `times` times (-1: until cleared).
-    struct Fault {
-        std::string pathPrefix;
-        int status = 0; // answer with this status and the API's error body (Google's or Apple's), or `body`
-        std::string body;
-        int delayMs = 0;        // wait before answering (alone: then answer normally)
-        bool malformed = false; // 200 with a body that is not JSON
-        bool drop = false;      // close the connection halfway through the body
-        int times = 1;
-    };
-
-    // An app the signed-in account can see in Play.
-    struct App {
-        std::string packageName;
-        std::string displayName;
     };
 
     // An App Store Connect API key as the user gets it: the `.p8` file, its key id, the team's issuer id,
@@ -73,8 +59,8 @@ public:
     // Binds 127.0.0.1 and serves on background threads; false when the port cannot be bound.
     bool start();
     void stop();
-    int port() const { return port_; }
-    std::string baseUrl() const;
+    int port() const { return origin_.port(); }
+    std::string baseUrl() const { return origin_.url(); }
 
     // What the app reads to find its services, all pointed here.
     std::string endpointsJson() const;
@@ -84,7 +70,6 @@ public:
     static std::string clientSecret();
     // A refresh token the token endpoint accepts, for starting the app already signed in.
     std::string issueRefreshToken();
-    const std::vector<App>& apps() const { return apps_; }
 
     void setAutoApprove(bool on);
     void denyNextConsent();
@@ -108,33 +93,23 @@ public:
     void setManifest(std::string json);
     void setManifestStatus(int status);
 
-    // What each generated app is (live, suspended, ...) and where its data lives.
-    const sandbox::Profile& profile(const std::string& packageName) const;
     // The AdMob app that belongs to no store listing.
     static std::string unlinkedAdMobAppId();
     static std::string publisherId();
 
     // Test hooks that change what the APIs answer from now on.
     void setStorePageStatus(const std::string& packageName, int status);
-    void suspend(const std::string& packageName, bool suspended = true);
     void setBucketReadable(const std::string& bucket, bool readable);
-    void setCurrency(std::string code);
-    void setLatency(int ms);
     // Open edits, so a test can see that the client deleted its own.
     int openEdits() const;
     // The developer reply the sandbox holds for a Play review; empty when none was sent.
     std::string replyOf(const std::string& reviewId) const;
 
-    void addFault(Fault fault);
-    void clearFaults();
-
-    // Requests received for a path (query excluded), faulted ones included; admin calls are not counted.
-    int requestCount(const std::string& path) const;
-    // Requests to every path that starts with `prefix`.
-    int requestCountUnder(const std::string& prefix) const;
-    // Every counted path with its number of requests.
-    std::map<std::string, int> requestCounts() const;
-    void resetRequestCounts();
+    // The parts every service shares.
+    sandbox::Catalog& catalog() { return catalog_; }
+    const sandbox::Catalog& catalog() const { return catalog_; }
+    sandbox::RequestLog& requests() { return requests_; }
+    sandbox::FaultInjector& faults() { return faults_; }
 
     // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
     // issued key, otherwise answers 401 as Apple does.
@@ -168,10 +143,8 @@ private:
         Clock::time_point expires;
     };
 
-    static std::vector<App> makeApps(int count);
     static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    bool applyFault(const httplib::Request& req, httplib::Response& res);
     void authorizePage(const httplib::Request& req, httplib::Response& res);
     void consentDecision(const httplib::Request& req, httplib::Response& res);
     void decide(const PendingConsent& consent, bool allow, httplib::Response& res);
@@ -180,7 +153,6 @@ private:
     void refresh(const std::map<std::string, std::string>& form, httplib::Response& res);
     std::string issueAccessTokenLocked(const std::string& refreshToken);
     void searchApps(const httplib::Request& req, httplib::Response& res);
-    void adminAddFault(const httplib::Request& req, httplib::Response& res);
     void addApiRoutes();
     void addPublisherRoutes();
     void addStorageRoutes();
@@ -206,15 +178,15 @@ private:
     const sandbox::Profile* appOf(const httplib::Request& req, httplib::Response& res, bool publisher) const;
 
     Options options_;
-    std::vector<App> apps_;
+    mutable sandbox::Monitor monitor_;
+    sandbox::Origin origin_;
+    sandbox::Catalog catalog_;
+    sandbox::RequestLog requests_;
+    sandbox::FaultInjector faults_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
-    int port_ = 0;
 
-    mutable std::mutex mutex_;
-    std::condition_variable stopping_;
-    bool stopRequested_ = false;
     bool autoApprove_ = false;
     bool denyNext_ = false;
     bool omitNextRefresh_ = false;
@@ -223,18 +195,13 @@ private:
     std::map<std::string, AuthCode> codes_;
     std::map<std::string, std::string> refreshTokens_; // token -> granted scope
     std::map<std::string, AccessToken> accessTokens_;
-    std::vector<Fault> faults_;
-    std::map<std::string, int> counts_;
     std::string manifest_;
     int manifestStatus_ = 200;
 
-    std::map<std::string, sandbox::Profile> profiles_;
     std::map<std::string, int> storeStatus_;   // overrides of the store page status
-    std::map<std::string, bool> suspended_;    // overrides of the generated suspension
     std::map<std::string, std::string> edits_; // edit id -> package
     std::map<std::string, bool> bucketReadable_;
     std::map<std::string, std::pair<std::string, std::int64_t>> replies_; // review id -> text, seconds
-    std::string currency_ = "USD";
     // An issued App Store Connect key: the issuer it belongs to and its public half.
     struct IssuedKey {
         std::string issuer;
@@ -242,5 +209,4 @@ private:
     };
     std::map<std::string, IssuedKey> ascKeys_;        // by key id
     std::map<std::string, std::string> ascResponses_; // review id -> text
-    int latencyMs_ = 0;
 };

@@ -33,11 +33,10 @@ std::string dateObject(Day day) {
 }
 
 // The Play apps with ads in catalogue order, then an iOS twin of the first and an app on no store.
-std::vector<AdMobApp> adMobApps(const std::vector<Sandbox::App>& apps,
-                                const std::map<std::string, Profile>& profiles) {
+std::vector<AdMobApp> adMobApps(const Catalog& catalog) {
     std::vector<AdMobApp> out;
-    for (const Sandbox::App& a : apps) {
-        const Profile& p = profiles.at(a.packageName);
+    for (const App& a : catalog.apps()) {
+        const Profile& p = catalog.profile(a.packageName);
         if (!p.admobAppId.empty())
             out.push_back(
                 {p.admobAppId, "ANDROID", p.displayName, p.packageName, p.scale, p.firstDay, p.lastDay});
@@ -80,17 +79,16 @@ void Sandbox::addAdMobRoutes() {
 
     s.Get("/v1/accounts", [this](const Request& req, Response& res) {
         if (!authorised(req, res)) return;
-        std::lock_guard lock(mutex_);
         res.set_content("{\"account\":[{\"name\":" + jsonQuote("accounts/" + publisherId()) +
                             ",\"publisherId\":" + jsonQuote(publisherId()) +
                             ",\"reportingTimeZone\":\"America/Los_Angeles\",\"currencyCode\":" +
-                            jsonQuote(currency_) + "}]}",
+                            jsonQuote(catalog_.currency()) + "}]}",
                         kJson);
     });
 
     s.Get(R"(/v1/accounts/([^/]+)/apps)", [this, account](const Request& req, Response& res) {
         if (!account(req, res)) return;
-        const auto all = adMobApps(apps_, profiles_);
+        const auto all = adMobApps(catalog_);
         int pageSize = 10000;
         if (req.has_param("pageSize")) pageSize = std::atoi(req.get_param_value("pageSize").c_str());
         if (pageSize <= 0) pageSize = 10000;
@@ -173,12 +171,8 @@ void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res)
     int64_t maxRows = 100000;
     if (report["maxReportRows"].get_int64().get(maxRows) || maxRows <= 0) maxRows = 100000;
 
-    const std::vector<AdMobApp> apps = adMobApps(apps_, profiles_);
-    std::string currency;
-    {
-        std::lock_guard lock(mutex_);
-        currency = currency_;
-    }
+    const std::vector<AdMobApp> apps = adMobApps(catalog_);
+    const std::string currency = catalog_.currency();
     const Day last = std::min(to, today());
     // Without a dimension the figures add up over it, as in AdMob's own reports.
     std::vector<Day> days;

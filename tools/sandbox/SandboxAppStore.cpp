@@ -388,13 +388,13 @@ Sandbox::AppStoreKey Sandbox::issueAppStoreKey() {
     const long length = BIO_get_mem_data(bio, &pem);
     AppStoreKey issued{uuid(), keyId(), std::string(pem, static_cast<std::size_t>(length)), kVendor};
     BIO_free(bio);
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     ascKeys_[issued.keyId] = {issued.issuer, std::move(publicKey)};
     return issued;
 }
 
 void Sandbox::revokeAppStoreKey(const std::string& keyId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     ascKeys_.erase(keyId);
 }
 
@@ -404,7 +404,7 @@ std::string Sandbox::ascJson(const AppStoreKey& key) {
 }
 
 std::map<std::string, std::string> Sandbox::reviewResponses() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     return ascResponses_;
 }
 
@@ -444,7 +444,7 @@ bool Sandbox::ascAuthorised(const httplib::Request& req, httplib::Response& res)
 
     std::shared_ptr<EVP_PKEY> key;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         const auto it = ascKeys_.find(std::string(kid));
         if (it == ascKeys_.end() || it->second.issuer != iss) return refuse();
         key = it->second.publicKey;
@@ -543,7 +543,7 @@ void Sandbox::ascReviews(const httplib::Request& req, httplib::Response& res) {
     if (!readLimit(req, res, 50, limit)) return;
     std::vector<CustomerReview> reviews = customerReviews(*app, indexOf(iosApps_, *app), sandbox::today());
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         for (auto& r : reviews)
             if (auto it = ascResponses_.find(r.id); it != ascResponses_.end()) r.response = it->second;
     }
@@ -632,7 +632,7 @@ void Sandbox::ascRespond(const httplib::Request& req, httplib::Response& res) {
             kJson);
     }
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         ascResponses_[id] = std::string(body);
     }
     const std::string responseId = "resp-" + id;

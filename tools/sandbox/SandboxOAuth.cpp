@@ -134,7 +134,7 @@ void Sandbox::authorizePage(const httplib::Request& req, httplib::Response& res)
                            param("code_challenge")};
     std::string consentId;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         if (!autoApprove_) {
             consentId = randomToken(16);
             consents_[consentId] = consent;
@@ -151,7 +151,7 @@ void Sandbox::consentDecision(const httplib::Request& req, httplib::Response& re
         return errorPage(res, "invalid_request", "Choose Allow or Deny.");
     PendingConsent consent;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto it = consents_.find(req.get_param_value("consent"));
         if (it == consents_.end())
             return errorPage(res, "invalid_request", "This sign-in request was already answered.");
@@ -164,7 +164,7 @@ void Sandbox::consentDecision(const httplib::Request& req, httplib::Response& re
 void Sandbox::decide(const PendingConsent& consent, bool allow, httplib::Response& res) {
     std::string location = consent.redirectUri + "?";
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         if (denyNext_) allow = false;
         denyNext_ = false;
         if (allow) {
@@ -222,7 +222,7 @@ void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httpl
     if (code.empty()) return fail("invalid_request", "Missing required parameter: code");
     AuthCode grant;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         std::erase_if(codes_,
                       [now = Clock::now()](const auto& entry) { return entry.second.expires <= now; });
         auto it = codes_.find(code);
@@ -240,7 +240,7 @@ void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httpl
 
     std::string body;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         std::string refreshToken;
         if (!omitNextRefresh_) {
             refreshToken = "1//0" + randomToken(72);
@@ -264,7 +264,7 @@ void Sandbox::refresh(const std::map<std::string, std::string>& form, httplib::R
     }
     std::string body;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto token = refreshTokens_.find(it->second);
         if (token != refreshTokens_.end()) {
             body = "{\"access_token\":" + jsonQuote(issueAccessTokenLocked(token->first)) +
@@ -287,7 +287,7 @@ std::string Sandbox::issueAccessTokenLocked(const std::string& refreshToken) {
 }
 
 std::string Sandbox::issueRefreshToken() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     std::string token = "1//0" + randomToken(72);
     refreshTokens_[token] = allScopes();
     return token;
@@ -299,7 +299,7 @@ bool Sandbox::authorised(const httplib::Request& req, httplib::Response& res) {
     const bool present =
         header.size() > prefix.size() && std::string_view(header).substr(0, prefix.size()) == prefix;
     if (present) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto it = accessTokens_.find(header.substr(prefix.size()));
         if (it != accessTokens_.end() && Clock::now() < it->second.expires) return true;
     }
@@ -318,41 +318,41 @@ bool Sandbox::authorised(const httplib::Request& req, httplib::Response& res) {
 }
 
 void Sandbox::setAutoApprove(bool on) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     autoApprove_ = on;
 }
 
 void Sandbox::denyNextConsent() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     denyNext_ = true;
 }
 
 void Sandbox::omitNextRefreshToken() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     omitNextRefresh_ = true;
 }
 
 void Sandbox::setAccessTokenLifetime(int seconds) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     accessLifetime_ = seconds;
 }
 
 void Sandbox::expireAllAccessTokens() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     for (auto& [token, info] : accessTokens_)
         info.expires = Clock::now();
 }
 
 void Sandbox::revokeRefreshToken(const std::string& token) {
     if (token.empty()) return;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     refreshTokens_.erase(token);
     // Revoking a grant also ends the access tokens minted from it.
     std::erase_if(accessTokens_, [&](const auto& entry) { return entry.second.refreshToken == token; });
 }
 
 void Sandbox::revokeAll() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     refreshTokens_.clear();
     accessTokens_.clear();
 }

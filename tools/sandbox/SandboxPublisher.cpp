@@ -113,11 +113,7 @@ void Sandbox::addPublisherRoutes() {
         if (!authorised(req, res)) return;
         const Profile* p = appOf(req, res, true);
         if (!p) return;
-        std::lock_guard lock(mutex_);
-        auto override = suspended_.find(p->packageName);
-        const bool suspended =
-            override != suspended_.end() ? override->second : p->release == Release::Suspended;
-        if (suspended) {
+        if (catalog_.suspended(*p)) {
             // Google's wording for this case is not documented; clients look for "suspended" in a 403.
             res.status = 403;
             return res.set_content(
@@ -128,7 +124,10 @@ void Sandbox::addPublisherRoutes() {
         std::string id;
         for (unsigned char c : randomToken(15))
             id += static_cast<char>('0' + c % 10);
-        edits_[id] = p->packageName;
+        {
+            std::lock_guard lock(monitor_.mutex());
+            edits_[id] = p->packageName;
+        }
         res.set_content("{\"id\":" + jsonQuote(id) + ",\"expiryTimeSeconds\":" +
                             jsonQuote(std::to_string(nowSeconds() + 7 * 24 * 3600)) + "}",
                         kJson);
@@ -139,7 +138,7 @@ void Sandbox::addPublisherRoutes() {
         if (!authorised(req, res)) return nullptr;
         const Profile* p = appOf(req, res, true);
         if (!p) return nullptr;
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto it = edits_.find(req.matches[2].str());
         if (it != edits_.end() && it->second == p->packageName) return p;
         res.status = 404;
@@ -149,7 +148,7 @@ void Sandbox::addPublisherRoutes() {
 
     s.Delete(app + "/edits/([^/]+)", [this, withEdit](const Request& req, Response& res) {
         if (!withEdit(req, res)) return;
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         edits_.erase(req.matches[2].str());
         res.status = 204;
     });
@@ -260,18 +259,16 @@ void Sandbox::addPublisherRoutes() {
 
 void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.get_param_value("id");
-    auto it = profiles_.find(id);
+    const Profile* app = catalog_.find(id);
     int status = 404;
-    if (it != profiles_.end()) {
-        std::lock_guard lock(mutex_);
+    if (app) {
         // A suspended app leaves the store at once; tests may still force any status.
-        auto suspension = suspended_.find(id);
-        const bool suspended =
-            suspension != suspended_.end() ? suspension->second : it->second.release == Release::Suspended;
+        const bool suspended = catalog_.suspended(*app);
+        std::lock_guard lock(monitor_.mutex());
         auto override = storeStatus_.find(id);
-        status = override != storeStatus_.end()                      ? override->second
-                 : it->second.release == Release::Live && !suspended ? 200
-                                                                     : 404;
+        status = override != storeStatus_.end()                ? override->second
+                 : app->release == Release::Live && !suspended ? 200
+                                                               : 404;
     }
     res.status = status;
     if (status != 200) {
@@ -282,7 +279,7 @@ void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
             "text/html; charset=utf-8");
         return;
     }
-    const Profile& p = it->second;
+    const Profile& p = *app;
     const std::string image = baseUrl() + "/images/" + p.packageName + "/icon-0.png?w=512&amp;h=512";
     const std::string title = htmlEscape(p.displayName);
     res.set_content(
@@ -325,7 +322,7 @@ void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
         std::int64_t replySeconds = r.replySeconds;
         {
             // Only the lookup: other requests wait on this lock to end their latency.
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(monitor_.mutex());
             if (auto it = replies_.find(r.id); it != replies_.end())
                 std::tie(reply, replySeconds) = it->second;
         }
@@ -377,7 +374,7 @@ void Sandbox::replyToReview(const httplib::Request& req, httplib::Response& res)
         return refuse(404, "Review not found.");
     const std::int64_t now = nowSeconds();
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         replies_[id] = {std::string(text), now};
     }
     res.set_content(

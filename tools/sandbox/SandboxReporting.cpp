@@ -27,38 +27,9 @@ bool parseInt(std::string_view text, int& out) {
 
 } // namespace
 
-std::vector<Sandbox::App> Sandbox::makeApps(int count) {
-    static const App catalogue[] = {
-        {"com.example.habitloop", "Habit Loop"},
-        {"com.example.pocketbudget", "Pocket Budget"},
-        {"com.example.trailmate", "TrailMate: Hiking Maps"},
-        {"com.example.sleepwell", "SleepWell - Sleep Sounds"},
-        {"com.example.wordquest", "Word Quest"},
-        {"com.example.recipebox", "Recipe Box & Meal Planner"},
-        {"com.example.focustimer", "Focus Timer"},
-        {"com.example.pixelpets", "Pixel Pets"},
-        {"com.example.transitbuddy", "Transit Buddy"},
-        {"com.example.plantpal", "PlantPal"},
-        {"com.example.cafefinder", "Café Finder"},
-        {"com.example.moodjournal", "Mood Journal"},
-    };
-    constexpr int size = static_cast<int>(std::size(catalogue));
-    std::vector<App> apps;
-    for (int i = 0; i < count; ++i) {
-        const App& base = catalogue[i % size];
-        const int round = i / size;
-        if (round == 0) {
-            apps.push_back(base);
-        } else {
-            const std::string n = std::to_string(round + 1);
-            apps.push_back({base.packageName + n, base.displayName + " " + n});
-        }
-    }
-    return apps;
-}
-
 void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req, res)) return;
+    const std::vector<App>& apps = catalog_.apps();
     auto invalid = [&](std::string_view message) {
         res.status = 400;
         res.set_content(googleError(400, message), kJson);
@@ -75,13 +46,13 @@ void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
         std::string decoded;
         if (!decodeBase64Url(token, decoded) || decoded.rfind(kPagePrefix, 0) != 0 ||
             !parseInt(std::string_view(decoded).substr(kPagePrefix.size()), offset) || offset < 0 ||
-            offset > static_cast<int>(apps_.size()))
+            offset > static_cast<int>(apps.size()))
             return invalid("Invalid page token.");
     }
-    const int end = std::min(offset + pageSize, static_cast<int>(apps_.size()));
+    const int end = std::min(offset + pageSize, static_cast<int>(apps.size()));
     std::string items;
     for (int i = offset; i < end; ++i) {
-        const App& app = apps_[i];
+        const App& app = apps[i];
         items += (items.empty() ? "" : ",") + std::string("{\"name\":") +
                  jsonQuote("apps/" + app.packageName) + ",\"packageName\":" + jsonQuote(app.packageName) +
                  ",\"displayName\":" + jsonQuote(app.displayName) + "}";
@@ -89,7 +60,7 @@ void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
     // Like Google's JSON mapping, empty lists and the last page's token are left out, not sent empty.
     std::string body;
     if (!items.empty()) body = "\"apps\":[" + items + "]";
-    if (end < static_cast<int>(apps_.size()))
+    if (end < static_cast<int>(apps.size()))
         body += (body.empty() ? "" : ",") + std::string("\"nextPageToken\":") +
                 jsonQuote(base64Url(std::string(kPagePrefix) + std::to_string(end)));
     res.set_content("{" + body + "}", kJson);
@@ -174,13 +145,9 @@ int readPageToken(std::string_view kind, const std::string& token) {
 
 const sandbox::Profile* Sandbox::appOf(const httplib::Request& req, httplib::Response& res,
                                        bool publisher) const {
-    auto it = profiles_.find(req.matches[1].str());
-    if (it != profiles_.end()) return &it->second;
-    res.status = 404;
-    res.set_content(googleError(404, publisher ? "No application was found for the given package name."
-                                               : "Requested entity was not found."),
-                    kJson);
-    return nullptr;
+    return catalog_.appOf(req, res,
+                          publisher ? "No application was found for the given package name."
+                                    : "Requested entity was not found.");
 }
 
 void Sandbox::addApiRoutes() {

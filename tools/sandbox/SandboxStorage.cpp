@@ -36,7 +36,7 @@ void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
         res.set_content(storageError(code, message, reason), kJson);
     };
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto known = bucketReadable_.find(bucket);
         if (known == bucketReadable_.end())
             return fail(404, "The specified bucket does not exist.", "notFound");
@@ -57,10 +57,10 @@ void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
     std::smatch m;
     const Profile* app = nullptr;
     if (encoded && std::regex_match(object, m, report)) {
-        auto it = profiles_.find(m[1].str());
-        if (it != profiles_.end() && it->second.bucket == bucket &&
-            hasReport(it->second, std::stoi(m[2].str()), static_cast<unsigned>(std::stoi(m[3].str()))))
-            app = &it->second;
+        const Profile* named = catalog_.find(m[1].str());
+        if (named && named->bucket == bucket &&
+            hasReport(*named, std::stoi(m[2].str()), static_cast<unsigned>(std::stoi(m[3].str()))))
+            app = named;
     }
     if (!app) return fail(404, "No such object: " + bucket + "/" + object, "notFound");
 
