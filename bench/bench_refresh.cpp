@@ -72,7 +72,7 @@ void BM_Refresh200Apps(benchmark::State& state) {
                               .openUrl = [](const QUrl&) {},
                               .now = [] { return DateTime::now(); }});
     await(auth.importClientJson(sandbox.clientJson()));
-    files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
+    files.writeNow("token.json", R"({"refresh":")" + sandbox.oauth().issueRefreshToken() + R"("})");
     auto client = await(auth.restore());
     Repository repo(files, std::make_shared<PlainProtection>(), RefreshEnvironment{.endpoints = endpoints});
 

@@ -24,7 +24,7 @@ TEST(SignIn, RefusedFlowsLeaveNoToken) {
         std::string expected;
     };
     const Case cases[] = {
-        {"consent denied", [](SandboxFixture& f) { f.sandbox.denyNextConsent(); }, "access_denied"},
+        {"consent denied", [](SandboxFixture& f) { f.sandbox.oauth().denyNextConsent(); }, "access_denied"},
         {"wrong state",
          [](SandboxFixture& f) {
              f.browser.tamper = [](std::string s) { return s.replace(s.find("state="), 6, "state=forged"); };
@@ -57,7 +57,7 @@ TEST(SignIn, NoRefreshTokenAsksToSignInAgain) {
     L10n::setLang(AppLang::en);
     SandboxFixture f;
     f.importClient();
-    f.sandbox.omitNextRefreshToken();
+    f.sandbox.oauth().omitNextRefreshToken();
     try {
         await(f.auth->signIn());
         ADD_FAILURE() << "signed in";
@@ -81,7 +81,7 @@ TEST(Restore, AcceptedRejectedAndOffline) {
         SandboxFixture f;
         f.importClient();
         f.storeRefreshToken();
-        f.sandbox.revokeAll();
+        f.sandbox.oauth().revokeAll();
         try {
             await(f.auth->restore());
             ADD_FAILURE() << "restored a revoked token";
@@ -119,7 +119,7 @@ TEST(Restore, ExpiredAccessTokenIsRenewedInTheMiddleOfASession) {
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
     EXPECT_EQ(f.sandbox.requests().count("/token"), 1);
 
-    f.sandbox.expireAllAccessTokens();
+    f.sandbox.oauth().expireAllAccessTokens();
     f.clockShift = 3600LL * 1'000'000;
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
     EXPECT_EQ(f.sandbox.requests().count("/token"), 2);
@@ -130,10 +130,10 @@ TEST(Restore, ExpiredAccessTokenIsRenewedInTheMiddleOfASession) {
 TEST(ClientImport, StoresOnlyTheIdentity) {
     SandboxFixture f;
     f.importClient();
-    EXPECT_EQ(f.get("client.json"),
-              R"({"id":")" + Sandbox::clientId() + R"(","secret":")" + Sandbox::clientSecret() + R"("})");
+    EXPECT_EQ(f.get("client.json"), R"({"id":")" + sandbox::OAuthService::clientId() + R"(","secret":")" +
+                                        sandbox::OAuthService::clientSecret() + R"("})");
     EXPECT_THROW(await(f.auth->importClientJson(R"({"web":{}})")), FormatError);
-    EXPECT_TRUE(f.get("client.json").find(Sandbox::clientId()) != std::string::npos);
+    EXPECT_TRUE(f.get("client.json").find(sandbox::OAuthService::clientId()) != std::string::npos);
     await(f.auth->reset());
     EXPECT_FALSE(f.auth->hasClient());
 }

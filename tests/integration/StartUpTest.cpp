@@ -38,7 +38,7 @@ TEST(StartUp, RejectedTokenLeadsBackToSignIn) {
     StartUp s;
     s.importClient();
     s.storeRefreshToken();
-    s.sandbox.revokeAll();
+    s.sandbox.oauth().revokeAll();
     auto& c = s.make();
     await(c.start());
     EXPECT_EQ(c.state().phase, Phase::needsSignIn);

@@ -45,10 +45,11 @@ class SandboxApisTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sandbox.start());
-        auto res = cli().Post("/token", httplib::Params{{"grant_type", "refresh_token"},
-                                                        {"refresh_token", sandbox.issueRefreshToken()},
-                                                        {"client_id", Sandbox::clientId()},
-                                                        {"client_secret", Sandbox::clientSecret()}});
+        auto res =
+            cli().Post("/token", httplib::Params{{"grant_type", "refresh_token"},
+                                                 {"refresh_token", sandbox.oauth().issueRefreshToken()},
+                                                 {"client_id", sandbox::OAuthService::clientId()},
+                                                 {"client_secret", sandbox::OAuthService::clientSecret()}});
         ASSERT_TRUE(res);
         token = json(res)["access_token"].toString().toStdString();
         ASSERT_FALSE(token.empty());

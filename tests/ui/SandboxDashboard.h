@@ -40,7 +40,7 @@ struct SandboxDashboard {
                             .openUrl = [](const QUrl&) {},
                             .now = [] { return DateTime::now(); }});
         await(auth->importClientJson(sandbox.clientJson()));
-        files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
+        files.writeNow("token.json", R"({"refresh":")" + sandbox.oauth().issueRefreshToken() + R"("})");
         auto repository =
             std::make_shared<Repository>(files, plain, RefreshEnvironment{.endpoints = endpoints});
         controller = std::make_unique<DashboardController>(servicesAround(auth, repository, std::move(update)));

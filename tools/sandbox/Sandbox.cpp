@@ -25,7 +25,7 @@ Sandbox::Sandbox() : Sandbox(Options{}) {}
 
 Sandbox::Sandbox(Options options)
     : options_(options), catalog_(options.apps, monitor_), requests_(monitor_, options.latencyMs),
-      faults_(monitor_), iosApps_(makeIosApps(options.iosApps)), autoApprove_(options.autoApprove),
+      faults_(monitor_), oauth_(monitor_, options.autoApprove), iosApps_(makeIosApps(options.iosApps)),
       manifest_(defaultManifest()) {
     bucketReadable_ = {{"pubsite_prod_111", true}, {"pubsite_prod_222", true}, {"pubsite_prod_333", false}};
 }
@@ -91,20 +91,12 @@ std::string Sandbox::endpointsJson() const {
 
 std::string Sandbox::clientJson() const {
     const std::string base = baseUrl();
-    return "{\"installed\":{\"client_id\":" + jsonQuote(clientId()) +
+    return "{\"installed\":{\"client_id\":" + jsonQuote(OAuthService::clientId()) +
            ",\"project_id\":\"tallymere-sandbox\",\"auth_uri\":" + jsonQuote(base + "/o/oauth2/v2/auth") +
            ",\"token_uri\":" + jsonQuote(base + "/token") +
            ",\"auth_provider_x509_cert_url\":\"https://www.googleapis.com/oauth2/v1/"
            "certs\",\"client_secret\":" +
-           jsonQuote(clientSecret()) + ",\"redirect_uris\":[\"http://localhost\"]}}";
-}
-
-std::string Sandbox::clientId() {
-    return "480163275902-tallymeresandbox0000000000000.apps.googleusercontent.com";
-}
-
-std::string Sandbox::clientSecret() {
-    return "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";
+           jsonQuote(OAuthService::clientSecret()) + ",\"redirect_uris\":[\"http://localhost\"]}}";
 }
 
 void Sandbox::setManifest(std::string json) {
@@ -163,9 +155,7 @@ void Sandbox::addRoutes() {
         return Outcome::Handled;
     }));
 
-    s.Get("/o/oauth2/v2/auth", [this](const Request& req, Response& res) { authorizePage(req, res); });
-    s.Post("/o/oauth2/v2/auth", [this](const Request& req, Response& res) { consentDecision(req, res); });
-    s.Post("/token", [this](const Request& req, Response& res) { token(req, res); });
+    oauth_.addRoutes(s);
     s.Get("/v1beta1/apps:search", [this](const Request& req, Response& res) { searchApps(req, res); });
     s.Get(R"(/tallymere/version\.json)", [this](const Request&, Response& res) {
         std::lock_guard lock(monitor_.mutex());

@@ -10,6 +10,7 @@
 #include "sandbox/Catalog.h"
 #include "sandbox/FaultInjector.h"
 #include "sandbox/Monitor.h"
+#include "sandbox/OAuthService.h"
 #include "sandbox/Origin.h"
 #include "sandbox/RequestLog.h"
 #include "sandbox/SandboxData.h"
@@ -66,18 +67,6 @@ public:
     std::string endpointsJson() const;
     // A Desktop OAuth client file as the Cloud Console downloads it.
     std::string clientJson() const;
-    static std::string clientId();
-    static std::string clientSecret();
-    // A refresh token the token endpoint accepts, for starting the app already signed in.
-    std::string issueRefreshToken();
-
-    void setAutoApprove(bool on);
-    void denyNextConsent();
-    void omitNextRefreshToken();
-    void setAccessTokenLifetime(int seconds);
-    void expireAllAccessTokens();
-    void revokeRefreshToken(const std::string& token);
-    void revokeAll();
 
     // A fresh P-256 key (PKCS#8 PEM) whose tokens the App Store Connect routes accept from now on.
     AppStoreKey issueAppStoreKey();
@@ -110,48 +99,15 @@ public:
     const sandbox::Catalog& catalog() const { return catalog_; }
     sandbox::RequestLog& requests() { return requests_; }
     sandbox::FaultInjector& faults() { return faults_; }
+    sandbox::OAuthService& oauth() { return oauth_; }
 
     // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
     // issued key, otherwise answers 401 as Apple does.
     bool ascAuthorised(const httplib::Request& req, httplib::Response& res);
 
-    // For API routes: true when the request carries a live access token, otherwise answers 401 as Google
-    // does.
-    bool authorised(const httplib::Request& req, httplib::Response& res);
-
 private:
-    using Clock = std::chrono::steady_clock;
-
-    // An authorization request waiting for Allow or Deny on the consent page.
-    struct PendingConsent {
-        std::string redirectUri;
-        std::string scope;
-        std::string state;
-        bool hasState = false;
-        std::string challenge;
-    };
-    // What an authorization code was issued for, checked again when it is exchanged.
-    struct AuthCode {
-        std::string redirectUri;
-        std::string challenge;
-        std::string scope;
-        Clock::time_point expires;
-    };
-    // An access token's grant and end of life.
-    struct AccessToken {
-        std::string refreshToken;
-        Clock::time_point expires;
-    };
-
     static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    void authorizePage(const httplib::Request& req, httplib::Response& res);
-    void consentDecision(const httplib::Request& req, httplib::Response& res);
-    void decide(const PendingConsent& consent, bool allow, httplib::Response& res);
-    void token(const httplib::Request& req, httplib::Response& res);
-    void exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res);
-    void refresh(const std::map<std::string, std::string>& form, httplib::Response& res);
-    std::string issueAccessTokenLocked(const std::string& refreshToken);
     void searchApps(const httplib::Request& req, httplib::Response& res);
     void addApiRoutes();
     void addPublisherRoutes();
@@ -183,18 +139,11 @@ private:
     sandbox::Catalog catalog_;
     sandbox::RequestLog requests_;
     sandbox::FaultInjector faults_;
+    sandbox::OAuthService oauth_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
 
-    bool autoApprove_ = false;
-    bool denyNext_ = false;
-    bool omitNextRefresh_ = false;
-    int accessLifetime_ = 3599;
-    std::map<std::string, PendingConsent> consents_;
-    std::map<std::string, AuthCode> codes_;
-    std::map<std::string, std::string> refreshTokens_; // token -> granted scope
-    std::map<std::string, AccessToken> accessTokens_;
     std::string manifest_;
     int manifestStatus_ = 200;
 

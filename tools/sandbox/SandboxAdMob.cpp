@@ -70,7 +70,7 @@ void Sandbox::addAdMobRoutes() {
     auto& s = *server_;
 
     auto account = [this](const Request& req, Response& res) {
-        if (!authorised(req, res)) return false;
+        if (!oauth_.authorised(req, res)) return false;
         if (req.matches[1].str() == publisherId()) return true;
         res.status = 403;
         res.set_content(googleError(403, "The caller does not have permission"), kJson);
@@ -78,7 +78,7 @@ void Sandbox::addAdMobRoutes() {
     };
 
     s.Get("/v1/accounts", [this](const Request& req, Response& res) {
-        if (!authorised(req, res)) return;
+        if (!oauth_.authorised(req, res)) return;
         res.set_content("{\"account\":[{\"name\":" + jsonQuote("accounts/" + publisherId()) +
                             ",\"publisherId\":" + jsonQuote(publisherId()) +
                             ",\"reportingTimeZone\":\"America/Los_Angeles\",\"currencyCode\":" +

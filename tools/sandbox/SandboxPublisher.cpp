@@ -110,7 +110,7 @@ void Sandbox::addPublisherRoutes() {
     const std::string app = R"(/androidpublisher/v3/applications/([^/]+))";
 
     s.Post(app + "/edits", [this](const Request& req, Response& res) {
-        if (!authorised(req, res)) return;
+        if (!oauth_.authorised(req, res)) return;
         const Profile* p = appOf(req, res, true);
         if (!p) return;
         if (catalog_.suspended(*p)) {
@@ -135,7 +135,7 @@ void Sandbox::addPublisherRoutes() {
 
     // Every edit route first checks that the edit is open and belongs to the app.
     auto withEdit = [this](const Request& req, Response& res) -> const Profile* {
-        if (!authorised(req, res)) return nullptr;
+        if (!oauth_.authorised(req, res)) return nullptr;
         const Profile* p = appOf(req, res, true);
         if (!p) return nullptr;
         std::lock_guard lock(monitor_.mutex());
@@ -293,7 +293,7 @@ void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
 }
 
 void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const Profile* p = appOf(req, res, true);
     if (!p) return;
     int pageSize = 10;
@@ -355,7 +355,7 @@ void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
 }
 
 void Sandbox::replyToReview(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const Profile* p = appOf(req, res, true);
     if (!p) return;
     auto refuse = [&](int status, const std::string& message) {

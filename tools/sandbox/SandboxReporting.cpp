@@ -28,7 +28,7 @@ bool parseInt(std::string_view text, int& out) {
 } // namespace
 
 void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const std::vector<App>& apps = catalog_.apps();
     auto invalid = [&](std::string_view message) {
         res.status = 400;
@@ -169,7 +169,7 @@ void Sandbox::addApiRoutes() {
 }
 
 void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const sandbox::Profile* app = appOf(req, res, false);
     if (!app) return;
     const sandbox::Day end = freshnessEnd();
@@ -185,7 +185,7 @@ void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {
 }
 
 void Sandbox::queryMetricSet(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const sandbox::Profile* app = appOf(req, res, false);
     if (!app) return;
     auto invalid = [&](const std::string& message) {
@@ -280,7 +280,7 @@ void Sandbox::queryMetricSet(const httplib::Request& req, httplib::Response& res
 }
 
 void Sandbox::searchIssues(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const sandbox::Profile* app = appOf(req, res, false);
     if (!app) return;
     int pageSize = 50;
@@ -322,7 +322,7 @@ void Sandbox::searchIssues(const httplib::Request& req, httplib::Response& res) 
 }
 
 void Sandbox::searchReports(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const sandbox::Profile* app = appOf(req, res, false);
     if (!app) return;
     std::string wanted;

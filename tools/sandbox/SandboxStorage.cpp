@@ -28,7 +28,7 @@ void Sandbox::addStorageRoutes() {
 }
 
 void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+    if (!oauth_.authorised(req, res)) return;
     const std::string bucket = req.matches[1].str();
     const std::string object = req.matches[2].str();
     auto fail = [&](int code, const std::string& message, const char* reason) {

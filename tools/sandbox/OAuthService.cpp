@@ -1,5 +1,6 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/OAuthService.h"
 
+#include "sandbox/Monitor.h"
 #include "sandbox/Wire.h"
 
 #include <httplib.h>
@@ -9,7 +10,7 @@
 #include <charconv>
 #include <sstream>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
@@ -102,7 +103,27 @@ std::string consentPage(const std::string& consentId, const std::vector<std::str
 
 } // namespace
 
-void Sandbox::authorizePage(const httplib::Request& req, httplib::Response& res) {
+OAuthService::OAuthService(Monitor& monitor, bool autoApprove)
+    : monitor_(monitor), autoApprove_(autoApprove) {}
+
+std::string OAuthService::clientId() {
+    return "480163275902-tallymeresandbox0000000000000.apps.googleusercontent.com";
+}
+
+std::string OAuthService::clientSecret() {
+    return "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";
+}
+
+void OAuthService::addRoutes(httplib::Server& server) {
+    using httplib::Request;
+    using httplib::Response;
+    server.Get("/o/oauth2/v2/auth", [this](const Request& req, Response& res) { authorizePage(req, res); });
+    server.Post("/o/oauth2/v2/auth",
+                [this](const Request& req, Response& res) { consentDecision(req, res); });
+    server.Post("/token", [this](const Request& req, Response& res) { token(req, res); });
+}
+
+void OAuthService::authorizePage(const httplib::Request& req, httplib::Response& res) {
     auto param = [&](const char* name) { return req.get_param_value(name); };
     for (const char* name : {"client_id", "redirect_uri", "response_type", "scope"}) {
         if (!req.has_param(name))
@@ -145,7 +166,7 @@ void Sandbox::authorizePage(const httplib::Request& req, httplib::Response& res)
     res.set_content(consentPage(consentId, scopes), kHtml);
 }
 
-void Sandbox::consentDecision(const httplib::Request& req, httplib::Response& res) {
+void OAuthService::consentDecision(const httplib::Request& req, httplib::Response& res) {
     const std::string decision = req.get_param_value("decision");
     if (decision != "allow" && decision != "deny")
         return errorPage(res, "invalid_request", "Choose Allow or Deny.");
@@ -161,7 +182,7 @@ void Sandbox::consentDecision(const httplib::Request& req, httplib::Response& re
     decide(consent, decision == "allow", res);
 }
 
-void Sandbox::decide(const PendingConsent& consent, bool allow, httplib::Response& res) {
+void OAuthService::decide(const PendingConsent& consent, bool allow, httplib::Response& res) {
     std::string location = consent.redirectUri + "?";
     {
         std::lock_guard lock(monitor_.mutex());
@@ -180,7 +201,7 @@ void Sandbox::decide(const PendingConsent& consent, bool allow, httplib::Respons
     res.set_redirect(location, 302);
 }
 
-void Sandbox::token(const httplib::Request& req, httplib::Response& res) {
+void OAuthService::token(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Cache-Control", "no-cache, no-store, max-age=0, must-revalidate");
     res.set_header("Pragma", "no-cache");
     auto fail = [&](int status, std::string_view error, std::string_view description) {
@@ -209,7 +230,7 @@ void Sandbox::token(const httplib::Request& req, httplib::Response& res) {
     refresh(form, res);
 }
 
-void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res) {
+void OAuthService::exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res) {
     auto field = [&](const char* name) {
         auto it = form.find(name);
         return it == form.end() ? std::string() : it->second;
@@ -255,7 +276,7 @@ void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httpl
     res.set_content(body, kJson);
 }
 
-void Sandbox::refresh(const std::map<std::string, std::string>& form, httplib::Response& res) {
+void OAuthService::refresh(const std::map<std::string, std::string>& form, httplib::Response& res) {
     auto it = form.find("refresh_token");
     if (it == form.end() || it->second.empty()) {
         res.status = 400;
@@ -280,20 +301,20 @@ void Sandbox::refresh(const std::map<std::string, std::string>& form, httplib::R
     res.set_content(body, kJson);
 }
 
-std::string Sandbox::issueAccessTokenLocked(const std::string& refreshToken) {
+std::string OAuthService::issueAccessTokenLocked(const std::string& refreshToken) {
     std::string token = "ya29.a0" + randomToken(120);
     accessTokens_[token] = AccessToken{refreshToken, Clock::now() + std::chrono::seconds(accessLifetime_)};
     return token;
 }
 
-std::string Sandbox::issueRefreshToken() {
+std::string OAuthService::issueRefreshToken() {
     std::lock_guard lock(monitor_.mutex());
     std::string token = "1//0" + randomToken(72);
     refreshTokens_[token] = allScopes();
     return token;
 }
 
-bool Sandbox::authorised(const httplib::Request& req, httplib::Response& res) {
+bool OAuthService::authorised(const httplib::Request& req, httplib::Response& res) const {
     constexpr std::string_view prefix = "Bearer ";
     const std::string header = req.get_header_value("Authorization");
     const bool present =
@@ -317,33 +338,33 @@ bool Sandbox::authorised(const httplib::Request& req, httplib::Response& res) {
     return false;
 }
 
-void Sandbox::setAutoApprove(bool on) {
+void OAuthService::setAutoApprove(bool on) {
     std::lock_guard lock(monitor_.mutex());
     autoApprove_ = on;
 }
 
-void Sandbox::denyNextConsent() {
+void OAuthService::denyNextConsent() {
     std::lock_guard lock(monitor_.mutex());
     denyNext_ = true;
 }
 
-void Sandbox::omitNextRefreshToken() {
+void OAuthService::omitNextRefreshToken() {
     std::lock_guard lock(monitor_.mutex());
     omitNextRefresh_ = true;
 }
 
-void Sandbox::setAccessTokenLifetime(int seconds) {
+void OAuthService::setAccessTokenLifetime(int seconds) {
     std::lock_guard lock(monitor_.mutex());
     accessLifetime_ = seconds;
 }
 
-void Sandbox::expireAllAccessTokens() {
+void OAuthService::expireAllAccessTokens() {
     std::lock_guard lock(monitor_.mutex());
     for (auto& [token, info] : accessTokens_)
         info.expires = Clock::now();
 }
 
-void Sandbox::revokeRefreshToken(const std::string& token) {
+void OAuthService::revokeRefreshToken(const std::string& token) {
     if (token.empty()) return;
     std::lock_guard lock(monitor_.mutex());
     refreshTokens_.erase(token);
@@ -351,8 +372,10 @@ void Sandbox::revokeRefreshToken(const std::string& token) {
     std::erase_if(accessTokens_, [&](const auto& entry) { return entry.second.refreshToken == token; });
 }
 
-void Sandbox::revokeAll() {
+void OAuthService::revokeAll() {
     std::lock_guard lock(monitor_.mutex());
     refreshTokens_.clear();
     accessTokens_.clear();
 }
+
+} // namespace sandbox
