@@ -25,8 +25,8 @@ Sandbox::Sandbox() : Sandbox(Options{}) {}
 
 Sandbox::Sandbox(Options options)
     : options_(options), catalog_(options.apps, monitor_), requests_(monitor_, options.latencyMs),
-      faults_(monitor_), oauth_(monitor_, options.autoApprove), iosApps_(makeIosApps(options.iosApps)),
-      manifest_(defaultManifest()) {
+      faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
+      iosApps_(makeIosApps(options.iosApps)), manifest_(defaultManifest()) {
     bucketReadable_ = {{"pubsite_prod_111", true}, {"pubsite_prod_222", true}, {"pubsite_prod_333", false}};
 }
 
@@ -156,12 +156,15 @@ void Sandbox::addRoutes() {
     }));
 
     oauth_.addRoutes(s);
-    s.Get("/v1beta1/apps:search", [this](const Request& req, Response& res) { searchApps(req, res); });
+    reporting_.addRoutes(s);
     s.Get(R"(/tallymere/version\.json)", [this](const Request&, Response& res) {
         std::lock_guard lock(monitor_.mutex());
         res.status = manifestStatus_;
         res.set_content(manifest_, kJson);
     });
-    addApiRoutes();
+    addPublisherRoutes();
+    addStorageRoutes();
+    addAdMobRoutes();
+    addAppStoreRoutes();
     faults_.addRoutes(s);
 }

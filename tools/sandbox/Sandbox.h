@@ -12,6 +12,7 @@
 #include "sandbox/Monitor.h"
 #include "sandbox/OAuthService.h"
 #include "sandbox/Origin.h"
+#include "sandbox/ReportingService.h"
 #include "sandbox/RequestLog.h"
 #include "sandbox/SandboxData.h"
 
@@ -108,8 +109,6 @@ public:
 private:
     static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    void searchApps(const httplib::Request& req, httplib::Response& res);
-    void addApiRoutes();
     void addPublisherRoutes();
     void addStorageRoutes();
     void addAdMobRoutes();
@@ -121,17 +120,13 @@ private:
     void ascSalesReport(const httplib::Request& req, httplib::Response& res);
     // The App Store app named by the request's first capture, or nullptr after answering 404.
     const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
-    void metricSet(const httplib::Request& req, httplib::Response& res);
-    void queryMetricSet(const httplib::Request& req, httplib::Response& res);
-    void searchIssues(const httplib::Request& req, httplib::Response& res);
-    void searchReports(const httplib::Request& req, httplib::Response& res);
     void storePage(const httplib::Request& req, httplib::Response& res);
     void listReviews(const httplib::Request& req, httplib::Response& res);
     void replyToReview(const httplib::Request& req, httplib::Response& res);
     void getObject(const httplib::Request& req, httplib::Response& res);
     void networkReport(const httplib::Request& req, httplib::Response& res);
     // The app named by the request's first capture, or nullptr after answering 404 as the API would.
-    const sandbox::Profile* appOf(const httplib::Request& req, httplib::Response& res, bool publisher) const;
+    const sandbox::Profile* appOf(const httplib::Request& req, httplib::Response& res) const;
 
     Options options_;
     mutable sandbox::Monitor monitor_;
@@ -140,6 +135,7 @@ private:
     sandbox::RequestLog requests_;
     sandbox::FaultInjector faults_;
     sandbox::OAuthService oauth_;
+    sandbox::ReportingService reporting_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kJson = "application/json; charset=UTF-8";
 constexpr std::size_t kReplyLimit = 350; // characters Play allows in a reply
+constexpr std::string_view kNotFound = "No application was found for the given package name.";
 
 std::int64_t nowSeconds() {
     using namespace std::chrono;
@@ -103,6 +104,10 @@ std::string plainPng(std::string_view seed, int width, int height, bool framed) 
 
 } // namespace
 
+const Profile* Sandbox::appOf(const httplib::Request& req, httplib::Response& res) const {
+    return catalog_.appOf(req, res, kNotFound);
+}
+
 void Sandbox::addPublisherRoutes() {
     using httplib::Request;
     using httplib::Response;
@@ -111,7 +116,7 @@ void Sandbox::addPublisherRoutes() {
 
     s.Post(app + "/edits", [this](const Request& req, Response& res) {
         if (!oauth_.authorised(req, res)) return;
-        const Profile* p = appOf(req, res, true);
+        const Profile* p = appOf(req, res);
         if (!p) return;
         if (catalog_.suspended(*p)) {
             // Google's wording for this case is not documented; clients look for "suspended" in a 403.
@@ -136,7 +141,7 @@ void Sandbox::addPublisherRoutes() {
     // Every edit route first checks that the edit is open and belongs to the app.
     auto withEdit = [this](const Request& req, Response& res) -> const Profile* {
         if (!oauth_.authorised(req, res)) return nullptr;
-        const Profile* p = appOf(req, res, true);
+        const Profile* p = appOf(req, res);
         if (!p) return nullptr;
         std::lock_guard lock(monitor_.mutex());
         auto it = edits_.find(req.matches[2].str());
@@ -294,7 +299,7 @@ void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
 
 void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
-    const Profile* p = appOf(req, res, true);
+    const Profile* p = appOf(req, res);
     if (!p) return;
     int pageSize = 10;
     if (req.has_param("maxResults")) {
@@ -356,7 +361,7 @@ void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
 
 void Sandbox::replyToReview(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
-    const Profile* p = appOf(req, res, true);
+    const Profile* p = appOf(req, res);
     if (!p) return;
     auto refuse = [&](int status, const std::string& message) {
         res.status = status;

@@ -1,5 +1,7 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/ReportingService.h"
 
+#include "sandbox/Catalog.h"
+#include "sandbox/OAuthService.h"
 #include "sandbox/Wire.h"
 
 #include <httplib.h>
@@ -11,11 +13,13 @@
 #include <cstdio>
 #include <regex>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
 constexpr const char* kJson = "application/json; charset=UTF-8";
+
+constexpr std::string_view kNotFound = "Requested entity was not found.";
 
 // Page tokens are opaque to clients; this one carries the offset of the next app.
 constexpr std::string_view kPagePrefix = "apps-offset:";
@@ -27,7 +31,24 @@ bool parseInt(std::string_view text, int& out) {
 
 } // namespace
 
-void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
+ReportingService::ReportingService(const Catalog& catalog, const OAuthService& oauth)
+    : catalog_(catalog), oauth_(oauth) {}
+
+void ReportingService::addRoutes(httplib::Server& server) {
+    using httplib::Request;
+    using httplib::Response;
+    server.Get("/v1beta1/apps:search", [this](const Request& req, Response& res) { searchApps(req, res); });
+    server.Get(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet))",
+               [this](const Request& req, Response& res) { metricSet(req, res); });
+    server.Post(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet):query)",
+                [this](const Request& req, Response& res) { queryMetricSet(req, res); });
+    server.Get(R"(/v1beta1/apps/([^/:]+)/errorIssues:search)",
+               [this](const Request& req, Response& res) { searchIssues(req, res); });
+    server.Get(R"(/v1beta1/apps/([^/:]+)/errorReports:search)",
+               [this](const Request& req, Response& res) { searchReports(req, res); });
+}
+
+void ReportingService::searchApps(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
     const std::vector<App>& apps = catalog_.apps();
     auto invalid = [&](std::string_view message) {
@@ -143,34 +164,9 @@ int readPageToken(std::string_view kind, const std::string& token) {
 
 } // namespace
 
-const sandbox::Profile* Sandbox::appOf(const httplib::Request& req, httplib::Response& res,
-                                       bool publisher) const {
-    return catalog_.appOf(req, res,
-                          publisher ? "No application was found for the given package name."
-                                    : "Requested entity was not found.");
-}
-
-void Sandbox::addApiRoutes() {
-    using httplib::Request;
-    using httplib::Response;
-    auto& s = *server_;
-    s.Get(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet))",
-          [this](const Request& req, Response& res) { metricSet(req, res); });
-    s.Post(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet):query)",
-           [this](const Request& req, Response& res) { queryMetricSet(req, res); });
-    s.Get(R"(/v1beta1/apps/([^/:]+)/errorIssues:search)",
-          [this](const Request& req, Response& res) { searchIssues(req, res); });
-    s.Get(R"(/v1beta1/apps/([^/:]+)/errorReports:search)",
-          [this](const Request& req, Response& res) { searchReports(req, res); });
-    addPublisherRoutes();
-    addStorageRoutes();
-    addAdMobRoutes();
-    addAppStoreRoutes();
-}
-
-void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {
+void ReportingService::metricSet(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     const sandbox::Day end = freshnessEnd();
     // Hourly data come in UTC and a few hours later than the last daily point; listed first, as clients
@@ -184,9 +180,9 @@ void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {
                     kJson);
 }
 
-void Sandbox::queryMetricSet(const httplib::Request& req, httplib::Response& res) {
+void ReportingService::queryMetricSet(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     auto invalid = [&](const std::string& message) {
         res.status = 400;
@@ -279,9 +275,9 @@ void Sandbox::queryMetricSet(const httplib::Request& req, httplib::Response& res
     res.set_content("{" + out + "}", kJson);
 }
 
-void Sandbox::searchIssues(const httplib::Request& req, httplib::Response& res) {
+void ReportingService::searchIssues(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     int pageSize = 50;
     if (req.has_param("pageSize") && (!parseInt(req.get_param_value("pageSize"), pageSize) || pageSize < 0)) {
@@ -321,9 +317,9 @@ void Sandbox::searchIssues(const httplib::Request& req, httplib::Response& res) 
     res.set_content("{" + out + "}", kJson);
 }
 
-void Sandbox::searchReports(const httplib::Request& req, httplib::Response& res) {
+void ReportingService::searchReports(const httplib::Request& req, httplib::Response& res) {
     if (!oauth_.authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     std::string wanted;
     if (const std::string filter = req.get_param_value("filter"); !filter.empty()) {
@@ -358,3 +354,5 @@ void Sandbox::searchReports(const httplib::Request& req, httplib::Response& res)
     }
     res.set_content(items.empty() ? "{}" : "{\"errorReports\":[" + items + "]}", kJson);
 }
+
+} // namespace sandbox
