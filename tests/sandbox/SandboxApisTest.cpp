@@ -239,7 +239,7 @@ TEST_F(SandboxApisTest, ConsoleAndStorePageTellEachAppState) {
     sandbox.catalog().suspend(kLive);
     EXPECT_EQ(post(publisher(kLive) + "/edits", "{}")->status, 403);
     EXPECT_EQ(cli().Get("/store/apps/details?id=" + kLive + "&hl=en")->status, 404);
-    sandbox.setStorePageStatus(kLive, 503);
+    sandbox.storePages().setStatus(kLive, 503);
     EXPECT_EQ(cli().Get("/store/apps/details?id=" + kLive + "&hl=en")->status, 503);
     sandbox.catalog().suspend("com.example.transitbuddy", false);
     EXPECT_EQ(post(publisher("com.example.transitbuddy") + "/edits", "{}")->status, 200);

@@ -26,7 +26,8 @@ Sandbox::Sandbox() : Sandbox(Options{}) {}
 Sandbox::Sandbox(Options options)
     : options_(options), catalog_(options.apps, monitor_), requests_(monitor_, options.latencyMs),
       faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
-      iosApps_(makeIosApps(options.iosApps)), manifest_(defaultManifest()) {
+      storePages_(monitor_, catalog_, origin_), iosApps_(makeIosApps(options.iosApps)),
+      manifest_(defaultManifest()) {
     bucketReadable_ = {{"pubsite_prod_111", true}, {"pubsite_prod_222", true}, {"pubsite_prod_333", false}};
 }
 
@@ -109,11 +110,6 @@ void Sandbox::setManifestStatus(int status) {
     manifestStatus_ = status;
 }
 
-void Sandbox::setStorePageStatus(const std::string& packageName, int status) {
-    std::lock_guard lock(monitor_.mutex());
-    storeStatus_[packageName] = status;
-}
-
 void Sandbox::setBucketReadable(const std::string& bucket, bool readable) {
     std::lock_guard lock(monitor_.mutex());
     bucketReadable_[bucket] = readable;
@@ -163,6 +159,7 @@ void Sandbox::addRoutes() {
         res.set_content(manifest_, kJson);
     });
     addPublisherRoutes();
+    storePages_.addRoutes(s);
     addStorageRoutes();
     addAdMobRoutes();
     addAppStoreRoutes();

@@ -15,6 +15,7 @@
 #include "sandbox/ReportingService.h"
 #include "sandbox/RequestLog.h"
 #include "sandbox/SandboxData.h"
+#include "sandbox/StorePageService.h"
 
 struct evp_pkey_st; // OpenSSL's EVP_PKEY
 
@@ -88,7 +89,6 @@ public:
     static std::string publisherId();
 
     // Test hooks that change what the APIs answer from now on.
-    void setStorePageStatus(const std::string& packageName, int status);
     void setBucketReadable(const std::string& bucket, bool readable);
     // Open edits, so a test can see that the client deleted its own.
     int openEdits() const;
@@ -101,6 +101,7 @@ public:
     sandbox::RequestLog& requests() { return requests_; }
     sandbox::FaultInjector& faults() { return faults_; }
     sandbox::OAuthService& oauth() { return oauth_; }
+    sandbox::StorePageService& storePages() { return storePages_; }
 
     // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
     // issued key, otherwise answers 401 as Apple does.
@@ -120,7 +121,6 @@ private:
     void ascSalesReport(const httplib::Request& req, httplib::Response& res);
     // The App Store app named by the request's first capture, or nullptr after answering 404.
     const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
-    void storePage(const httplib::Request& req, httplib::Response& res);
     void listReviews(const httplib::Request& req, httplib::Response& res);
     void replyToReview(const httplib::Request& req, httplib::Response& res);
     void getObject(const httplib::Request& req, httplib::Response& res);
@@ -136,6 +136,7 @@ private:
     sandbox::FaultInjector faults_;
     sandbox::OAuthService oauth_;
     sandbox::ReportingService reporting_;
+    sandbox::StorePageService storePages_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -143,7 +144,6 @@ private:
     std::string manifest_;
     int manifestStatus_ = 200;
 
-    std::map<std::string, int> storeStatus_;   // overrides of the store page status
     std::map<std::string, std::string> edits_; // edit id -> package
     std::map<std::string, bool> bucketReadable_;
     std::map<std::string, std::pair<std::string, std::int64_t>> replies_; // review id -> text, seconds

@@ -251,7 +251,6 @@ void Sandbox::addPublisherRoutes() {
     s.Post(app + "/reviews/([^/]+):reply",
            [this](const Request& req, Response& res) { replyToReview(req, res); });
 
-    s.Get("/store/apps/details", [this](const Request& req, Response& res) { storePage(req, res); });
     // Google's image server takes a size after "=" (=s44, =w640-h360), which this one ignores.
     s.Get(R"(/images/([^/]+)/([A-Za-z]+)-(\d+)\.png(?:=[A-Za-z0-9-]*)?)",
           [](const Request& req, Response& res) {
@@ -260,41 +259,6 @@ void Sandbox::addPublisherRoutes() {
                                        banner ? 125 : 64, !banner),
                               "image/png");
           });
-}
-
-void Sandbox::storePage(const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.get_param_value("id");
-    const Profile* app = catalog_.find(id);
-    int status = 404;
-    if (app) {
-        // A suspended app leaves the store at once; tests may still force any status.
-        const bool suspended = catalog_.suspended(*app);
-        std::lock_guard lock(monitor_.mutex());
-        auto override = storeStatus_.find(id);
-        status = override != storeStatus_.end()                ? override->second
-                 : app->release == Release::Live && !suspended ? 200
-                                                               : 404;
-    }
-    res.status = status;
-    if (status != 200) {
-        res.set_content(
-            "<!DOCTYPE html><html lang=\"en\"><head><title>Not Found</title></head><body>"
-            "<div id=\"error-section\">We're sorry, the requested URL was not found on this server."
-            "</div></body></html>",
-            "text/html; charset=utf-8");
-        return;
-    }
-    const Profile& p = *app;
-    const std::string image = baseUrl() + "/images/" + p.packageName + "/icon-0.png?w=512&amp;h=512";
-    const std::string title = htmlEscape(p.displayName);
-    res.set_content(
-        "<!doctype html><html lang=\"" + htmlEscape(req.get_param_value("hl")) +
-            "\"><head><meta charset=\"utf-8\"><title>" + title +
-            " - Apps on Google Play</title><meta property=\"og:title\" content=\"" + title +
-            " - Apps on Google Play\"><meta property=\"og:image\" content=\"" + image +
-            "\"><meta property=\"og:url\" content=\"https://play.google.com/store/apps/details?id=" +
-            p.packageName + "\"></head><body><h1 itemprop=\"name\">" + title + "</h1></body></html>",
-        "text/html; charset=utf-8");
 }
 
 void Sandbox::listReviews(const httplib::Request& req, httplib::Response& res) {
