@@ -57,7 +57,7 @@ TEST(Commands, ReplyToAPlayReviewReachesTheStoreAndTheSavedSnapshot) {
     Commands s;
     const auto [package, id] = s.unansweredPlayReview();
     await(s.controller->reply(package, id, "Thanks, fixed in 2.1!"));
-    EXPECT_EQ(s.sandbox.replyOf(id), "Thanks, fixed in 2.1!");
+    EXPECT_EQ(s.sandbox.publisher().replyOf(id), "Thanks, fixed in 2.1!");
     EXPECT_EQ(Commands::replyIn(*s.controller->state().snapshot, package, id), "Thanks, fixed in 2.1!");
     const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
     ASSERT_TRUE(saved);
@@ -82,7 +82,7 @@ TEST(Commands, SignOutKeepsTheFiguresAndRepliesThenFail) {
     } catch (const AppError& e) {
         EXPECT_EQ(e.text(), "Bad state: Not signed in.");
     }
-    EXPECT_EQ(s.sandbox.replyOf(id), "");
+    EXPECT_EQ(s.sandbox.publisher().replyOf(id), "");
     EXPECT_FALSE(await(s.controller->sampleReport(package, ErrorIssue{})));
 }
 

@@ -72,7 +72,7 @@ TEST(Refresh, FirstRefreshCollectsEverySourceAndSavesTheSnapshot) {
     EXPECT_FALSE(s.revenue.isEmpty());
     for (const auto& [label, message] : s.errors)
         ADD_FAILURE() << label << ": " << message;
-    EXPECT_EQ(f.sandbox.openEdits(), 0);
+    EXPECT_EQ(f.sandbox.publisher().openEdits(), 0);
     EXPECT_EQ(await(f.repo->cached()), s);
 }
 

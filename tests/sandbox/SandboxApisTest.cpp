@@ -234,7 +234,7 @@ TEST_F(SandboxApisTest, ConsoleAndStorePageTellEachAppState) {
         EXPECT_EQ(cli().Delete(base, auth())->status, 204);
         EXPECT_EQ(get(base + "/tracks")->status, 404);
     }
-    EXPECT_EQ(sandbox.openEdits(), 0);
+    EXPECT_EQ(sandbox.publisher().openEdits(), 0);
 
     sandbox.catalog().suspend(kLive);
     EXPECT_EQ(post(publisher(kLive) + "/edits", "{}")->status, 403);

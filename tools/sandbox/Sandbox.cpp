@@ -26,8 +26,8 @@ Sandbox::Sandbox() : Sandbox(Options{}) {}
 Sandbox::Sandbox(Options options)
     : options_(options), catalog_(options.apps, monitor_), requests_(monitor_, options.latencyMs),
       faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
-      storePages_(monitor_, catalog_, origin_), iosApps_(makeIosApps(options.iosApps)),
-      manifest_(defaultManifest()) {
+      publisher_(monitor_, catalog_, oauth_, origin_), storePages_(monitor_, catalog_, origin_),
+      iosApps_(makeIosApps(options.iosApps)), manifest_(defaultManifest()) {
     bucketReadable_ = {{"pubsite_prod_111", true}, {"pubsite_prod_222", true}, {"pubsite_prod_333", false}};
 }
 
@@ -115,17 +115,6 @@ void Sandbox::setBucketReadable(const std::string& bucket, bool readable) {
     bucketReadable_[bucket] = readable;
 }
 
-int Sandbox::openEdits() const {
-    std::lock_guard lock(monitor_.mutex());
-    return static_cast<int>(edits_.size());
-}
-
-std::string Sandbox::replyOf(const std::string& reviewId) const {
-    std::lock_guard lock(monitor_.mutex());
-    auto it = replies_.find(reviewId);
-    return it == replies_.end() ? std::string() : it->second.first;
-}
-
 void Sandbox::addRoutes() {
     using httplib::Request;
     using httplib::Response;
@@ -158,7 +147,7 @@ void Sandbox::addRoutes() {
         res.status = manifestStatus_;
         res.set_content(manifest_, kJson);
     });
-    addPublisherRoutes();
+    publisher_.addRoutes(s);
     storePages_.addRoutes(s);
     addStorageRoutes();
     addAdMobRoutes();

@@ -12,6 +12,7 @@
 #include "sandbox/Monitor.h"
 #include "sandbox/OAuthService.h"
 #include "sandbox/Origin.h"
+#include "sandbox/PublisherService.h"
 #include "sandbox/ReportingService.h"
 #include "sandbox/RequestLog.h"
 #include "sandbox/SandboxData.h"
@@ -90,10 +91,6 @@ public:
 
     // Test hooks that change what the APIs answer from now on.
     void setBucketReadable(const std::string& bucket, bool readable);
-    // Open edits, so a test can see that the client deleted its own.
-    int openEdits() const;
-    // The developer reply the sandbox holds for a Play review; empty when none was sent.
-    std::string replyOf(const std::string& reviewId) const;
 
     // The parts every service shares.
     sandbox::Catalog& catalog() { return catalog_; }
@@ -101,6 +98,7 @@ public:
     sandbox::RequestLog& requests() { return requests_; }
     sandbox::FaultInjector& faults() { return faults_; }
     sandbox::OAuthService& oauth() { return oauth_; }
+    sandbox::PublisherService& publisher() { return publisher_; }
     sandbox::StorePageService& storePages() { return storePages_; }
 
     // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
@@ -110,7 +108,6 @@ public:
 private:
     static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    void addPublisherRoutes();
     void addStorageRoutes();
     void addAdMobRoutes();
     void addAppStoreRoutes();
@@ -121,12 +118,8 @@ private:
     void ascSalesReport(const httplib::Request& req, httplib::Response& res);
     // The App Store app named by the request's first capture, or nullptr after answering 404.
     const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
-    void listReviews(const httplib::Request& req, httplib::Response& res);
-    void replyToReview(const httplib::Request& req, httplib::Response& res);
     void getObject(const httplib::Request& req, httplib::Response& res);
     void networkReport(const httplib::Request& req, httplib::Response& res);
-    // The app named by the request's first capture, or nullptr after answering 404 as the API would.
-    const sandbox::Profile* appOf(const httplib::Request& req, httplib::Response& res) const;
 
     Options options_;
     mutable sandbox::Monitor monitor_;
@@ -136,6 +129,7 @@ private:
     sandbox::FaultInjector faults_;
     sandbox::OAuthService oauth_;
     sandbox::ReportingService reporting_;
+    sandbox::PublisherService publisher_;
     sandbox::StorePageService storePages_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
@@ -144,9 +138,7 @@ private:
     std::string manifest_;
     int manifestStatus_ = 200;
 
-    std::map<std::string, std::string> edits_; // edit id -> package
     std::map<std::string, bool> bucketReadable_;
-    std::map<std::string, std::pair<std::string, std::int64_t>> replies_; // review id -> text, seconds
     // An issued App Store Connect key: the issuer it belongs to and its public half.
     struct IssuedKey {
         std::string issuer;
