@@ -346,7 +346,7 @@ TEST_F(SandboxApisTest, InstallReportsAreUtf16LittleEndianWithAMark) {
                          "_overview.csv?alt=media");
     EXPECT_EQ(unencoded->status, 404);
     EXPECT_EQ(object("pubsite_prod_333", kLive, "overview")->status, 403);
-    sandbox.setBucketReadable("pubsite_prod_111", false);
+    sandbox.storage().setBucketReadable("pubsite_prod_111", false);
     EXPECT_EQ(object("pubsite_prod_111", kLive, "overview")->status, 403);
 }
 

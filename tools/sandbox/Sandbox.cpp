@@ -27,9 +27,8 @@ Sandbox::Sandbox(Options options)
     : options_(options), catalog_(options.apps, monitor_), requests_(monitor_, options.latencyMs),
       faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
       publisher_(monitor_, catalog_, oauth_, origin_), storePages_(monitor_, catalog_, origin_),
-      iosApps_(makeIosApps(options.iosApps)), manifest_(defaultManifest()) {
-    bucketReadable_ = {{"pubsite_prod_111", true}, {"pubsite_prod_222", true}, {"pubsite_prod_333", false}};
-}
+      storage_(monitor_, catalog_, oauth_, origin_), iosApps_(makeIosApps(options.iosApps)),
+      manifest_(defaultManifest()) {}
 
 Sandbox::~Sandbox() {
     stop();
@@ -110,11 +109,6 @@ void Sandbox::setManifestStatus(int status) {
     manifestStatus_ = status;
 }
 
-void Sandbox::setBucketReadable(const std::string& bucket, bool readable) {
-    std::lock_guard lock(monitor_.mutex());
-    bucketReadable_[bucket] = readable;
-}
-
 void Sandbox::addRoutes() {
     using httplib::Request;
     using httplib::Response;
@@ -149,7 +143,7 @@ void Sandbox::addRoutes() {
     });
     publisher_.addRoutes(s);
     storePages_.addRoutes(s);
-    addStorageRoutes();
+    storage_.addRoutes(s);
     addAdMobRoutes();
     addAppStoreRoutes();
     faults_.addRoutes(s);

@@ -16,6 +16,7 @@
 #include "sandbox/ReportingService.h"
 #include "sandbox/RequestLog.h"
 #include "sandbox/SandboxData.h"
+#include "sandbox/StorageService.h"
 #include "sandbox/StorePageService.h"
 
 struct evp_pkey_st; // OpenSSL's EVP_PKEY
@@ -89,8 +90,6 @@ public:
     static std::string unlinkedAdMobAppId();
     static std::string publisherId();
 
-    // Test hooks that change what the APIs answer from now on.
-    void setBucketReadable(const std::string& bucket, bool readable);
 
     // The parts every service shares.
     sandbox::Catalog& catalog() { return catalog_; }
@@ -100,6 +99,7 @@ public:
     sandbox::OAuthService& oauth() { return oauth_; }
     sandbox::PublisherService& publisher() { return publisher_; }
     sandbox::StorePageService& storePages() { return storePages_; }
+    sandbox::StorageService& storage() { return storage_; }
 
     // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
     // issued key, otherwise answers 401 as Apple does.
@@ -108,7 +108,6 @@ public:
 private:
     static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    void addStorageRoutes();
     void addAdMobRoutes();
     void addAppStoreRoutes();
     void ascApps(const httplib::Request& req, httplib::Response& res);
@@ -118,7 +117,6 @@ private:
     void ascSalesReport(const httplib::Request& req, httplib::Response& res);
     // The App Store app named by the request's first capture, or nullptr after answering 404.
     const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
-    void getObject(const httplib::Request& req, httplib::Response& res);
     void networkReport(const httplib::Request& req, httplib::Response& res);
 
     Options options_;
@@ -131,6 +129,7 @@ private:
     sandbox::ReportingService reporting_;
     sandbox::PublisherService publisher_;
     sandbox::StorePageService storePages_;
+    sandbox::StorageService storage_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -138,7 +137,6 @@ private:
     std::string manifest_;
     int manifestStatus_ = 200;
 
-    std::map<std::string, bool> bucketReadable_;
     // An issued App Store Connect key: the issuer it belongs to and its public half.
     struct IssuedKey {
         std::string issuer;
