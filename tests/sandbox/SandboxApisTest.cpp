@@ -354,7 +354,7 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
     const auto accounts = json(get("/v1/accounts"))["account"].toArray();
     ASSERT_EQ(accounts.size(), 1);
     const std::string account = accounts[0].toObject()["name"].toString().toStdString();
-    EXPECT_EQ(account, "accounts/" + Sandbox::publisherId());
+    EXPECT_EQ(account, "accounts/" + sandbox::AdMobService::publisherId());
 
     std::map<std::string, QJsonObject> apps;
     std::string pageToken;
@@ -366,8 +366,8 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
             apps[a.toObject()["appId"].toString().toStdString()] = a.toObject();
         pageToken = json(res)["nextPageToken"].toString().toStdString();
     } while (!pageToken.empty());
-    ASSERT_TRUE(apps.count(Sandbox::unlinkedAdMobAppId()));
-    EXPECT_FALSE(apps[Sandbox::unlinkedAdMobAppId()].contains("linkedAppInfo"));
+    ASSERT_TRUE(apps.count(sandbox::AdMobService::unlinkedAppId()));
+    EXPECT_FALSE(apps[sandbox::AdMobService::unlinkedAppId()].contains("linkedAppInfo"));
     const std::string linked = sandbox.catalog().profile(kLive).admobAppId;
     ASSERT_TRUE(apps.count(linked));
     EXPECT_EQ(apps[linked]["linkedAppInfo"].toObject()["appStoreId"].toString().toStdString(), kLive);
@@ -408,7 +408,7 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
 TEST_F(SandboxApisTest, AdMobReportGroupsByOneDimensionAndStopsAtMaxRows) {
     const Day to = sandbox::today(), from = to - std::chrono::days(9);
     auto report = [&](const std::string& dimension, int maxRows) {
-        auto res = post("/v1/accounts/" + Sandbox::publisherId() + "/networkReport:generate",
+        auto res = post("/v1/accounts/" + sandbox::AdMobService::publisherId() + "/networkReport:generate",
                         "{\"reportSpec\":{\"dateRange\":{\"startDate\":" + dayJson(from) +
                             ",\"endDate\":" + dayJson(to) + "},\"dimensions\":[\"" + dimension +
                             "\"],\"maxReportRows\":" + std::to_string(maxRows) +

@@ -27,8 +27,8 @@ Sandbox::Sandbox(Options options)
     : options_(options), catalog_(options.apps, monitor_), requests_(monitor_, options.latencyMs),
       faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
       publisher_(monitor_, catalog_, oauth_, origin_), storePages_(monitor_, catalog_, origin_),
-      storage_(monitor_, catalog_, oauth_, origin_), iosApps_(makeIosApps(options.iosApps)),
-      manifest_(defaultManifest()) {}
+      storage_(monitor_, catalog_, oauth_, origin_), admob_(catalog_, oauth_),
+      iosApps_(makeIosApps(options.iosApps)), manifest_(defaultManifest()) {}
 
 Sandbox::~Sandbox() {
     stop();
@@ -144,7 +144,7 @@ void Sandbox::addRoutes() {
     publisher_.addRoutes(s);
     storePages_.addRoutes(s);
     storage_.addRoutes(s);
-    addAdMobRoutes();
+    admob_.addRoutes(s);
     addAppStoreRoutes();
     faults_.addRoutes(s);
 }

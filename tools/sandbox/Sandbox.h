@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "sandbox/AdMobService.h"
 #include "sandbox/Catalog.h"
 #include "sandbox/FaultInjector.h"
 #include "sandbox/Monitor.h"
@@ -86,9 +87,6 @@ public:
     void setManifest(std::string json);
     void setManifestStatus(int status);
 
-    // The AdMob app that belongs to no store listing.
-    static std::string unlinkedAdMobAppId();
-    static std::string publisherId();
 
 
     // The parts every service shares.
@@ -108,7 +106,6 @@ public:
 private:
     static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    void addAdMobRoutes();
     void addAppStoreRoutes();
     void ascApps(const httplib::Request& req, httplib::Response& res);
     void ascVersions(const httplib::Request& req, httplib::Response& res);
@@ -117,7 +114,6 @@ private:
     void ascSalesReport(const httplib::Request& req, httplib::Response& res);
     // The App Store app named by the request's first capture, or nullptr after answering 404.
     const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
-    void networkReport(const httplib::Request& req, httplib::Response& res);
 
     Options options_;
     mutable sandbox::Monitor monitor_;
@@ -130,6 +126,7 @@ private:
     sandbox::PublisherService publisher_;
     sandbox::StorePageService storePages_;
     sandbox::StorageService storage_;
+    sandbox::AdMobService admob_;
     std::vector<IosApp> iosApps_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
