@@ -13,13 +13,13 @@ namespace {
 // The sandbox's App Store Connect with a key it issued, and a source whose clock the test sets.
 struct AscFixture {
     Sandbox sandbox;
-    Sandbox::AppStoreKey key;
+    sandbox::AppStoreKey key;
     NetworkClient http;
     std::int64_t clockShift = 0; // microseconds added to the real clock
 
     AscFixture() {
         EXPECT_TRUE(sandbox.start());
-        key = sandbox.issueAppStoreKey();
+        key = sandbox.appStore().issueKey();
     }
     ~AscFixture() {
         http.close();
@@ -53,7 +53,7 @@ TEST(AppStoreSource, ReadsAppsVersionsAndReviews) {
     AppStoreSource source = f.source();
 
     std::vector<AscApp> expected;
-    for (const auto& a : f.sandbox.iosApps())
+    for (const auto& a : f.sandbox.appStore().apps())
         expected.push_back({a.id, a.name, a.bundleId});
     EXPECT_EQ(await(source.apps()), expected);
 
@@ -85,7 +85,7 @@ TEST(AppStoreSource, ReplyShowsUpWithTheReview) {
     AppStoreSource source = f.source();
     const std::string id = await(source.reviews(kLumenNotes))[0].id;
     await(source.reply(id, "Glad it helps — thank you!"));
-    EXPECT_EQ(f.sandbox.reviewResponses().at(id), "Glad it helps — thank you!");
+    EXPECT_EQ(f.sandbox.appStore().reviewResponses().at(id), "Glad it helps — thank you!");
     EXPECT_EQ(await(source.reviews(kLumenNotes))[0].reply, "Glad it helps — thank you!");
 
     // A refused reply carries the whole body, as the server sent it.
@@ -145,7 +145,7 @@ TEST(AppStoreSource, RefusedTokensAndErrorAnswersBecomeAscErrors) {
     f.clockShift = 0;
 
     AscCredentials forged = f.credentials();
-    forged.p8 = f.sandbox.issueAppStoreKey().p8; // a real key, but not the one of this key id
+    forged.p8 = f.sandbox.appStore().issueKey().p8; // a real key, but not the one of this key id
     auto wrongKey = ascErrorOf(f.source(forged).apps());
     ASSERT_TRUE(wrongKey);
     EXPECT_EQ(wrongKey->text(), unauthorised);
@@ -166,7 +166,7 @@ TEST(AppStoreSource, RefusedTokensAndErrorAnswersBecomeAscErrors) {
     EXPECT_THROW(await(source.apps()), FormatError);
 
     EXPECT_NO_THROW(await(source.apps())) << "the same source works once the faults are gone";
-    f.sandbox.revokeAppStoreKey(f.key.keyId);
+    f.sandbox.appStore().revokeKey(f.key.keyId);
     const auto revoked = ascErrorOf(source.apps());
     ASSERT_TRUE(revoked);
     EXPECT_EQ(revoked->status(), 401);

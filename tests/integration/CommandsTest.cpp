@@ -149,20 +149,20 @@ TEST(Commands, ImportingAClientFile) {
 }
 
 namespace {
-AscCredentials credentialsOf(const Sandbox::AppStoreKey& key) {
+AscCredentials credentialsOf(const sandbox::AppStoreKey& key) {
     return AscCredentials{.issuer = key.issuer, .key = key.keyId, .p8 = key.p8, .vendor = key.vendor};
 }
 } // namespace
 
 TEST(Commands, ConnectingAnAppStoreKey) {
     Commands s;
-    const auto good = s.sandbox.issueAppStoreKey();
+    const auto good = s.sandbox.appStore().issueKey();
     await(s.controller->connectAppStore(credentialsOf(good)));
     const std::string stored = *s.files.tryReadNow("asc.json");
 
     // A real key under another key's id is refused by Apple; nothing is saved.
     AscCredentials forged = credentialsOf(good);
-    forged.p8 = s.sandbox.issueAppStoreKey().p8;
+    forged.p8 = s.sandbox.appStore().issueKey().p8;
     forged.vendor = "other";
     EXPECT_EQ(
         await(s.controller->connectAppStore(forged)),
@@ -189,7 +189,8 @@ TEST(Commands, ConnectingAnAppStoreKey) {
 TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
     Commands s;
     EXPECT_FALSE(s.controller->state().hasAppStore);
-    EXPECT_EQ(await(s.controller->connectAppStore(credentialsOf(s.sandbox.issueAppStoreKey()))), std::nullopt);
+    EXPECT_EQ(await(s.controller->connectAppStore(credentialsOf(s.sandbox.appStore().issueKey()))),
+              std::nullopt);
     EXPECT_TRUE(s.controller->state().hasAppStore);
     EXPECT_TRUE(s.files.exists("asc.json"));
     // The refresh the command started without waiting.
@@ -203,7 +204,7 @@ TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
                 if (!r.reply && id.empty()) std::tie(package, id) = std::pair(a.app.packageName, r.id);
     ASSERT_FALSE(id.empty()) << "no unanswered App Store review";
     await(s.controller->reply(package, id, "We hear you."));
-    EXPECT_EQ(s.sandbox.reviewResponses()[id], "We hear you.");
+    EXPECT_EQ(s.sandbox.appStore().reviewResponses()[id], "We hear you.");
     const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
     EXPECT_EQ(Commands::replyIn(*saved, package, id), "We hear you.");
 

@@ -175,11 +175,11 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     L10n::setLang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
-    f.put("asc.json", Sandbox::ascJson(f.sandbox.issueAppStoreKey()));
+    f.put("asc.json", sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()));
     const Snapshot first = f.refresh(std::nullopt);
     for (const auto& [label, message] : first.errors)
         ADD_FAILURE() << label << ": " << message;
-    ASSERT_EQ(first.apps.size(), f.sandbox.catalog().apps().size() + f.sandbox.iosApps().size());
+    ASSERT_EQ(first.apps.size(), f.sandbox.catalog().apps().size() + f.sandbox.appStore().apps().size());
     for (size_t i = 1; i < first.apps.size(); ++i)
         EXPECT_LE(QString::fromStdString(first.apps[i - 1].app.title).toLower(),
                   QString::fromStdString(first.apps[i].app.title).toLower());
@@ -239,9 +239,9 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     L10n::setLang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
-    Sandbox::AppStoreKey key = f.sandbox.issueAppStoreKey();
+    sandbox::AppStoreKey key = f.sandbox.appStore().issueKey();
     key.vendor.clear();
-    f.put("asc.json", Sandbox::ascJson(key));
+    f.put("asc.json", sandbox::AppStoreService::ascJson(key));
     const Snapshot first = f.refresh(std::nullopt);
     EXPECT_TRUE(first.iosSales.empty()) << "no vendor number, no sales reports";
     EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
@@ -250,7 +250,7 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
     EXPECT_EQ(second.errors[0].first, "App Store app list");
-    for (const auto& a : f.sandbox.iosApps()) {
+    for (const auto& a : f.sandbox.appStore().apps()) {
         const AppData* app = appTitled(second, a.name);
         ASSERT_TRUE(app) << a.name;
         EXPECT_EQ(app->app, appTitled(first, a.name)->app);

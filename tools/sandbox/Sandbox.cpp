@@ -28,7 +28,7 @@ Sandbox::Sandbox(Options options)
       faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
       publisher_(monitor_, catalog_, oauth_, origin_), storePages_(monitor_, catalog_, origin_),
       storage_(monitor_, catalog_, oauth_, origin_), admob_(catalog_, oauth_),
-      iosApps_(makeIosApps(options.iosApps)), manifest_(defaultManifest()) {}
+      appStore_(options.iosApps, monitor_, origin_), manifest_(defaultManifest()) {}
 
 Sandbox::~Sandbox() {
     stop();
@@ -145,6 +145,6 @@ void Sandbox::addRoutes() {
     storePages_.addRoutes(s);
     storage_.addRoutes(s);
     admob_.addRoutes(s);
-    addAppStoreRoutes();
+    appStore_.addRoutes(s);
     faults_.addRoutes(s);
 }

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
             "{\"refresh\":" + sandbox::jsonQuote(sandbox.oauth().issueRefreshToken()) + "}";
         if (error || !writeFile(dir / "endpoints.json", sandbox.endpointsJson()) ||
             !writeFile(dir / "client.json", client) || !writeFile(dir / "token.json", token) ||
-            !writeFile(dir / "asc.json", Sandbox::ascJson(sandbox.issueAppStoreKey()))) {
+            !writeFile(dir / "asc.json", sandbox::AppStoreService::ascJson(sandbox.appStore().issueKey()))) {
             std::cerr << "tallymere-sandbox: cannot write to " << dataDir << '\n';
             return 1;
         }
