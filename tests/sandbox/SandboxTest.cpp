@@ -500,8 +500,8 @@ TEST_F(SandboxTest, ManifestHooks) {
     EXPECT_TRUE(standard["windows_url"].toString().endsWith("/Tallymere-Setup.exe"));
     EXPECT_TRUE(standard["notes"].isString());
 
-    sandbox.setManifest(R"({"notes":5})");
-    sandbox.setManifestStatus(404);
+    sandbox.manifest().set(R"({"notes":5})");
+    sandbox.manifest().setStatus(404);
     auto res = manifest(sandbox);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 404);

@@ -9,18 +9,6 @@
 
 using namespace sandbox;
 
-namespace {
-
-constexpr const char* kJson = "application/json; charset=UTF-8";
-
-std::string defaultManifest() {
-    return std::string("{\"version\":\"") + TALLYMERE_VERSION +
-           "\",\"windows_url\":\"https://downloads.tallymere.example/Tallymere-Setup.exe\","
-           "\"notes\":\"Sandbox build: nothing new.\"}";
-}
-
-} // namespace
-
 Sandbox::Sandbox() : Sandbox(Options{}) {}
 
 Sandbox::Sandbox(Options options)
@@ -28,7 +16,7 @@ Sandbox::Sandbox(Options options)
       faults_(monitor_), oauth_(monitor_, options.autoApprove), reporting_(catalog_, oauth_),
       publisher_(monitor_, catalog_, oauth_, origin_), storePages_(monitor_, catalog_, origin_),
       storage_(monitor_, catalog_, oauth_, origin_), admob_(catalog_, oauth_),
-      appStore_(options.iosApps, monitor_, origin_), manifest_(defaultManifest()) {}
+      appStore_(options.iosApps, monitor_, origin_), manifest_(monitor_) {}
 
 Sandbox::~Sandbox() {
     stop();
@@ -99,16 +87,6 @@ std::string Sandbox::clientJson() const {
            jsonQuote(OAuthService::clientSecret()) + ",\"redirect_uris\":[\"http://localhost\"]}}";
 }
 
-void Sandbox::setManifest(std::string json) {
-    std::lock_guard lock(monitor_.mutex());
-    manifest_ = std::move(json);
-}
-
-void Sandbox::setManifestStatus(int status) {
-    std::lock_guard lock(monitor_.mutex());
-    manifestStatus_ = status;
-}
-
 void Sandbox::addRoutes() {
     using httplib::Request;
     using httplib::Response;
@@ -130,17 +108,13 @@ void Sandbox::addRoutes() {
         if (!res.body.empty()) return Outcome::Unhandled;
         res.set_content(isAppStorePath(req.path) ? appleError(res.status)
                                                  : googleError(res.status, defaultMessage(res.status)),
-                        kJson);
+                        "application/json; charset=UTF-8");
         return Outcome::Handled;
     }));
 
     oauth_.addRoutes(s);
     reporting_.addRoutes(s);
-    s.Get(R"(/tallymere/version\.json)", [this](const Request&, Response& res) {
-        std::lock_guard lock(monitor_.mutex());
-        res.status = manifestStatus_;
-        res.set_content(manifest_, kJson);
-    });
+    manifest_.addRoutes(s);
     publisher_.addRoutes(s);
     storePages_.addRoutes(s);
     storage_.addRoutes(s);

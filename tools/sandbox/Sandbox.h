@@ -4,6 +4,7 @@
 #include "sandbox/AppStoreService.h"
 #include "sandbox/Catalog.h"
 #include "sandbox/FaultInjector.h"
+#include "sandbox/ManifestService.h"
 #include "sandbox/Monitor.h"
 #include "sandbox/OAuthService.h"
 #include "sandbox/Origin.h"
@@ -62,9 +63,7 @@ public:
     sandbox::StorePageService& storePages() { return storePages_; }
     sandbox::StorageService& storage() { return storage_; }
     sandbox::AppStoreService& appStore() { return appStore_; }
-
-    void setManifest(std::string json);
-    void setManifestStatus(int status);
+    sandbox::ManifestService& manifest() { return manifest_; }
 
 private:
     void addRoutes();
@@ -82,8 +81,7 @@ private:
     sandbox::StorageService storage_;
     sandbox::AdMobService admob_;
     sandbox::AppStoreService appStore_;
+    sandbox::ManifestService manifest_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
-    std::string manifest_;
-    int manifestStatus_ = 200;
 };
