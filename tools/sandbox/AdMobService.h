@@ -1,17 +1,10 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Catalog;
-class OAuthService;
 
 // AdMob: the publisher account, its apps, and network reports of their earnings.
 class AdMobService {

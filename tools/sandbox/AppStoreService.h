@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -7,16 +9,7 @@
 
 struct evp_pkey_st; // OpenSSL's EVP_PKEY
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Monitor;
-class Origin;
 
 // An App Store Connect API key as the user gets it: the `.p8` file, its key id, the team's issuer id,
 // and the vendor number of the sales reports.

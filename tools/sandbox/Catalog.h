@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sandbox/Forward.h"
 #include "sandbox/SandboxData.h"
 
 #include <map>
@@ -7,14 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Monitor;
 
 // An app the signed-in account can see in Play.
 struct App {

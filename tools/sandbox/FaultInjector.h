@@ -1,17 +1,11 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <string>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Monitor;
 
 // Makes requests whose path starts with pathPrefix misbehave, `times` times (-1: until cleared).
 struct Fault {

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <string>
 
-namespace httplib {
-class Server;
-} // namespace httplib
-
 namespace sandbox {
-
-class Monitor;
 
 // The product site's update manifest, which the app reads to offer a newer version.
 class ManifestService {

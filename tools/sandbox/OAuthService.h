@@ -1,18 +1,12 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <chrono>
 #include <map>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Monitor;
 
 // Google's sign-in: the consent page, the token endpoint, and the access tokens every Google API checks.
 class OAuthService {

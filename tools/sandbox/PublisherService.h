@@ -1,23 +1,13 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Catalog;
-class Monitor;
-class OAuthService;
-class Origin;
-struct Profile;
 
 // Android Publisher: edits with their tracks, details and listing images, reviews and developer replies, and
 // the image server the listings point at.

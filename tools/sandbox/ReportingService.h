@@ -1,15 +1,8 @@
 #pragma once
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
+#include "sandbox/Forward.h"
 
 namespace sandbox {
-
-class Catalog;
-class OAuthService;
 
 // Play Developer Reporting: the apps the account sees, the crash and ANR metric sets, error issues and
 // error reports, all generated from the catalogue.

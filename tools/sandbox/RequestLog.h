@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <map>
 #include <string>
 
 namespace sandbox {
-
-class Monitor;
 
 // What the sandbox was asked, path by path (query excluded, faulted requests included, admin calls not), and
 // the latency it adds before every API answer.

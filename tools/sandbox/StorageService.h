@@ -1,20 +1,11 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <map>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Catalog;
-class Monitor;
-class OAuthService;
-class Origin;
 
 // Cloud Storage's JSON API for Play's report buckets: object metadata and media downloads of the monthly
 // install reports.

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "sandbox/Forward.h"
+
 #include <map>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
-
-class Catalog;
-class Monitor;
-class Origin;
 
 // Google Play's public store pages: live apps have one, the rest answer 404.
 class StorePageService {
