@@ -67,13 +67,13 @@ void BM_Refresh200Apps(benchmark::State& state) {
     wiring.wait = {}; // a benchmark waits for real, as the app does
     const DashboardServices services = wireServices(std::move(wiring));
     await(services.auth->importClientJson(sandbox.clientJson()));
-    files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
+    files.writeNow("token.json", R"({"refresh":")" + sandbox.oauth().issueRefreshToken() + R"("})");
     auto client = await(services.auth->restore());
     Repository& repo = *services.repository;
 
     double bound = 0;
     for (auto _ : state) {
-        sandbox.resetRequestCounts();
+        sandbox.requests().reset();
         const auto start = std::chrono::steady_clock::now();
         const Snapshot s = await(repo.refresh(*client, std::nullopt));
         const double seconds =
@@ -83,13 +83,13 @@ void BM_Refresh200Apps(benchmark::State& state) {
         // Each app's chain runs its requests one after another; four chains run side by side, each taking
         // the next app of the list as it becomes free. Before them come the app list pages, with the AdMob
         // fetch alongside.
-        const int admob = sandbox.requestCountUnder("/v1/accounts");
-        const int listPages = sandbox.requestCount("/v1beta1/apps:search");
-        const int storePages = sandbox.requestCountUnder("/store/");
-        const int total = sandbox.requestCountUnder("/v1beta1/") +
-                          sandbox.requestCountUnder("/androidpublisher/") +
-                          sandbox.requestCountUnder("/storage/") + storePages + admob;
-        const std::map<std::string, int> counts = sandbox.requestCounts();
+        const int admob = sandbox.requests().countUnder("/v1/accounts");
+        const int listPages = sandbox.requests().count("/v1beta1/apps:search");
+        const int storePages = sandbox.requests().countUnder("/store/");
+        const int total = sandbox.requests().countUnder("/v1beta1/") +
+                          sandbox.requests().countUnder("/androidpublisher/") +
+                          sandbox.requests().countUnder("/storage/") + storePages + admob;
+        const std::map<std::string, int> counts = sandbox.requests().counts();
         bound =
             poolBound(s, counts, double(storePages) / kApps, std::max(listPages, admob), latencyMs / 1000.0);
         state.counters["bound_s"] = bound;

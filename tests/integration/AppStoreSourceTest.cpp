@@ -13,13 +13,13 @@ namespace {
 // The sandbox's App Store Connect with a key it issued, and a source whose clock the test sets.
 struct AscFixture {
     Sandbox sandbox;
-    Sandbox::AppStoreKey key;
+    sandbox::AppStoreKey key;
     NetworkClient http;
     std::int64_t clockShift = 0; // microseconds added to the real clock
 
     AscFixture() {
         EXPECT_TRUE(sandbox.start());
-        key = sandbox.issueAppStoreKey();
+        key = sandbox.appStore().issueKey();
     }
     ~AscFixture() {
         http.close();
@@ -53,7 +53,7 @@ TEST(AppStoreSource, ReadsAppsVersionsAndReviews) {
     AppStoreSource source = f.source();
 
     std::vector<AscApp> expected;
-    for (const auto& a : f.sandbox.iosApps())
+    for (const auto& a : f.sandbox.appStore().apps())
         expected.push_back({a.id, a.name, a.bundleId});
     EXPECT_EQ(await(source.apps()), expected);
 
@@ -77,7 +77,7 @@ TEST(AppStoreSource, ReadsAppsVersionsAndReviews) {
     EXPECT_TRUE(reviews[0].language && reviews[0].language->size() == 3);
     EXPECT_GE(reviews[0].stars, 1);
     EXPECT_FALSE(reviews[0].author.empty());
-    EXPECT_EQ(f.sandbox.requestCount("/v1/apps"), 1);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/apps"), 1);
 }
 
 TEST(AppStoreSource, ReplyShowsUpWithTheReview) {
@@ -85,12 +85,12 @@ TEST(AppStoreSource, ReplyShowsUpWithTheReview) {
     AppStoreSource source = f.source();
     const std::string id = await(source.reviews(kLumenNotes))[0].id;
     await(source.reply(id, "Glad it helps — thank you!"));
-    EXPECT_EQ(f.sandbox.reviewResponses().at(id), "Glad it helps — thank you!");
+    EXPECT_EQ(f.sandbox.appStore().reviewResponses().at(id), "Glad it helps — thank you!");
     EXPECT_EQ(await(source.reviews(kLumenNotes))[0].reply, "Glad it helps — thank you!");
 
     // A refused reply carries the whole body, as the server sent it.
     const std::string body = R"({"errors":[{"status":"409","detail":"too long"}]})";
-    f.sandbox.addFault({.pathPrefix = "/v1/customerReviewResponses", .status = 409, .body = body});
+    f.sandbox.faults().add({.pathPrefix = "/v1/customerReviewResponses", .status = 409, .body = body});
     const auto error = ascErrorOf(source.reply(id, "again"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), "App Store Connect HTTP 409: " + body);
@@ -115,9 +115,10 @@ TEST(AppStoreSource, SalesDaysAreGzipReportsOfDownloads) {
     EXPECT_FALSE(await(source.salesDay(yesterday.addDays(2)))) << "no report yet: 404";
     AscCredentials noVendor = f.credentials();
     noVendor.vendor.clear();
-    const int asked = f.sandbox.requestCount("/v1/salesReports");
+    const int asked = f.sandbox.requests().count("/v1/salesReports");
     EXPECT_FALSE(await(f.source(noVendor).salesDay(yesterday)));
-    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), asked) << "nothing asked without a vendor number";
+    EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), asked)
+        << "nothing asked without a vendor number";
 
     AscCredentials otherVendor = f.credentials();
     otherVendor.vendor = "123";
@@ -125,7 +126,7 @@ TEST(AppStoreSource, SalesDaysAreGzipReportsOfDownloads) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status(), 400);
 
-    f.sandbox.addFault({.pathPrefix = "/v1/salesReports", .status = 200, .body = "plain text, not gzip"});
+    f.sandbox.faults().add({.pathPrefix = "/v1/salesReports", .status = 200, .body = "plain text, not gzip"});
     EXPECT_THROW(await(source.salesDay(yesterday)), FormatError);
 }
 
@@ -144,28 +145,28 @@ TEST(AppStoreSource, RefusedTokensAndErrorAnswersBecomeAscErrors) {
     f.clockShift = 0;
 
     AscCredentials forged = f.credentials();
-    forged.p8 = f.sandbox.issueAppStoreKey().p8; // a real key, but not the one of this key id
+    forged.p8 = f.sandbox.appStore().issueKey().p8; // a real key, but not the one of this key id
     auto wrongKey = ascErrorOf(f.source(forged).apps());
     ASSERT_TRUE(wrongKey);
     EXPECT_EQ(wrongKey->text(), unauthorised);
 
     AppStoreSource source = f.source();
-    f.sandbox.addFault({.pathPrefix = "/v1/apps", .status = 500, .body = "upstream exploded"});
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 500, .body = "upstream exploded"});
     auto plain = ascErrorOf(source.apps());
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->status(), 500);
     EXPECT_EQ(plain->detail(), "upstream exploded");
 
-    f.sandbox.addFault({.pathPrefix = "/v1/apps", .status = 429});
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 429});
     auto limited = ascErrorOf(source.apps());
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->detail().rfind("We've received too many requests", 0), 0u) << limited->detail();
 
-    f.sandbox.addFault({.pathPrefix = "/v1/apps", .malformed = true});
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .malformed = true});
     EXPECT_THROW(await(source.apps()), FormatError);
 
     EXPECT_NO_THROW(await(source.apps())) << "the same source works once the faults are gone";
-    f.sandbox.revokeAppStoreKey(f.key.keyId);
+    f.sandbox.appStore().revokeKey(f.key.keyId);
     const auto revoked = ascErrorOf(source.apps());
     ASSERT_TRUE(revoked);
     EXPECT_EQ(revoked->status(), 401);
@@ -182,14 +183,14 @@ TEST(AppStoreSource, ABadKeyFailsTheFirstRequestBeforeItIsSent) {
     } catch (const FormatError& e) {
         EXPECT_EQ(e.text(), "Couldn't read the .p8 file (not PEM).");
     }
-    EXPECT_EQ(f.sandbox.requestCountUnder("/v1/"), 0);
+    EXPECT_EQ(f.sandbox.requests().countUnder("/v1/"), 0);
 }
 
 TEST(AppStoreSource, AnswersAreReadFieldByField) {
     AscFixture f;
     AppStoreSource source = f.source();
     const auto answer = [&f](const std::string& path, const std::string& body) {
-        f.sandbox.addFault({.pathPrefix = path, .status = 200, .body = body});
+        f.sandbox.faults().add({.pathPrefix = path, .status = 200, .body = body});
     };
 
     answer("/v1/apps",

@@ -54,7 +54,7 @@ TEST(Commands, ReplyToAPlayReviewReachesTheStoreAndTheSavedSnapshot) {
     Commands s;
     const auto [package, id] = s.unansweredPlayReview();
     await(s.controller->reply(package, id, "Thanks, fixed in 2.1!"));
-    EXPECT_EQ(s.sandbox.replyOf(id), "Thanks, fixed in 2.1!");
+    EXPECT_EQ(s.sandbox.publisher().replyOf(id), "Thanks, fixed in 2.1!");
     EXPECT_EQ(Commands::replyIn(*s.controller->state().snapshot, package, id), "Thanks, fixed in 2.1!");
     const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
     ASSERT_TRUE(saved);
@@ -79,24 +79,24 @@ TEST(Commands, SignOutKeepsTheFiguresAndRepliesThenFail) {
     } catch (const AppError& e) {
         EXPECT_EQ(e.text(), "Bad state: Not signed in.");
     }
-    EXPECT_EQ(s.sandbox.replyOf(id), "");
+    EXPECT_EQ(s.sandbox.publisher().replyOf(id), "");
     EXPECT_FALSE(await(s.controller->sampleReport(package, ErrorIssue{})));
 }
 
 TEST(Commands, SetBucketsTrimsSavesAndRefreshesOnce) {
     Commands s;
-    s.sandbox.resetRequestCounts();
+    s.sandbox.requests().reset();
     await(s.controller->setBuckets({" pubsite_prod_111 ", "", "  ", "pubsite_prod_222", "pubsite_prod_111"}));
     const std::vector<std::string> expected{"pubsite_prod_111", "pubsite_prod_222", "pubsite_prod_111"};
     EXPECT_EQ(s.storedSettings().buckets, expected);
     EXPECT_EQ(s.controller->state().settings.buckets, expected);
-    EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 1);
+    EXPECT_EQ(s.sandbox.requests().count("/v1beta1/apps:search"), 1);
     EXPECT_FALSE(s.controller->state().refreshing);
 }
 
 TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
     Commands s;
-    s.sandbox.resetRequestCounts();
+    s.sandbox.requests().reset();
     await(s.controller->setStatusOverride("com.a", AppStatus::rejected));
     await(s.controller->setStatusOverride("com.b", AppStatus::live));
     ASSERT_EQ(s.storedSettings().overrides.size(), 2u);
@@ -114,7 +114,7 @@ TEST(Commands, SettingsCommandsSaveWithoutRefreshing) {
     EXPECT_EQ(stored.language, "tr");
     EXPECT_EQ(s.controller->state().settings, stored);
     EXPECT_TRUE(L10n::isTr());
-    EXPECT_EQ(s.sandbox.requestCount("/v1beta1/apps:search"), 0);
+    EXPECT_EQ(s.sandbox.requests().count("/v1beta1/apps:search"), 0);
 }
 
 TEST(Commands, ImportingAClientFile) {
@@ -145,20 +145,20 @@ TEST(Commands, ImportingAClientFile) {
 }
 
 namespace {
-AscCredentials credentialsOf(const Sandbox::AppStoreKey& key) {
+AscCredentials credentialsOf(const sandbox::AppStoreKey& key) {
     return AscCredentials{.issuer = key.issuer, .key = key.keyId, .p8 = key.p8, .vendor = key.vendor};
 }
 } // namespace
 
 TEST(Commands, ConnectingAnAppStoreKey) {
     Commands s;
-    const auto good = s.sandbox.issueAppStoreKey();
+    const auto good = s.sandbox.appStore().issueKey();
     await(s.controller->connectAppStore(credentialsOf(good)));
     const std::string stored = *s.files.tryReadNow("asc.json");
 
     // A real key under another key's id is refused by Apple; nothing is saved.
     AscCredentials forged = credentialsOf(good);
-    forged.p8 = s.sandbox.issueAppStoreKey().p8;
+    forged.p8 = s.sandbox.appStore().issueKey().p8;
     forged.vendor = "other";
     EXPECT_EQ(
         await(s.controller->connectAppStore(forged)),
@@ -170,13 +170,13 @@ TEST(Commands, ConnectingAnAppStoreKey) {
     EXPECT_EQ(await(s.controller->connectAppStore(unreadable)), "Couldn't read the .p8 file (not PEM).");
     EXPECT_EQ(*s.files.tryReadNow("asc.json"), stored);
 
-    s.sandbox.addFault(
+    s.sandbox.faults().add(
         {.pathPrefix = "/v1/apps", .status = 500, .body = R"({"errors":[{"detail":"down"}]})"});
     const auto failed = await(s.controller->connectAppStore(credentialsOf(good)));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->rfind("App Store Connect HTTP 500: ", 0), 0u) << *failed;
-    s.sandbox.clearFaults();
-    s.sandbox.addFault({.pathPrefix = "/v1/apps", .drop = true});
+    s.sandbox.faults().clear();
+    s.sandbox.faults().add({.pathPrefix = "/v1/apps", .drop = true});
     const auto unreachable = await(s.controller->connectAppStore(credentialsOf(good)));
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->rfind("Couldn't reach App Store Connect. (", 0), 0u) << *unreachable;
@@ -185,7 +185,8 @@ TEST(Commands, ConnectingAnAppStoreKey) {
 TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
     Commands s;
     EXPECT_FALSE(s.controller->state().hasAppStore);
-    EXPECT_EQ(await(s.controller->connectAppStore(credentialsOf(s.sandbox.issueAppStoreKey()))), std::nullopt);
+    EXPECT_EQ(await(s.controller->connectAppStore(credentialsOf(s.sandbox.appStore().issueKey()))),
+              std::nullopt);
     EXPECT_TRUE(s.controller->state().hasAppStore);
     EXPECT_TRUE(s.files.exists("asc.json"));
     // The refresh the command started without waiting.
@@ -199,7 +200,7 @@ TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
                 if (!r.reply && id.empty()) std::tie(package, id) = std::pair(a.app.packageName, r.id);
     ASSERT_FALSE(id.empty()) << "no unanswered App Store review";
     await(s.controller->reply(package, id, "We hear you."));
-    EXPECT_EQ(s.sandbox.reviewResponses()[id], "We hear you.");
+    EXPECT_EQ(s.sandbox.appStore().reviewResponses()[id], "We hear you.");
     const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
     EXPECT_EQ(Commands::replyIn(*saved, package, id), "We hear you.");
 

@@ -16,10 +16,10 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
     ASSERT_FALSE(page.root()["apps"].get_array().get(apps));
     EXPECT_EQ(apps.size(), 3u);
 
-    f.sandbox.addFault({.pathPrefix = "/v1beta1/",
-                        .status = 403,
-                        .body = R"({"error":{"code":403,"message":"The caller does not have permission",)"
-                                R"("status":"PERMISSION_DENIED"}})"});
+    f.sandbox.faults().add({.pathPrefix = "/v1beta1/",
+                            .status = 403,
+                            .body = R"({"error":{"code":403,"message":"The caller does not have permission",)"
+                                    R"("status":"PERMISSION_DENIED"}})"});
     try {
         await(api.get("/v1beta1/apps:search"));
         ADD_FAILURE() << "no error";
@@ -29,9 +29,9 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
         EXPECT_EQ(e.text(),
                   "DetailedApiRequestError(status: 403, message: The caller does not have permission)");
     }
-    f.sandbox.addFault({.pathPrefix = "/v1beta1/", .malformed = true});
+    f.sandbox.faults().add({.pathPrefix = "/v1beta1/", .malformed = true});
     EXPECT_THROW(await(api.get("/v1beta1/apps:search")), FormatError);
-    f.sandbox.addFault({.pathPrefix = "/v1beta1/", .drop = true});
+    f.sandbox.faults().add({.pathPrefix = "/v1beta1/", .drop = true});
     EXPECT_THROW(await(api.get("/v1beta1/apps:search")), TransportError);
 
     for (auto method : {"post", "remove", "media"}) {

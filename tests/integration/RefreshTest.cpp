@@ -38,8 +38,8 @@ struct RefreshFixture : SandboxFixture {
         throw std::runtime_error("no app " + package);
     }
     std::string packageOf(sandbox::Release release) {
-        for (const auto& a : sandbox.apps())
-            if (sandbox.profile(a.packageName).release == release) return a.packageName;
+        for (const auto& a : sandbox.catalog().apps())
+            if (sandbox.catalog().profile(a.packageName).release == release) return a.packageName;
         throw std::runtime_error("no such app");
     }
 };
@@ -51,7 +51,7 @@ TEST(Refresh, FirstRefreshCollectsEverySourceAndSavesTheSnapshot) {
     f.put("settings.json", R"({"buckets":[" pubsite_prod_111 ","gs://pubsite_prod_222/stats/installs"]})");
     const Snapshot s = f.refresh(std::nullopt);
 
-    ASSERT_EQ(s.apps.size(), f.sandbox.apps().size());
+    ASSERT_EQ(s.apps.size(), f.sandbox.catalog().apps().size());
     for (size_t i = 1; i < s.apps.size(); ++i)
         EXPECT_LE(QString::fromStdString(s.apps[i - 1].app.title).toLower(),
                   QString::fromStdString(s.apps[i].app.title).toLower());
@@ -72,7 +72,7 @@ TEST(Refresh, FirstRefreshCollectsEverySourceAndSavesTheSnapshot) {
     EXPECT_FALSE(s.revenue.isEmpty());
     for (const auto& [label, message] : s.errors)
         ADD_FAILURE() << label << ": " << message;
-    EXPECT_EQ(f.sandbox.openEdits(), 0);
+    EXPECT_EQ(f.sandbox.publisher().openEdits(), 0);
     EXPECT_EQ(await(f.repo->cached()), s);
 }
 
@@ -89,9 +89,9 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
     EXPECT_NE(f.get("settings.json").find("1234567890"), std::string::npos) << "other marks stay";
 
     // Stability fails for good, reviews are refused, AdMob and the app list are down.
-    f.sandbox.addFault({.pathPrefix = "/v1beta1/apps", .status = 503, .times = -1});
-    f.sandbox.addFault({.pathPrefix = "/v1/accounts", .status = 500, .times = -1});
-    f.sandbox.addFault({.pathPrefix = "/androidpublisher/v3/applications/", .status = 403, .times = -1});
+    f.sandbox.faults().add({.pathPrefix = "/v1beta1/apps", .status = 503, .times = -1});
+    f.sandbox.faults().add({.pathPrefix = "/v1/accounts", .status = 500, .times = -1});
+    f.sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/", .status = 403, .times = -1});
     lang.set(AppLang::tr);
     f.waits.clear();
     const Snapshot second = f.refresh(first);
@@ -175,11 +175,11 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     ScopedLang lang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
-    f.put("asc.json", Sandbox::ascJson(f.sandbox.issueAppStoreKey()));
+    f.put("asc.json", sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()));
     const Snapshot first = f.refresh(std::nullopt);
     for (const auto& [label, message] : first.errors)
         ADD_FAILURE() << label << ": " << message;
-    ASSERT_EQ(first.apps.size(), f.sandbox.apps().size() + f.sandbox.iosApps().size());
+    ASSERT_EQ(first.apps.size(), f.sandbox.catalog().apps().size() + f.sandbox.appStore().apps().size());
     for (size_t i = 1; i < first.apps.size(); ++i)
         EXPECT_LE(QString::fromStdString(first.apps[i - 1].app.title).toLower(),
                   QString::fromStdString(first.apps[i].app.title).toLower());
@@ -204,13 +204,13 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
 
     // Only the two latest days are asked for again; a failed versions call is not retried and keeps what
     // the app had.
-    f.sandbox.resetRequestCounts();
-    f.sandbox.addFault({.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
+    f.sandbox.requests().reset();
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
     lang.set(AppLang::tr);
     const Snapshot second = f.refresh(first);
     lang.set(AppLang::en);
-    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 2);
-    EXPECT_EQ(f.sandbox.requestCount("/v1/apps/1488102231/appStoreVersions"), 1);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 2);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/apps/1488102231/appStoreVersions"), 1);
     const AppData* kept = appTitled(second, "Lumen Notes");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->status, notes->status);
@@ -225,31 +225,31 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
 
     // Without the key the App Store apps are gone; the sales stay for when it comes back.
     await(f.repo->clearAsc());
-    f.sandbox.resetRequestCounts();
+    f.sandbox.requests().reset();
     const Snapshot third = f.refresh(second);
-    EXPECT_EQ(third.apps.size(), f.sandbox.apps().size());
+    EXPECT_EQ(third.apps.size(), f.sandbox.catalog().apps().size());
     EXPECT_FALSE(appTitled(third, "Lumen Notes"));
     EXPECT_EQ(third.iosSales, second.iosSales);
-    EXPECT_EQ(f.sandbox.requestCountUnder("/v1/apps"), 0);
-    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 0);
+    EXPECT_EQ(f.sandbox.requests().countUnder("/v1/apps"), 0);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
 }
 
 TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     const ScopedLang lang(AppLang::en);
     RefreshFixture f;
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
-    Sandbox::AppStoreKey key = f.sandbox.issueAppStoreKey();
+    sandbox::AppStoreKey key = f.sandbox.appStore().issueKey();
     key.vendor.clear();
-    f.put("asc.json", Sandbox::ascJson(key));
+    f.put("asc.json", sandbox::AppStoreService::ascJson(key));
     const Snapshot first = f.refresh(std::nullopt);
     EXPECT_TRUE(first.iosSales.empty()) << "no vendor number, no sales reports";
-    EXPECT_EQ(f.sandbox.requestCount("/v1/salesReports"), 0);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
 
-    f.sandbox.addFault({.pathPrefix = "/v1/apps", .status = 503, .times = 1}); // the list is asked first
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 503, .times = 1}); // the list is asked first
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
     EXPECT_EQ(second.errors[0].first, "App Store app list");
-    for (const auto& a : f.sandbox.iosApps()) {
+    for (const auto& a : f.sandbox.appStore().apps()) {
         const AppData* app = appTitled(second, a.name);
         ASSERT_TRUE(app) << a.name;
         EXPECT_EQ(app->app, appTitled(first, a.name)->app);

@@ -85,7 +85,9 @@ struct SandboxFixture : TempFiles {
     ~SandboxFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void importClient() { await(auth->importClientJson(sandbox.clientJson())); }
-    void storeRefreshToken() { put("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})"); }
+    void storeRefreshToken() {
+        put("token.json", R"({"refresh":")" + sandbox.oauth().issueRefreshToken() + R"("})");
+    }
 };
 
 // Lists the sandbox's Play apps through an authorised client; the answer's status.

@@ -24,7 +24,7 @@ TEST(SignIn, RefusedFlowsLeaveNoToken) {
         std::string expected;
     };
     const Case cases[] = {
-        {"consent denied", [](SandboxFixture& f) { f.sandbox.denyNextConsent(); }, "access_denied"},
+        {"consent denied", [](SandboxFixture& f) { f.sandbox.oauth().denyNextConsent(); }, "access_denied"},
         {"wrong state",
          [](SandboxFixture& f) {
              f.browser.tamper = [](std::string s) { return s.replace(s.find("state="), 6, "state=forged"); };
@@ -57,7 +57,7 @@ TEST(SignIn, NoRefreshTokenAsksToSignInAgain) {
     const ScopedLang lang(AppLang::en);
     SandboxFixture f;
     f.importClient();
-    f.sandbox.omitNextRefreshToken();
+    f.sandbox.oauth().omitNextRefreshToken();
     try {
         await(f.auth->signIn());
         ADD_FAILURE() << "signed in";
@@ -75,13 +75,13 @@ TEST(Restore, AcceptedRejectedAndOffline) {
         f.storeRefreshToken();
         auto client = await(f.auth->restore());
         EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-        EXPECT_EQ(f.sandbox.requestCount("/token"), 1);
+        EXPECT_EQ(f.sandbox.requests().count("/token"), 1);
     }
     {
         SandboxFixture f;
         f.importClient();
         f.storeRefreshToken();
-        f.sandbox.revokeAll();
+        f.sandbox.oauth().revokeAll();
         try {
             await(f.auth->restore());
             ADD_FAILURE() << "restored a revoked token";
@@ -104,7 +104,7 @@ TEST(Restore, AcceptedRejectedAndOffline) {
         SandboxFixture f;
         f.importClient();
         f.storeRefreshToken();
-        f.sandbox.addFault({.pathPrefix = "/token", .status = 503, .times = 1});
+        f.sandbox.faults().add({.pathPrefix = "/token", .status = 503, .times = 1});
         EXPECT_THROW(await(f.auth->restore()), OAuthError);
         EXPECT_TRUE(f.auth->hasToken()); // a failing server has not refused the token
     }
@@ -117,23 +117,23 @@ TEST(Restore, ExpiredAccessTokenIsRenewedInTheMiddleOfASession) {
     auto client = await(f.auth->restore());
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-    EXPECT_EQ(f.sandbox.requestCount("/token"), 1);
+    EXPECT_EQ(f.sandbox.requests().count("/token"), 1);
 
-    f.sandbox.expireAllAccessTokens();
+    f.sandbox.oauth().expireAllAccessTokens();
     f.clockShift = 3600LL * 1'000'000;
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-    EXPECT_EQ(f.sandbox.requestCount("/token"), 2);
+    EXPECT_EQ(f.sandbox.requests().count("/token"), 2);
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
-    EXPECT_EQ(f.sandbox.requestCount("/token"), 2);
+    EXPECT_EQ(f.sandbox.requests().count("/token"), 2);
 }
 
 TEST(ClientImport, StoresOnlyTheIdentity) {
     SandboxFixture f;
     f.importClient();
-    EXPECT_EQ(f.get("client.json"),
-              R"({"id":")" + Sandbox::clientId() + R"(","secret":")" + Sandbox::clientSecret() + R"("})");
+    EXPECT_EQ(f.get("client.json"), R"({"id":")" + sandbox::OAuthService::clientId() + R"(","secret":")" +
+                                        sandbox::OAuthService::clientSecret() + R"("})");
     EXPECT_THROW(await(f.auth->importClientJson(R"({"web":{}})")), FormatError);
-    EXPECT_TRUE(f.get("client.json").find(Sandbox::clientId()) != std::string::npos);
+    EXPECT_TRUE(f.get("client.json").find(sandbox::OAuthService::clientId()) != std::string::npos);
     await(f.auth->reset());
     EXPECT_FALSE(f.auth->hasClient());
 }

@@ -30,7 +30,7 @@ TEST(StartUp, RestoresTheSignInAndRefreshes) {
     EXPECT_FALSE(c.state().message);
     EXPECT_TRUE(c.hasClient());
     EXPECT_EQ(s.repo->refreshes, 1);
-    EXPECT_EQ(s.sandbox.requestCount("/token"), 1);
+    EXPECT_EQ(s.sandbox.requests().count("/token"), 1);
     await(c.close());
 }
 
@@ -39,7 +39,7 @@ TEST(StartUp, RejectedTokenLeadsBackToSignIn) {
     StartUp s;
     s.importClient();
     s.storeRefreshToken();
-    s.sandbox.revokeAll();
+    s.sandbox.oauth().revokeAll();
     auto& c = s.make();
     await(c.start());
     EXPECT_EQ(c.state().phase, Phase::needsSignIn);

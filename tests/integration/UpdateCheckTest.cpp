@@ -13,32 +13,34 @@ TEST(UpdateCheck, ManifestCases) {
     const std::string url = "https://example.com/Tallymere-Setup.exe";
     const Case cases[] = {
         {"newer",
-         [&] { sandbox.setManifest(R"({"version":"1.2.0+5","windows_url":")" + url + R"(","notes":"n"})"); },
+         [&] {
+             sandbox.manifest().set(R"({"version":"1.2.0+5","windows_url":")" + url + R"(","notes":"n"})");
+         },
          UpdateInfo{"1.2.0+5", url}},
-        {"same", [&] { sandbox.setManifest(R"({"version":"1.1.0","windows_url":")" + url + R"("})"); },
+        {"same", [&] { sandbox.manifest().set(R"({"version":"1.1.0","windows_url":")" + url + R"("})"); },
          std::nullopt},
         {"notes of another kind",
-         [&] { sandbox.setManifest(R"({"version":"9.0.0","windows_url":")" + url + R"(","notes":5})"); },
+         [&] { sandbox.manifest().set(R"({"version":"9.0.0","windows_url":")" + url + R"(","notes":5})"); },
          std::nullopt},
-        {"no address", [&] { sandbox.setManifest(R"({"version":"9.0.0","windows_url":null})"); },
+        {"no address", [&] { sandbox.manifest().set(R"({"version":"9.0.0","windows_url":null})"); },
          std::nullopt},
         {"plain http address",
-         [&] { sandbox.setManifest(R"({"version":"9.0.0","windows_url":"http://example.com/x.exe"})"); },
+         [&] { sandbox.manifest().set(R"({"version":"9.0.0","windows_url":"http://example.com/x.exe"})"); },
          std::nullopt},
-        {"not an object", [&] { sandbox.setManifest("[1]"); }, std::nullopt},
+        {"not an object", [&] { sandbox.manifest().set("[1]"); }, std::nullopt},
         {"404",
          [&] {
-             sandbox.setManifest(R"({"version":"9.0.0","windows_url":")" + url + R"("})");
-             sandbox.setManifestStatus(404);
+             sandbox.manifest().set(R"({"version":"9.0.0","windows_url":")" + url + R"("})");
+             sandbox.manifest().setStatus(404);
          },
          std::nullopt},
         {"too slow",
          [&] {
-             sandbox.setManifestStatus(200);
-             sandbox.addFault({.pathPrefix = "/tallymere/", .delayMs = 1500});
+             sandbox.manifest().setStatus(200);
+             sandbox.faults().add({.pathPrefix = "/tallymere/", .delayMs = 1500});
          },
          std::nullopt},
-        {"dropped", [&] { sandbox.addFault({.pathPrefix = "/tallymere/", .drop = true}); }, std::nullopt},
+        {"dropped", [&] { sandbox.faults().add({.pathPrefix = "/tallymere/", .drop = true}); }, std::nullopt},
     };
     for (const auto& c : cases) {
         c.arrange();

@@ -45,10 +45,11 @@ class SandboxApisTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sandbox.start());
-        auto res = cli().Post("/token", httplib::Params{{"grant_type", "refresh_token"},
-                                                        {"refresh_token", sandbox.issueRefreshToken()},
-                                                        {"client_id", Sandbox::clientId()},
-                                                        {"client_secret", Sandbox::clientSecret()}});
+        auto res =
+            cli().Post("/token", httplib::Params{{"grant_type", "refresh_token"},
+                                                 {"refresh_token", sandbox.oauth().issueRefreshToken()},
+                                                 {"client_id", sandbox::OAuthService::clientId()},
+                                                 {"client_secret", sandbox::OAuthService::clientSecret()}});
         ASSERT_TRUE(res);
         token = json(res)["access_token"].toString().toStdString();
         ASSERT_FALSE(token.empty());
@@ -233,14 +234,14 @@ TEST_F(SandboxApisTest, ConsoleAndStorePageTellEachAppState) {
         EXPECT_EQ(cli().Delete(base, auth())->status, 204);
         EXPECT_EQ(get(base + "/tracks")->status, 404);
     }
-    EXPECT_EQ(sandbox.openEdits(), 0);
+    EXPECT_EQ(sandbox.publisher().openEdits(), 0);
 
-    sandbox.suspend(kLive);
+    sandbox.catalog().suspend(kLive);
     EXPECT_EQ(post(publisher(kLive) + "/edits", "{}")->status, 403);
     EXPECT_EQ(cli().Get("/store/apps/details?id=" + kLive + "&hl=en")->status, 404);
-    sandbox.setStorePageStatus(kLive, 503);
+    sandbox.storePages().setStatus(kLive, 503);
     EXPECT_EQ(cli().Get("/store/apps/details?id=" + kLive + "&hl=en")->status, 503);
-    sandbox.suspend("com.example.transitbuddy", false);
+    sandbox.catalog().suspend("com.example.transitbuddy", false);
     EXPECT_EQ(post(publisher("com.example.transitbuddy") + "/edits", "{}")->status, 200);
 }
 
@@ -345,7 +346,7 @@ TEST_F(SandboxApisTest, InstallReportsAreUtf16LittleEndianWithAMark) {
                          "_overview.csv?alt=media");
     EXPECT_EQ(unencoded->status, 404);
     EXPECT_EQ(object("pubsite_prod_333", kLive, "overview")->status, 403);
-    sandbox.setBucketReadable("pubsite_prod_111", false);
+    sandbox.storage().setBucketReadable("pubsite_prod_111", false);
     EXPECT_EQ(object("pubsite_prod_111", kLive, "overview")->status, 403);
 }
 
@@ -353,7 +354,7 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
     const auto accounts = json(get("/v1/accounts"))["account"].toArray();
     ASSERT_EQ(accounts.size(), 1);
     const std::string account = accounts[0].toObject()["name"].toString().toStdString();
-    EXPECT_EQ(account, "accounts/" + Sandbox::publisherId());
+    EXPECT_EQ(account, "accounts/" + sandbox::AdMobService::publisherId());
 
     std::map<std::string, QJsonObject> apps;
     std::string pageToken;
@@ -365,13 +366,13 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
             apps[a.toObject()["appId"].toString().toStdString()] = a.toObject();
         pageToken = json(res)["nextPageToken"].toString().toStdString();
     } while (!pageToken.empty());
-    ASSERT_TRUE(apps.count(Sandbox::unlinkedAdMobAppId()));
-    EXPECT_FALSE(apps[Sandbox::unlinkedAdMobAppId()].contains("linkedAppInfo"));
-    const std::string linked = sandbox.profile(kLive).admobAppId;
+    ASSERT_TRUE(apps.count(sandbox::AdMobService::unlinkedAppId()));
+    EXPECT_FALSE(apps[sandbox::AdMobService::unlinkedAppId()].contains("linkedAppInfo"));
+    const std::string linked = sandbox.catalog().profile(kLive).admobAppId;
     ASSERT_TRUE(apps.count(linked));
     EXPECT_EQ(apps[linked]["linkedAppInfo"].toObject()["appStoreId"].toString().toStdString(), kLive);
 
-    sandbox.setCurrency("EUR");
+    sandbox.catalog().setCurrency("EUR");
     const Day to = sandbox::today(), from = to - std::chrono::days(90);
     auto res = post("/v1/" + account + "/networkReport:generate",
                     "{\"reportSpec\":{\"dateRange\":{\"startDate\":" + dayJson(from) +
@@ -407,7 +408,7 @@ TEST_F(SandboxApisTest, AdMobListsAppsAndReportsEarnings) {
 TEST_F(SandboxApisTest, AdMobReportGroupsByOneDimensionAndStopsAtMaxRows) {
     const Day to = sandbox::today(), from = to - std::chrono::days(9);
     auto report = [&](const std::string& dimension, int maxRows) {
-        auto res = post("/v1/accounts/" + Sandbox::publisherId() + "/networkReport:generate",
+        auto res = post("/v1/accounts/" + sandbox::AdMobService::publisherId() + "/networkReport:generate",
                         "{\"reportSpec\":{\"dateRange\":{\"startDate\":" + dayJson(from) +
                             ",\"endDate\":" + dayJson(to) + "},\"dimensions\":[\"" + dimension +
                             "\"],\"maxReportRows\":" + std::to_string(maxRows) +
@@ -437,12 +438,12 @@ TEST_F(SandboxApisTest, FaultsAndLatencyReachTheNewRoutes) {
                                  publisher(kLive) + "/reviews", "/v1/accounts"};
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
-        sandbox.addFault({.pathPrefix = path, .status = 503});
+        sandbox.faults().add({.pathPrefix = path, .status = 503});
         EXPECT_EQ(get(path)->status, 503);
         EXPECT_EQ(get(path)->status, 200);
     }
     using Clock = std::chrono::steady_clock;
-    sandbox.setLatency(200);
+    sandbox.requests().setLatency(200);
     const auto started = Clock::now();
     EXPECT_EQ(get("/v1/accounts")->status, 200);
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(190));
@@ -452,16 +453,16 @@ TEST(SandboxData, ManyAppsCycleThroughEveryStateAndRepeat) {
     Sandbox big(Sandbox::Options{.apps = 240});
     Sandbox again(Sandbox::Options{.apps = 240});
     std::map<sandbox::Release, int> states;
-    for (const auto& app : big.apps()) {
-        const auto& p = big.profile(app.packageName);
+    for (const auto& app : big.catalog().apps()) {
+        const auto& p = big.catalog().profile(app.packageName);
         ++states[p.release];
-        EXPECT_EQ(p.scale, again.profile(app.packageName).scale);
+        EXPECT_EQ(p.scale, again.catalog().profile(app.packageName).scale);
     }
     EXPECT_EQ(states.size(), 6u);
-    const auto& p = big.profile(big.apps()[200].packageName);
+    const auto& p = big.catalog().profile(big.catalog().apps()[200].packageName);
     const Day day = sandbox::today() - std::chrono::days(30);
     EXPECT_EQ(sandbox::installs(p, day).activeDeviceInstalls,
-              sandbox::installs(again.profile(p.packageName), day).activeDeviceInstalls);
+              sandbox::installs(again.catalog().profile(p.packageName), day).activeDeviceInstalls);
     EXPECT_EQ(sandbox::utf16le("Aé€😀"), std::string("\xFF\xFE"
                                                     "A\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE",
                                                     12));

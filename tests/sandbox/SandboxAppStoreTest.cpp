@@ -86,7 +86,7 @@ class SandboxAppStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sandbox.start());
-        key = sandbox.issueAppStoreKey();
+        key = sandbox.appStore().issueKey();
         claims.kid = key.keyId;
         claims.iss = key.issuer;
     }
@@ -97,7 +97,7 @@ protected:
     httplib::Result get(const std::string& path) const { return get(path, token(claims, key.p8)); }
 
     Sandbox sandbox;
-    Sandbox::AppStoreKey key;
+    sandbox::AppStoreKey key;
     Claims claims;
 };
 
@@ -119,13 +119,13 @@ TEST_F(SandboxAppStoreTest, IssuedKeysArePkcs8P256) {
     EVP_PKEY_free(parsed);
     EXPECT_EQ(key.keyId.size(), 10u);
     EXPECT_EQ(key.issuer.size(), 36u);
-    EXPECT_EQ(key.vendor, Sandbox::vendorNumber());
-    EXPECT_NE(sandbox.issueAppStoreKey().keyId, key.keyId);
+    EXPECT_EQ(key.vendor, sandbox::AppStoreService::vendorNumber());
+    EXPECT_NE(sandbox.appStore().issueKey().keyId, key.keyId);
 }
 
 TEST_F(SandboxAppStoreTest, OnlyLiveTokensSignedWithTheIssuedKeyPass) {
     ASSERT_EQ(get("/v1/apps")->status, 200);
-    const std::string otherKey = sandbox.issueAppStoreKey().p8;
+    const std::string otherKey = sandbox.appStore().issueKey().p8;
     auto expired = claims;
     expired.iat -= 1200;
     auto tooLong = claims;
@@ -163,13 +163,13 @@ TEST_F(SandboxAppStoreTest, OnlyLiveTokensSignedWithTheIssuedKeyPass) {
         EXPECT_TRUE(
             error["detail"].toString().startsWith("Provide a properly configured and signed bearer token"));
     }
-    sandbox.revokeAppStoreKey(key.keyId);
+    sandbox.appStore().revokeKey(key.keyId);
     EXPECT_EQ(get("/v1/apps")->status, 401);
 }
 
 TEST_F(SandboxAppStoreTest, AppsVersionsAndReviewsFollowTheApiShapes) {
     const QJsonArray apps = json(get("/v1/apps?fields[apps]=name,bundleId&limit=200"))["data"].toArray();
-    ASSERT_EQ(apps.size(), static_cast<int>(sandbox.iosApps().size()));
+    ASSERT_EQ(apps.size(), static_cast<int>(sandbox.appStore().apps().size()));
     const QJsonObject first = apps[0].toObject();
     EXPECT_EQ(first["type"].toString(), "apps");
     EXPECT_EQ(first["attributes"].toObject().keys(), (QStringList{"bundleId", "name"}));
@@ -224,7 +224,7 @@ TEST_F(SandboxAppStoreTest, SalesReportsAreGzipTablesOfPastDays) {
 }
 
 TEST_F(SandboxAppStoreTest, ResponsesAreStoredAndShownWithTheirReview) {
-    const std::string app = sandbox.iosApps()[0].id;
+    const std::string app = sandbox.appStore().apps()[0].id;
     const QJsonArray reviews = json(get("/v1/apps/" + app + "/customerReviews"))["data"].toArray();
     const std::string review = reviews[0].toObject()["id"].toString().toStdString();
     httplib::Client c("127.0.0.1", sandbox.port());
@@ -238,7 +238,7 @@ TEST_F(SandboxAppStoreTest, ResponsesAreStoredAndShownWithTheirReview) {
                       "application/json");
     };
     EXPECT_EQ(respond(review, "Thanks!")->status, 201);
-    EXPECT_EQ(sandbox.reviewResponses().at(review), "Thanks!");
+    EXPECT_EQ(sandbox.appStore().reviewResponses().at(review), "Thanks!");
     EXPECT_EQ(respond("nope", "Thanks!")->status, 404);
     EXPECT_EQ(respond(review, "")->status, 409);
     EXPECT_EQ(respond(review, std::string(5971, 'x'))->status, 409);

@@ -45,7 +45,7 @@ httplib::Client client(const Sandbox& sandbox) {
 }
 
 httplib::Params authParams() {
-    return {{"client_id", Sandbox::clientId()},
+    return {{"client_id", sandbox::OAuthService::clientId()},
             {"redirect_uri", kRedirect},
             {"response_type", "code"},
             {"scope", kScopes},
@@ -59,9 +59,12 @@ httplib::Result authorize(const Sandbox& sandbox, const httplib::Params& params)
 }
 
 httplib::Params exchangeParams(const std::string& code) {
-    return {{"grant_type", "authorization_code"}, {"code", code},
-            {"client_id", Sandbox::clientId()},   {"client_secret", Sandbox::clientSecret()},
-            {"redirect_uri", kRedirect},          {"code_verifier", kVerifier}};
+    return {{"grant_type", "authorization_code"},
+            {"code", code},
+            {"client_id", sandbox::OAuthService::clientId()},
+            {"client_secret", sandbox::OAuthService::clientSecret()},
+            {"redirect_uri", kRedirect},
+            {"code_verifier", kVerifier}};
 }
 
 httplib::Result postToken(const Sandbox& sandbox, const httplib::Params& params) {
@@ -71,8 +74,8 @@ httplib::Result postToken(const Sandbox& sandbox, const httplib::Params& params)
 httplib::Result refresh(const Sandbox& sandbox, const std::string& refreshToken) {
     return postToken(sandbox, {{"grant_type", "refresh_token"},
                                {"refresh_token", refreshToken},
-                               {"client_id", Sandbox::clientId()},
-                               {"client_secret", Sandbox::clientSecret()}});
+                               {"client_id", sandbox::OAuthService::clientId()},
+                               {"client_secret", sandbox::OAuthService::clientSecret()}});
 }
 
 std::string accessToken(const Sandbox& sandbox, const std::string& refreshToken) {
@@ -145,9 +148,9 @@ TEST_F(SandboxTest, CodeFlowFromConsentToApiCall) {
     ASSERT_TRUE(appsAgain);
     EXPECT_EQ(appsAgain->status, 200);
 
-    EXPECT_EQ(sandbox.requestCount("/token"), 2);
-    EXPECT_EQ(sandbox.requestCount("/v1beta1/apps:search"), 2);
-    EXPECT_EQ(sandbox.requestCount("/o/oauth2/v2/auth"), 1);
+    EXPECT_EQ(sandbox.requests().count("/token"), 2);
+    EXPECT_EQ(sandbox.requests().count("/v1beta1/apps:search"), 2);
+    EXPECT_EQ(sandbox.requests().count("/o/oauth2/v2/auth"), 1);
 }
 
 TEST_F(SandboxTest, AuthorizationRequestIsChecked) {
@@ -246,7 +249,7 @@ TEST_F(SandboxTest, CodeIsSingleUse) {
 }
 
 TEST_F(SandboxTest, ConsentPageAllowsOrDenies) {
-    sandbox.setAutoApprove(false);
+    sandbox.oauth().setAutoApprove(false);
     auto consent = [&](const char* decision) {
         auto page = authorize(sandbox, authParams());
         EXPECT_EQ(page->status, 200);
@@ -280,12 +283,12 @@ TEST_F(SandboxTest, ConsentPageAllowsOrDenies) {
 }
 
 TEST_F(SandboxTest, OneShotHooksAffectOnlyTheNextFlow) {
-    sandbox.denyNextConsent();
+    sandbox.oauth().denyNextConsent();
     auto denied = authorize(sandbox, authParams());
     EXPECT_EQ(param(query(denied->get_header_value("Location")), "error"), "access_denied");
     EXPECT_FALSE(code().empty());
 
-    sandbox.omitNextRefreshToken();
+    sandbox.oauth().omitNextRefreshToken();
     auto without = postToken(sandbox, exchangeParams(code()));
     EXPECT_EQ(without->status, 200);
     EXPECT_FALSE(json(without).contains("refresh_token"));
@@ -295,11 +298,11 @@ TEST_F(SandboxTest, OneShotHooksAffectOnlyTheNextFlow) {
 }
 
 TEST_F(SandboxTest, DeadRefreshTokensAreRefused) {
-    const std::string kept = sandbox.issueRefreshToken();
-    const std::string revoked = sandbox.issueRefreshToken();
+    const std::string kept = sandbox.oauth().issueRefreshToken();
+    const std::string revoked = sandbox.oauth().issueRefreshToken();
     const std::string access = accessToken(sandbox, revoked);
     ASSERT_FALSE(access.empty());
-    sandbox.revokeRefreshToken(revoked);
+    sandbox.oauth().revokeRefreshToken(revoked);
 
     for (const std::string& token : {revoked, std::string("1//0unknown")}) {
         auto res = refresh(sandbox, token);
@@ -310,12 +313,12 @@ TEST_F(SandboxTest, DeadRefreshTokensAreRefused) {
     EXPECT_EQ(searchApps(sandbox, access)->status, 401);
     EXPECT_FALSE(accessToken(sandbox, kept).empty());
 
-    sandbox.revokeAll();
+    sandbox.oauth().revokeAll();
     EXPECT_EQ(refresh(sandbox, kept)->status, 400);
 }
 
 TEST_F(SandboxTest, ApiCallsNeedALiveAccessToken) {
-    const std::string refreshToken = sandbox.issueRefreshToken();
+    const std::string refreshToken = sandbox.oauth().issueRefreshToken();
     for (const std::string& token : {std::string(), std::string("ya29.forged")}) {
         auto res = searchApps(sandbox, token);
         ASSERT_TRUE(res);
@@ -328,10 +331,10 @@ TEST_F(SandboxTest, ApiCallsNeedALiveAccessToken) {
 
     const std::string access = accessToken(sandbox, refreshToken);
     EXPECT_EQ(searchApps(sandbox, access)->status, 200);
-    sandbox.expireAllAccessTokens();
+    sandbox.oauth().expireAllAccessTokens();
     EXPECT_EQ(searchApps(sandbox, access)->status, 401);
 
-    sandbox.setAccessTokenLifetime(0);
+    sandbox.oauth().setAccessTokenLifetime(0);
     auto res = refresh(sandbox, refreshToken);
     EXPECT_EQ(json(res)["expires_in"].toInt(-1), 0);
     EXPECT_EQ(searchApps(sandbox, json(res)["access_token"].toString().toStdString())->status, 401);
@@ -340,7 +343,7 @@ TEST_F(SandboxTest, ApiCallsNeedALiveAccessToken) {
 TEST(SandboxPaging, ReturnsEveryAppOnce) {
     Sandbox sandbox(Sandbox::Options{.apps = 30});
     ASSERT_TRUE(sandbox.start());
-    const std::string token = accessToken(sandbox, sandbox.issueRefreshToken());
+    const std::string token = accessToken(sandbox, sandbox.oauth().issueRefreshToken());
 
     std::vector<std::string> seen;
     std::string pageToken;
@@ -365,9 +368,9 @@ TEST(SandboxPaging, ReturnsEveryAppOnce) {
     EXPECT_EQ(pages, 5);
     EXPECT_EQ(seen.size(), 30u);
     EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 30u);
-    ASSERT_EQ(sandbox.apps().size(), 30u);
+    ASSERT_EQ(sandbox.catalog().apps().size(), 30u);
     for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(seen[i], sandbox.apps()[i].packageName);
+        EXPECT_EQ(seen[i], sandbox.catalog().apps()[i].packageName);
 
     auto whole = json(searchApps(sandbox, token));
     EXPECT_EQ(whole["apps"].toArray().size(), 30);
@@ -379,7 +382,7 @@ TEST(SandboxPaging, ReturnsEveryAppOnce) {
 TEST_F(SandboxTest, FaultsMisbehaveAsToldThenStop) {
     struct Case {
         const char* name;
-        Sandbox::Fault fault;
+        sandbox::Fault fault;
         std::function<void(const httplib::Result&)> check;
     };
     const Case cases[] = {
@@ -412,34 +415,34 @@ TEST_F(SandboxTest, FaultsMisbehaveAsToldThenStop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sandbox.resetRequestCounts();
-        sandbox.addFault(c.fault);
+        sandbox.requests().reset();
+        sandbox.faults().add(c.fault);
         for (int i = 0; i < c.fault.times; ++i)
             c.check(manifest(sandbox));
         auto after = manifest(sandbox);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->status, 200);
         EXPECT_TRUE(json(after).contains("version"));
-        EXPECT_EQ(sandbox.requestCount("/tallymere/version.json"), c.fault.times + 1);
+        EXPECT_EQ(sandbox.requests().count("/tallymere/version.json"), c.fault.times + 1);
     }
 }
 
 TEST_F(SandboxTest, LastingFaultHoldsUntilClearedAndOnlyForItsPrefix) {
-    sandbox.addFault({.pathPrefix = "/tallymere/", .status = 500, .times = -1});
+    sandbox.faults().add({.pathPrefix = "/tallymere/", .status = 500, .times = -1});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(manifest(sandbox)->status, 500);
     EXPECT_EQ(searchApps(sandbox, "")->status, 401);
-    sandbox.clearFaults();
+    sandbox.faults().clear();
     EXPECT_EQ(manifest(sandbox)->status, 200);
 }
 
 TEST_F(SandboxTest, DelayDoesNotHoldUpOtherRequests) {
     using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
-    sandbox.addFault({.pathPrefix = "/tallymere/", .delayMs = 1000});
+    sandbox.faults().add({.pathPrefix = "/tallymere/", .delayMs = 1000});
     const auto started = Clock::now();
     auto slow = std::async(std::launch::async, [&] { return manifest(sandbox); });
-    while (sandbox.requestCount("/tallymere/version.json") == 0)
+    while (sandbox.requests().count("/tallymere/version.json") == 0)
         std::this_thread::sleep_for(milliseconds(5));
 
     const auto quickStart = Clock::now();
@@ -456,9 +459,9 @@ TEST(SandboxStop, DoesNotWaitOutDelays) {
     using Clock = std::chrono::steady_clock;
     Sandbox sandbox;
     ASSERT_TRUE(sandbox.start());
-    sandbox.addFault({.pathPrefix = "/", .delayMs = 60000});
+    sandbox.faults().add({.pathPrefix = "/", .delayMs = 60000});
     auto pending = std::async(std::launch::async, [&] { return manifest(sandbox); });
-    while (sandbox.requestCount("/tallymere/version.json") == 0)
+    while (sandbox.requests().count("/tallymere/version.json") == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto started = Clock::now();
     sandbox.stop();
@@ -487,7 +490,7 @@ TEST_F(SandboxTest, AdminInterfaceScriptsFaults) {
     ASSERT_TRUE(cleared);
     EXPECT_EQ(cleared->status, 200);
     EXPECT_EQ(manifest(sandbox)->status, 200);
-    EXPECT_EQ(sandbox.requestCount("/_sandbox/faults"), 0);
+    EXPECT_EQ(sandbox.requests().count("/_sandbox/faults"), 0);
 }
 
 TEST_F(SandboxTest, ManifestHooks) {
@@ -497,8 +500,8 @@ TEST_F(SandboxTest, ManifestHooks) {
     EXPECT_TRUE(standard["windows_url"].toString().endsWith("/Tallymere-Setup.exe"));
     EXPECT_TRUE(standard["notes"].isString());
 
-    sandbox.setManifest(R"({"notes":5})");
-    sandbox.setManifestStatus(404);
+    sandbox.manifest().set(R"({"notes":5})");
+    sandbox.manifest().setStatus(404);
     auto res = manifest(sandbox);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 404);
@@ -520,8 +523,8 @@ TEST_F(SandboxTest, EndpointsAndClientFilePointHere) {
     const auto installed = QJsonDocument::fromJson(QByteArray::fromStdString(sandbox.clientJson()))
                                .object()["installed"]
                                .toObject();
-    EXPECT_EQ(installed["client_id"].toString().toStdString(), Sandbox::clientId());
-    EXPECT_EQ(installed["client_secret"].toString().toStdString(), Sandbox::clientSecret());
+    EXPECT_EQ(installed["client_id"].toString().toStdString(), sandbox::OAuthService::clientId());
+    EXPECT_EQ(installed["client_secret"].toString().toStdString(), sandbox::OAuthService::clientSecret());
     EXPECT_EQ(installed["token_uri"].toString().toStdString(), base + "/token");
     EXPECT_EQ(installed["redirect_uris"].toArray().first().toString(), "http://localhost");
 }

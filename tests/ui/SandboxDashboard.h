@@ -24,13 +24,13 @@ struct SandboxDashboard {
         : sandbox(Sandbox::Options{.apps = apps, .autoApprove = true}) {
         sandbox.start();
         if (update)
-            sandbox.setManifest(R"({"version":")" + update->version + R"(","windows_url":")" + update->windowsUrl +
+            sandbox.manifest().set(R"({"version":")" + update->version + R"(","windows_url":")" + update->windowsUrl +
                                 R"(","notes":""})");
         files.writeNow("endpoints.json", sandbox.endpointsJson());
         if (!settingsJson.empty()) files.writeNow("settings.json", settingsJson);
         DashboardServices services = wireServices(testWiring(files));
         await(services.auth->importClientJson(sandbox.clientJson()));
-        files.writeNow("token.json", R"({"refresh":")" + sandbox.issueRefreshToken() + R"("})");
+        files.writeNow("token.json", R"({"refresh":")" + sandbox.oauth().issueRefreshToken() + R"("})");
         controller = std::make_unique<DashboardController>(std::move(services));
     }
 

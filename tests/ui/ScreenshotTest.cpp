@@ -95,11 +95,12 @@ TEST(Screens, EmptySnapshotAndInstallSetUp) {
 TEST(Screens, ErrorsDialogOverTheShell) {
     // Two sources refuse, so the refresh reports them and shows everything else.
     Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](Sandbox& sandbox) {
-        const std::string first = sandbox.apps()[0].packageName, second = sandbox.apps()[1].packageName;
-        sandbox.addFault({.pathPrefix = "/androidpublisher/v3/applications/" + first + "/reviews",
-                          .status = 403,
-                          .times = -1});
-        sandbox.addFault(
+        const std::string first = sandbox.catalog().apps()[0].packageName,
+                          second = sandbox.catalog().apps()[1].packageName;
+        sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" + first + "/reviews",
+                              .status = 403,
+                              .times = -1});
+        sandbox.faults().add(
             {.pathPrefix = "/v1beta1/apps/" + second + "/errorIssues:search", .status = 403, .times = -1});
     });
     Shell& shell = s.shell();

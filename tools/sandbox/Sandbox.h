@@ -1,25 +1,30 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
-#include <map>
+#include "sandbox/AdMobService.h"
+#include "sandbox/AppStoreService.h"
+#include "sandbox/Catalog.h"
+#include "sandbox/FaultInjector.h"
+#include "sandbox/ManifestService.h"
+#include "sandbox/Monitor.h"
+#include "sandbox/OAuthService.h"
+#include "sandbox/Origin.h"
+#include "sandbox/PublisherService.h"
+#include "sandbox/ReportingService.h"
+#include "sandbox/RequestLog.h"
+#include "sandbox/StorageService.h"
+#include "sandbox/StorePageService.h"
+
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
-
-#include "sandbox/SandboxData.h"
-
-struct evp_pkey_st; // OpenSSL's EVP_PKEY
 
 namespace httplib {
 class Server;
-struct Request;
-struct Response;
 } // namespace httplib
 
-// A loopback HTTP server that stands in for Google's sign-in and APIs, for integration tests and manual runs.
+// A loopback HTTP server that stands in for Google's sign-in and APIs and for App Store Connect, for
+// integration tests and manual runs. It serves one service object per API, all reading the same generated
+// catalogue; every request goes through the request log and the fault injector first.
 class Sandbox {
 public:
     // How the server starts; the rest can be changed while it runs.
@@ -31,39 +36,6 @@ public:
         int iosApps = 4;   // apps of the App Store Connect account
     };
 
-    // Makes requests whose path starts with pathPrefix misbehave, `times` times (-1: until cleared).
-    struct Fault {
-        std::string pathPrefix;
-        int status = 0; // answer with this status and the API's error body (Google's or Apple's), or `body`
-        std::string body;
-        int delayMs = 0;        // wait before answering (alone: then answer normally)
-        bool malformed = false; // 200 with a body that is not JSON
-        bool drop = false;      // close the connection halfway through the body
-        int times = 1;
-    };
-
-    // An app the signed-in account can see in Play.
-    struct App {
-        std::string packageName;
-        std::string displayName;
-    };
-
-    // An App Store Connect API key as the user gets it: the `.p8` file, its key id, the team's issuer id,
-    // and the vendor number of the sales reports.
-    struct AppStoreKey {
-        std::string issuer;
-        std::string keyId;
-        std::string p8;
-        std::string vendor;
-    };
-
-    // An app of the App Store Connect account.
-    struct IosApp {
-        std::string id;
-        std::string name;
-        std::string bundleId;
-    };
-
     Sandbox();
     explicit Sandbox(Options options);
     ~Sandbox();
@@ -73,174 +45,43 @@ public:
     // Binds 127.0.0.1 and serves on background threads; false when the port cannot be bound.
     bool start();
     void stop();
-    int port() const { return port_; }
-    std::string baseUrl() const;
+    int port() const { return origin_.port(); }
+    std::string baseUrl() const { return origin_.url(); }
 
     // What the app reads to find its services, all pointed here.
     std::string endpointsJson() const;
     // A Desktop OAuth client file as the Cloud Console downloads it.
     std::string clientJson() const;
-    static std::string clientId();
-    static std::string clientSecret();
-    // A refresh token the token endpoint accepts, for starting the app already signed in.
-    std::string issueRefreshToken();
-    const std::vector<App>& apps() const { return apps_; }
 
-    void setAutoApprove(bool on);
-    void denyNextConsent();
-    void omitNextRefreshToken();
-    void setAccessTokenLifetime(int seconds);
-    void expireAllAccessTokens();
-    void revokeRefreshToken(const std::string& token);
-    void revokeAll();
-
-    // A fresh P-256 key (PKCS#8 PEM) whose tokens the App Store Connect routes accept from now on.
-    AppStoreKey issueAppStoreKey();
-    // Tokens signed with the key are refused from now on.
-    void revokeAppStoreKey(const std::string& keyId);
-    // The plain `asc.json` the app keeps for a key once it is connected.
-    static std::string ascJson(const AppStoreKey& key);
-    static std::string vendorNumber();
-    const std::vector<IosApp>& iosApps() const { return iosApps_; }
-    // Developer responses received, by review id.
-    std::map<std::string, std::string> reviewResponses() const;
-
-    void setManifest(std::string json);
-    void setManifestStatus(int status);
-
-    // What each generated app is (live, suspended, ...) and where its data lives.
-    const sandbox::Profile& profile(const std::string& packageName) const;
-    // The AdMob app that belongs to no store listing.
-    static std::string unlinkedAdMobAppId();
-    static std::string publisherId();
-
-    // Test hooks that change what the APIs answer from now on.
-    void setStorePageStatus(const std::string& packageName, int status);
-    void suspend(const std::string& packageName, bool suspended = true);
-    void setBucketReadable(const std::string& bucket, bool readable);
-    void setCurrency(std::string code);
-    void setLatency(int ms);
-    // Open edits, so a test can see that the client deleted its own.
-    int openEdits() const;
-    // The developer reply the sandbox holds for a Play review; empty when none was sent.
-    std::string replyOf(const std::string& reviewId) const;
-
-    void addFault(Fault fault);
-    void clearFaults();
-
-    // Requests received for a path (query excluded), faulted ones included; admin calls are not counted.
-    int requestCount(const std::string& path) const;
-    // Requests to every path that starts with `prefix`.
-    int requestCountUnder(const std::string& prefix) const;
-    // Every counted path with its number of requests.
-    std::map<std::string, int> requestCounts() const;
-    void resetRequestCounts();
-
-    // For App Store Connect routes: true when the request carries an unexpired ES256 token signed with an
-    // issued key, otherwise answers 401 as Apple does.
-    bool ascAuthorised(const httplib::Request& req, httplib::Response& res);
-
-    // For API routes: true when the request carries a live access token, otherwise answers 401 as Google
-    // does.
-    bool authorised(const httplib::Request& req, httplib::Response& res);
+    // The parts tests set up and inspect.
+    sandbox::Catalog& catalog() { return catalog_; }
+    const sandbox::Catalog& catalog() const { return catalog_; }
+    sandbox::RequestLog& requests() { return requests_; }
+    sandbox::FaultInjector& faults() { return faults_; }
+    sandbox::OAuthService& oauth() { return oauth_; }
+    sandbox::PublisherService& publisher() { return publisher_; }
+    sandbox::StorePageService& storePages() { return storePages_; }
+    sandbox::StorageService& storage() { return storage_; }
+    sandbox::AppStoreService& appStore() { return appStore_; }
+    sandbox::ManifestService& manifest() { return manifest_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    // An authorization request waiting for Allow or Deny on the consent page.
-    struct PendingConsent {
-        std::string redirectUri;
-        std::string scope;
-        std::string state;
-        bool hasState = false;
-        std::string challenge;
-    };
-    // What an authorization code was issued for, checked again when it is exchanged.
-    struct AuthCode {
-        std::string redirectUri;
-        std::string challenge;
-        std::string scope;
-        Clock::time_point expires;
-    };
-    // An access token's grant and end of life.
-    struct AccessToken {
-        std::string refreshToken;
-        Clock::time_point expires;
-    };
-
-    static std::vector<App> makeApps(int count);
-    static std::vector<IosApp> makeIosApps(int count);
     void addRoutes();
-    bool applyFault(const httplib::Request& req, httplib::Response& res);
-    void authorizePage(const httplib::Request& req, httplib::Response& res);
-    void consentDecision(const httplib::Request& req, httplib::Response& res);
-    void decide(const PendingConsent& consent, bool allow, httplib::Response& res);
-    void token(const httplib::Request& req, httplib::Response& res);
-    void exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res);
-    void refresh(const std::map<std::string, std::string>& form, httplib::Response& res);
-    std::string issueAccessTokenLocked(const std::string& refreshToken);
-    void searchApps(const httplib::Request& req, httplib::Response& res);
-    void adminAddFault(const httplib::Request& req, httplib::Response& res);
-    void addApiRoutes();
-    void addPublisherRoutes();
-    void addStorageRoutes();
-    void addAdMobRoutes();
-    void addAppStoreRoutes();
-    void ascApps(const httplib::Request& req, httplib::Response& res);
-    void ascVersions(const httplib::Request& req, httplib::Response& res);
-    void ascReviews(const httplib::Request& req, httplib::Response& res);
-    void ascRespond(const httplib::Request& req, httplib::Response& res);
-    void ascSalesReport(const httplib::Request& req, httplib::Response& res);
-    // The App Store app named by the request's first capture, or nullptr after answering 404.
-    const IosApp* iosAppOf(const httplib::Request& req, httplib::Response& res) const;
-    void metricSet(const httplib::Request& req, httplib::Response& res);
-    void queryMetricSet(const httplib::Request& req, httplib::Response& res);
-    void searchIssues(const httplib::Request& req, httplib::Response& res);
-    void searchReports(const httplib::Request& req, httplib::Response& res);
-    void storePage(const httplib::Request& req, httplib::Response& res);
-    void listReviews(const httplib::Request& req, httplib::Response& res);
-    void replyToReview(const httplib::Request& req, httplib::Response& res);
-    void getObject(const httplib::Request& req, httplib::Response& res);
-    void networkReport(const httplib::Request& req, httplib::Response& res);
-    // The app named by the request's first capture, or nullptr after answering 404 as the API would.
-    const sandbox::Profile* appOf(const httplib::Request& req, httplib::Response& res, bool publisher) const;
 
     Options options_;
-    std::vector<App> apps_;
-    std::vector<IosApp> iosApps_;
+    sandbox::Monitor monitor_;
+    sandbox::Origin origin_;
+    sandbox::Catalog catalog_;
+    sandbox::RequestLog requests_;
+    sandbox::FaultInjector faults_;
+    sandbox::OAuthService oauth_;
+    sandbox::ReportingService reporting_;
+    sandbox::PublisherService publisher_;
+    sandbox::StorePageService storePages_;
+    sandbox::StorageService storage_;
+    sandbox::AdMobService admob_;
+    sandbox::AppStoreService appStore_;
+    sandbox::ManifestService manifest_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
-    int port_ = 0;
-
-    mutable std::mutex mutex_;
-    std::condition_variable stopping_;
-    bool stopRequested_ = false;
-    bool autoApprove_ = false;
-    bool denyNext_ = false;
-    bool omitNextRefresh_ = false;
-    int accessLifetime_ = 3599;
-    std::map<std::string, PendingConsent> consents_;
-    std::map<std::string, AuthCode> codes_;
-    std::map<std::string, std::string> refreshTokens_; // token -> granted scope
-    std::map<std::string, AccessToken> accessTokens_;
-    std::vector<Fault> faults_;
-    std::map<std::string, int> counts_;
-    std::string manifest_;
-    int manifestStatus_ = 200;
-
-    std::map<std::string, sandbox::Profile> profiles_;
-    std::map<std::string, int> storeStatus_;   // overrides of the store page status
-    std::map<std::string, bool> suspended_;    // overrides of the generated suspension
-    std::map<std::string, std::string> edits_; // edit id -> package
-    std::map<std::string, bool> bucketReadable_;
-    std::map<std::string, std::pair<std::string, std::int64_t>> replies_; // review id -> text, seconds
-    std::string currency_ = "USD";
-    // An issued App Store Connect key: the issuer it belongs to and its public half.
-    struct IssuedKey {
-        std::string issuer;
-        std::shared_ptr<evp_pkey_st> publicKey;
-    };
-    std::map<std::string, IssuedKey> ascKeys_;        // by key id
-    std::map<std::string, std::string> ascResponses_; // review id -> text
-    int latencyMs_ = 0;
 };

@@ -93,12 +93,14 @@ int main(int argc, char** argv) {
         std::error_code error;
         fs::create_directories(dir, error);
         // The app keeps only the id and secret of its client file.
-        const std::string client = "{\"id\":" + sandbox::jsonQuote(Sandbox::clientId()) +
-                                   ",\"secret\":" + sandbox::jsonQuote(Sandbox::clientSecret()) + "}";
-        const std::string token = "{\"refresh\":" + sandbox::jsonQuote(sandbox.issueRefreshToken()) + "}";
+        const std::string client =
+            "{\"id\":" + sandbox::jsonQuote(sandbox::OAuthService::clientId()) +
+            ",\"secret\":" + sandbox::jsonQuote(sandbox::OAuthService::clientSecret()) + "}";
+        const std::string token =
+            "{\"refresh\":" + sandbox::jsonQuote(sandbox.oauth().issueRefreshToken()) + "}";
         if (error || !writeFile(dir / "endpoints.json", sandbox.endpointsJson()) ||
             !writeFile(dir / "client.json", client) || !writeFile(dir / "token.json", token) ||
-            !writeFile(dir / "asc.json", Sandbox::ascJson(sandbox.issueAppStoreKey()))) {
+            !writeFile(dir / "asc.json", sandbox::AppStoreService::ascJson(sandbox.appStore().issueKey()))) {
             std::cerr << "tallymere-sandbox: cannot write to " << dataDir << '\n';
             return 1;
         }

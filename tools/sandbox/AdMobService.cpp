@@ -1,5 +1,7 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/AdMobService.h"
 
+#include "sandbox/Catalog.h"
+#include "sandbox/OAuthService.h"
 #include "sandbox/Wire.h"
 
 #include <httplib.h>
@@ -8,7 +10,7 @@
 #include <algorithm>
 #include <charconv>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
@@ -33,11 +35,10 @@ std::string dateObject(Day day) {
 }
 
 // The Play apps with ads in catalogue order, then an iOS twin of the first and an app on no store.
-std::vector<AdMobApp> adMobApps(const std::vector<Sandbox::App>& apps,
-                                const std::map<std::string, Profile>& profiles) {
+std::vector<AdMobApp> adMobApps(const Catalog& catalog) {
     std::vector<AdMobApp> out;
-    for (const Sandbox::App& a : apps) {
-        const Profile& p = profiles.at(a.packageName);
+    for (const App& a : catalog.apps()) {
+        const Profile& p = catalog.profile(a.packageName);
         if (!p.admobAppId.empty())
             out.push_back(
                 {p.admobAppId, "ANDROID", p.displayName, p.packageName, p.scale, p.firstDay, p.lastDay});
@@ -46,7 +47,7 @@ std::vector<AdMobApp> adMobApps(const std::vector<Sandbox::App>& apps,
     if (!out.empty())
         out.push_back({"ca-app-pub-3940256099942544~7000000002", "IOS", out.front().displayName, "1488000001",
                        out.front().scale / 3, now - std::chrono::days(150), now});
-    out.push_back({Sandbox::unlinkedAdMobAppId(), "ANDROID", "Puzzle Arcade (sideload beta)", "", 40,
+    out.push_back({AdMobService::unlinkedAppId(), "ANDROID", "Puzzle Arcade (sideload beta)", "", 40,
                    now - std::chrono::days(60), now});
     return out;
 }
@@ -57,80 +58,82 @@ std::string numberAfterTilde(const std::string& appId) {
 
 } // namespace
 
-std::string Sandbox::publisherId() {
+AdMobService::AdMobService(const Catalog& catalog, const OAuthService& oauth)
+    : catalog_(catalog), oauth_(oauth) {}
+
+std::string AdMobService::publisherId() {
     return "pub-3940256099942544";
 }
 
-std::string Sandbox::unlinkedAdMobAppId() {
+std::string AdMobService::unlinkedAppId() {
     return "ca-app-pub-3940256099942544~7000000001";
 }
 
-void Sandbox::addAdMobRoutes() {
+void AdMobService::addRoutes(httplib::Server& server) {
     using httplib::Request;
     using httplib::Response;
-    auto& s = *server_;
-
-    auto account = [this](const Request& req, Response& res) {
-        if (!authorised(req, res)) return false;
-        if (req.matches[1].str() == publisherId()) return true;
-        res.status = 403;
-        res.set_content(googleError(403, "The caller does not have permission"), kJson);
-        return false;
-    };
-
-    s.Get("/v1/accounts", [this](const Request& req, Response& res) {
-        if (!authorised(req, res)) return;
-        std::lock_guard lock(mutex_);
-        res.set_content("{\"account\":[{\"name\":" + jsonQuote("accounts/" + publisherId()) +
-                            ",\"publisherId\":" + jsonQuote(publisherId()) +
-                            ",\"reportingTimeZone\":\"America/Los_Angeles\",\"currencyCode\":" +
-                            jsonQuote(currency_) + "}]}",
-                        kJson);
+    server.Get("/v1/accounts", [this](const Request& req, Response& res) { accounts(req, res); });
+    server.Get(R"(/v1/accounts/([^/]+)/apps)", [this](const Request& req, Response& res) {
+        if (ownAccount(req, res)) listApps(req, res);
     });
-
-    s.Get(R"(/v1/accounts/([^/]+)/apps)", [this, account](const Request& req, Response& res) {
-        if (!account(req, res)) return;
-        const auto all = adMobApps(apps_, profiles_);
-        int pageSize = 10000;
-        if (req.has_param("pageSize")) pageSize = std::atoi(req.get_param_value("pageSize").c_str());
-        if (pageSize <= 0) pageSize = 10000;
-        int offset = 0;
-        if (const std::string token = req.get_param_value("pageToken"); !token.empty()) {
-            std::string decoded;
-            if (!decodeBase64Url(token, decoded) || decoded.rfind("apps:", 0) != 0) {
-                res.status = 400;
-                return res.set_content(googleError(400, "Invalid page token."), kJson);
-            }
-            offset = std::clamp(std::atoi(decoded.c_str() + 5), 0, static_cast<int>(all.size()));
-        }
-        const int end = std::min(offset + pageSize, static_cast<int>(all.size()));
-        std::string items;
-        for (int i = offset; i < end; ++i) {
-            const AdMobApp& a = all[i];
-            items += (items.empty() ? "" : ",") + std::string("{\"name\":") +
-                     jsonQuote("accounts/" + publisherId() + "/apps/" + numberAfterTilde(a.appId)) +
-                     ",\"appId\":" + jsonQuote(a.appId) + ",\"platform\":" + jsonQuote(a.platform) +
-                     ",\"manualAppInfo\":{\"displayName\":" + jsonQuote(a.displayName) + "}";
-            if (!a.storeId.empty())
-                items += ",\"linkedAppInfo\":{\"appStoreId\":" + jsonQuote(a.storeId) +
-                         ",\"displayName\":" + jsonQuote(a.displayName) + "}";
-            items += ",\"appApprovalState\":\"APPROVED\"}";
-        }
-        std::string out;
-        if (!items.empty()) out = "\"apps\":[" + items + "]";
-        if (end < static_cast<int>(all.size()))
-            out += (out.empty() ? "" : ",") + std::string("\"nextPageToken\":") +
-                   jsonQuote(base64Url("apps:" + std::to_string(end)));
-        res.set_content("{" + out + "}", kJson);
+    server.Post(R"(/v1/accounts/([^/]+)/networkReport:generate)", [this](const Request& req, Response& res) {
+        if (ownAccount(req, res)) networkReport(req, res);
     });
-
-    s.Post(R"(/v1/accounts/([^/]+)/networkReport:generate)",
-           [this, account](const Request& req, Response& res) {
-               if (account(req, res)) networkReport(req, res);
-           });
 }
 
-void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res) {
+bool AdMobService::ownAccount(const httplib::Request& req, httplib::Response& res) const {
+    if (!oauth_.authorised(req, res)) return false;
+    if (req.matches[1].str() == publisherId()) return true;
+    res.status = 403;
+    res.set_content(googleError(403, "The caller does not have permission"), kJson);
+    return false;
+}
+
+void AdMobService::accounts(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
+    res.set_content("{\"account\":[{\"name\":" + jsonQuote("accounts/" + publisherId()) +
+                        ",\"publisherId\":" + jsonQuote(publisherId()) +
+                        ",\"reportingTimeZone\":\"America/Los_Angeles\",\"currencyCode\":" +
+                        jsonQuote(catalog_.currency()) + "}]}",
+                    kJson);
+}
+
+void AdMobService::listApps(const httplib::Request& req, httplib::Response& res) {
+    const auto all = adMobApps(catalog_);
+    int pageSize = 10000;
+    if (req.has_param("pageSize")) pageSize = std::atoi(req.get_param_value("pageSize").c_str());
+    if (pageSize <= 0) pageSize = 10000;
+    int offset = 0;
+    if (const std::string token = req.get_param_value("pageToken"); !token.empty()) {
+        std::string decoded;
+        if (!decodeBase64Url(token, decoded) || decoded.rfind("apps:", 0) != 0) {
+            res.status = 400;
+            return res.set_content(googleError(400, "Invalid page token."), kJson);
+        }
+        offset = std::clamp(std::atoi(decoded.c_str() + 5), 0, static_cast<int>(all.size()));
+    }
+    const int end = std::min(offset + pageSize, static_cast<int>(all.size()));
+    std::string items;
+    for (int i = offset; i < end; ++i) {
+        const AdMobApp& a = all[i];
+        items += (items.empty() ? "" : ",") + std::string("{\"name\":") +
+                 jsonQuote("accounts/" + publisherId() + "/apps/" + numberAfterTilde(a.appId)) +
+                 ",\"appId\":" + jsonQuote(a.appId) + ",\"platform\":" + jsonQuote(a.platform) +
+                 ",\"manualAppInfo\":{\"displayName\":" + jsonQuote(a.displayName) + "}";
+        if (!a.storeId.empty())
+            items += ",\"linkedAppInfo\":{\"appStoreId\":" + jsonQuote(a.storeId) +
+                     ",\"displayName\":" + jsonQuote(a.displayName) + "}";
+        items += ",\"appApprovalState\":\"APPROVED\"}";
+    }
+    std::string out;
+    if (!items.empty()) out = "\"apps\":[" + items + "]";
+    if (end < static_cast<int>(all.size()))
+        out += (out.empty() ? "" : ",") + std::string("\"nextPageToken\":") +
+               jsonQuote(base64Url("apps:" + std::to_string(end)));
+    res.set_content("{" + out + "}", kJson);
+}
+
+void AdMobService::networkReport(const httplib::Request& req, httplib::Response& res) {
     auto invalid = [&](const std::string& message) {
         res.status = 400;
         res.set_content(googleError(400, message), kJson);
@@ -173,12 +176,8 @@ void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res)
     int64_t maxRows = 100000;
     if (report["maxReportRows"].get_int64().get(maxRows) || maxRows <= 0) maxRows = 100000;
 
-    const std::vector<AdMobApp> apps = adMobApps(apps_, profiles_);
-    std::string currency;
-    {
-        std::lock_guard lock(mutex_);
-        currency = currency_;
-    }
+    const std::vector<AdMobApp> apps = adMobApps(catalog_);
+    const std::string currency = catalog_.currency();
     const Day last = std::min(to, today());
     // Without a dimension the figures add up over it, as in AdMob's own reports.
     std::vector<Day> days;
@@ -244,3 +243,5 @@ void Sandbox::networkReport(const httplib::Request& req, httplib::Response& res)
     out += ",\n{\"footer\":{\"matchingRowCount\":" + jsonQuote(std::to_string(matching)) + "}}]";
     res.set_content(out, kJson);
 }
+
+} // namespace sandbox

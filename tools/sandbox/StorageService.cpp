@@ -1,12 +1,16 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/StorageService.h"
 
+#include "sandbox/Catalog.h"
+#include "sandbox/Monitor.h"
+#include "sandbox/OAuthService.h"
+#include "sandbox/Origin.h"
 #include "sandbox/Wire.h"
 
 #include <httplib.h>
 
 #include <regex>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
@@ -22,13 +26,25 @@ std::string storageError(int code, const std::string& message, const char* reaso
 
 } // namespace
 
-void Sandbox::addStorageRoutes() {
-    server_->Get(R"(/storage/v1/b/([^/]+)/o/(.+))",
-                 [this](const httplib::Request& req, httplib::Response& res) { getObject(req, res); });
+StorageService::StorageService(Monitor& monitor, const Catalog& catalog, const OAuthService& oauth,
+                               const Origin& origin)
+    : monitor_(monitor), catalog_(catalog), oauth_(oauth),
+      origin_(origin), bucketReadable_{{"pubsite_prod_111", true},
+                                       {"pubsite_prod_222", true},
+                                       {"pubsite_prod_333", false}} {}
+
+void StorageService::setBucketReadable(const std::string& bucket, bool readable) {
+    std::lock_guard lock(monitor_.mutex());
+    bucketReadable_[bucket] = readable;
 }
 
-void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+void StorageService::addRoutes(httplib::Server& server) {
+    server.Get(R"(/storage/v1/b/([^/]+)/o/(.+))",
+               [this](const httplib::Request& req, httplib::Response& res) { getObject(req, res); });
+}
+
+void StorageService::getObject(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
     const std::string bucket = req.matches[1].str();
     const std::string object = req.matches[2].str();
     auto fail = [&](int code, const std::string& message, const char* reason) {
@@ -36,7 +52,7 @@ void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
         res.set_content(storageError(code, message, reason), kJson);
     };
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto known = bucketReadable_.find(bucket);
         if (known == bucketReadable_.end())
             return fail(404, "The specified bucket does not exist.", "notFound");
@@ -57,10 +73,10 @@ void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
     std::smatch m;
     const Profile* app = nullptr;
     if (encoded && std::regex_match(object, m, report)) {
-        auto it = profiles_.find(m[1].str());
-        if (it != profiles_.end() && it->second.bucket == bucket &&
-            hasReport(it->second, std::stoi(m[2].str()), static_cast<unsigned>(std::stoi(m[3].str()))))
-            app = &it->second;
+        const Profile* named = catalog_.find(m[1].str());
+        if (named && named->bucket == bucket &&
+            hasReport(*named, std::stoi(m[2].str()), static_cast<unsigned>(std::stoi(m[3].str()))))
+            app = named;
     }
     if (!app) return fail(404, "No such object: " + bucket + "/" + object, "notFound");
 
@@ -81,8 +97,10 @@ void Sandbox::getObject(const httplib::Request& req, httplib::Response& res) {
             jsonQuote(generation) + ",\"metageneration\":\"1\",\"contentType\":" + jsonQuote(kCsv) +
             ",\"storageClass\":\"STANDARD\",\"size\":" + jsonQuote(std::to_string(bytes.size())) +
             ",\"mediaLink\":" +
-            jsonQuote(baseUrl() + "/storage/v1/b/" + bucket + "/o/" + urlEncode(object) +
+            jsonQuote(origin_.url() + "/storage/v1/b/" + bucket + "/o/" + urlEncode(object) +
                       "?generation=" + generation + "&alt=media") +
             ",\"timeCreated\":" + jsonQuote(written) + ",\"updated\":" + jsonQuote(written) + "}",
         kJson);
 }
+
+} // namespace sandbox

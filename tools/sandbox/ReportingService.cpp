@@ -1,5 +1,7 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/ReportingService.h"
 
+#include "sandbox/Catalog.h"
+#include "sandbox/OAuthService.h"
 #include "sandbox/Wire.h"
 
 #include <httplib.h>
@@ -11,11 +13,13 @@
 #include <cstdio>
 #include <regex>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
 constexpr const char* kJson = "application/json; charset=UTF-8";
+
+constexpr std::string_view kNotFound = "Requested entity was not found.";
 
 // Page tokens are opaque to clients; this one carries the offset of the next app.
 constexpr std::string_view kPagePrefix = "apps-offset:";
@@ -27,38 +31,26 @@ bool parseInt(std::string_view text, int& out) {
 
 } // namespace
 
-std::vector<Sandbox::App> Sandbox::makeApps(int count) {
-    static const App catalogue[] = {
-        {"com.example.habitloop", "Habit Loop"},
-        {"com.example.pocketbudget", "Pocket Budget"},
-        {"com.example.trailmate", "TrailMate: Hiking Maps"},
-        {"com.example.sleepwell", "SleepWell - Sleep Sounds"},
-        {"com.example.wordquest", "Word Quest"},
-        {"com.example.recipebox", "Recipe Box & Meal Planner"},
-        {"com.example.focustimer", "Focus Timer"},
-        {"com.example.pixelpets", "Pixel Pets"},
-        {"com.example.transitbuddy", "Transit Buddy"},
-        {"com.example.plantpal", "PlantPal"},
-        {"com.example.cafefinder", "Café Finder"},
-        {"com.example.moodjournal", "Mood Journal"},
-    };
-    constexpr int size = static_cast<int>(std::size(catalogue));
-    std::vector<App> apps;
-    for (int i = 0; i < count; ++i) {
-        const App& base = catalogue[i % size];
-        const int round = i / size;
-        if (round == 0) {
-            apps.push_back(base);
-        } else {
-            const std::string n = std::to_string(round + 1);
-            apps.push_back({base.packageName + n, base.displayName + " " + n});
-        }
-    }
-    return apps;
+ReportingService::ReportingService(const Catalog& catalog, const OAuthService& oauth)
+    : catalog_(catalog), oauth_(oauth) {}
+
+void ReportingService::addRoutes(httplib::Server& server) {
+    using httplib::Request;
+    using httplib::Response;
+    server.Get("/v1beta1/apps:search", [this](const Request& req, Response& res) { searchApps(req, res); });
+    server.Get(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet))",
+               [this](const Request& req, Response& res) { metricSet(req, res); });
+    server.Post(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet):query)",
+                [this](const Request& req, Response& res) { queryMetricSet(req, res); });
+    server.Get(R"(/v1beta1/apps/([^/:]+)/errorIssues:search)",
+               [this](const Request& req, Response& res) { searchIssues(req, res); });
+    server.Get(R"(/v1beta1/apps/([^/:]+)/errorReports:search)",
+               [this](const Request& req, Response& res) { searchReports(req, res); });
 }
 
-void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
+void ReportingService::searchApps(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
+    const std::vector<App>& apps = catalog_.apps();
     auto invalid = [&](std::string_view message) {
         res.status = 400;
         res.set_content(googleError(400, message), kJson);
@@ -75,13 +67,13 @@ void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
         std::string decoded;
         if (!decodeBase64Url(token, decoded) || decoded.rfind(kPagePrefix, 0) != 0 ||
             !parseInt(std::string_view(decoded).substr(kPagePrefix.size()), offset) || offset < 0 ||
-            offset > static_cast<int>(apps_.size()))
+            offset > static_cast<int>(apps.size()))
             return invalid("Invalid page token.");
     }
-    const int end = std::min(offset + pageSize, static_cast<int>(apps_.size()));
+    const int end = std::min(offset + pageSize, static_cast<int>(apps.size()));
     std::string items;
     for (int i = offset; i < end; ++i) {
-        const App& app = apps_[i];
+        const App& app = apps[i];
         items += (items.empty() ? "" : ",") + std::string("{\"name\":") +
                  jsonQuote("apps/" + app.packageName) + ",\"packageName\":" + jsonQuote(app.packageName) +
                  ",\"displayName\":" + jsonQuote(app.displayName) + "}";
@@ -89,7 +81,7 @@ void Sandbox::searchApps(const httplib::Request& req, httplib::Response& res) {
     // Like Google's JSON mapping, empty lists and the last page's token are left out, not sent empty.
     std::string body;
     if (!items.empty()) body = "\"apps\":[" + items + "]";
-    if (end < static_cast<int>(apps_.size()))
+    if (end < static_cast<int>(apps.size()))
         body += (body.empty() ? "" : ",") + std::string("\"nextPageToken\":") +
                 jsonQuote(base64Url(std::string(kPagePrefix) + std::to_string(end)));
     res.set_content("{" + body + "}", kJson);
@@ -172,38 +164,9 @@ int readPageToken(std::string_view kind, const std::string& token) {
 
 } // namespace
 
-const sandbox::Profile* Sandbox::appOf(const httplib::Request& req, httplib::Response& res,
-                                       bool publisher) const {
-    auto it = profiles_.find(req.matches[1].str());
-    if (it != profiles_.end()) return &it->second;
-    res.status = 404;
-    res.set_content(googleError(404, publisher ? "No application was found for the given package name."
-                                               : "Requested entity was not found."),
-                    kJson);
-    return nullptr;
-}
-
-void Sandbox::addApiRoutes() {
-    using httplib::Request;
-    using httplib::Response;
-    auto& s = *server_;
-    s.Get(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet))",
-          [this](const Request& req, Response& res) { metricSet(req, res); });
-    s.Post(R"(/v1beta1/apps/([^/:]+)/(crashRateMetricSet|anrRateMetricSet):query)",
-           [this](const Request& req, Response& res) { queryMetricSet(req, res); });
-    s.Get(R"(/v1beta1/apps/([^/:]+)/errorIssues:search)",
-          [this](const Request& req, Response& res) { searchIssues(req, res); });
-    s.Get(R"(/v1beta1/apps/([^/:]+)/errorReports:search)",
-          [this](const Request& req, Response& res) { searchReports(req, res); });
-    addPublisherRoutes();
-    addStorageRoutes();
-    addAdMobRoutes();
-    addAppStoreRoutes();
-}
-
-void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+void ReportingService::metricSet(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     const sandbox::Day end = freshnessEnd();
     // Hourly data come in UTC and a few hours later than the last daily point; listed first, as clients
@@ -217,9 +180,9 @@ void Sandbox::metricSet(const httplib::Request& req, httplib::Response& res) {
                     kJson);
 }
 
-void Sandbox::queryMetricSet(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+void ReportingService::queryMetricSet(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     auto invalid = [&](const std::string& message) {
         res.status = 400;
@@ -312,9 +275,9 @@ void Sandbox::queryMetricSet(const httplib::Request& req, httplib::Response& res
     res.set_content("{" + out + "}", kJson);
 }
 
-void Sandbox::searchIssues(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+void ReportingService::searchIssues(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     int pageSize = 50;
     if (req.has_param("pageSize") && (!parseInt(req.get_param_value("pageSize"), pageSize) || pageSize < 0)) {
@@ -354,9 +317,9 @@ void Sandbox::searchIssues(const httplib::Request& req, httplib::Response& res) 
     res.set_content("{" + out + "}", kJson);
 }
 
-void Sandbox::searchReports(const httplib::Request& req, httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    const sandbox::Profile* app = appOf(req, res, false);
+void ReportingService::searchReports(const httplib::Request& req, httplib::Response& res) {
+    if (!oauth_.authorised(req, res)) return;
+    const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     std::string wanted;
     if (const std::string filter = req.get_param_value("filter"); !filter.empty()) {
@@ -391,3 +354,5 @@ void Sandbox::searchReports(const httplib::Request& req, httplib::Response& res)
     }
     res.set_content(items.empty() ? "{}" : "{\"errorReports\":[" + items + "]}", kJson);
 }
+
+} // namespace sandbox

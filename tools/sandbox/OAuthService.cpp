@@ -1,5 +1,6 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/OAuthService.h"
 
+#include "sandbox/Monitor.h"
 #include "sandbox/Wire.h"
 
 #include <httplib.h>
@@ -9,7 +10,7 @@
 #include <charconv>
 #include <sstream>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
@@ -102,7 +103,27 @@ std::string consentPage(const std::string& consentId, const std::vector<std::str
 
 } // namespace
 
-void Sandbox::authorizePage(const httplib::Request& req, httplib::Response& res) {
+OAuthService::OAuthService(Monitor& monitor, bool autoApprove)
+    : monitor_(monitor), autoApprove_(autoApprove) {}
+
+std::string OAuthService::clientId() {
+    return "480163275902-tallymeresandbox0000000000000.apps.googleusercontent.com";
+}
+
+std::string OAuthService::clientSecret() {
+    return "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";
+}
+
+void OAuthService::addRoutes(httplib::Server& server) {
+    using httplib::Request;
+    using httplib::Response;
+    server.Get("/o/oauth2/v2/auth", [this](const Request& req, Response& res) { authorizePage(req, res); });
+    server.Post("/o/oauth2/v2/auth",
+                [this](const Request& req, Response& res) { consentDecision(req, res); });
+    server.Post("/token", [this](const Request& req, Response& res) { token(req, res); });
+}
+
+void OAuthService::authorizePage(const httplib::Request& req, httplib::Response& res) {
     auto param = [&](const char* name) { return req.get_param_value(name); };
     for (const char* name : {"client_id", "redirect_uri", "response_type", "scope"}) {
         if (!req.has_param(name))
@@ -134,7 +155,7 @@ void Sandbox::authorizePage(const httplib::Request& req, httplib::Response& res)
                            param("code_challenge")};
     std::string consentId;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         if (!autoApprove_) {
             consentId = randomToken(16);
             consents_[consentId] = consent;
@@ -145,13 +166,13 @@ void Sandbox::authorizePage(const httplib::Request& req, httplib::Response& res)
     res.set_content(consentPage(consentId, scopes), kHtml);
 }
 
-void Sandbox::consentDecision(const httplib::Request& req, httplib::Response& res) {
+void OAuthService::consentDecision(const httplib::Request& req, httplib::Response& res) {
     const std::string decision = req.get_param_value("decision");
     if (decision != "allow" && decision != "deny")
         return errorPage(res, "invalid_request", "Choose Allow or Deny.");
     PendingConsent consent;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto it = consents_.find(req.get_param_value("consent"));
         if (it == consents_.end())
             return errorPage(res, "invalid_request", "This sign-in request was already answered.");
@@ -161,10 +182,10 @@ void Sandbox::consentDecision(const httplib::Request& req, httplib::Response& re
     decide(consent, decision == "allow", res);
 }
 
-void Sandbox::decide(const PendingConsent& consent, bool allow, httplib::Response& res) {
+void OAuthService::decide(const PendingConsent& consent, bool allow, httplib::Response& res) {
     std::string location = consent.redirectUri + "?";
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         if (denyNext_) allow = false;
         denyNext_ = false;
         if (allow) {
@@ -180,7 +201,7 @@ void Sandbox::decide(const PendingConsent& consent, bool allow, httplib::Respons
     res.set_redirect(location, 302);
 }
 
-void Sandbox::token(const httplib::Request& req, httplib::Response& res) {
+void OAuthService::token(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Cache-Control", "no-cache, no-store, max-age=0, must-revalidate");
     res.set_header("Pragma", "no-cache");
     auto fail = [&](int status, std::string_view error, std::string_view description) {
@@ -209,7 +230,7 @@ void Sandbox::token(const httplib::Request& req, httplib::Response& res) {
     refresh(form, res);
 }
 
-void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res) {
+void OAuthService::exchangeCode(const std::map<std::string, std::string>& form, httplib::Response& res) {
     auto field = [&](const char* name) {
         auto it = form.find(name);
         return it == form.end() ? std::string() : it->second;
@@ -222,7 +243,7 @@ void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httpl
     if (code.empty()) return fail("invalid_request", "Missing required parameter: code");
     AuthCode grant;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         std::erase_if(codes_,
                       [now = Clock::now()](const auto& entry) { return entry.second.expires <= now; });
         auto it = codes_.find(code);
@@ -240,7 +261,7 @@ void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httpl
 
     std::string body;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         std::string refreshToken;
         if (!omitNextRefresh_) {
             refreshToken = "1//0" + randomToken(72);
@@ -255,7 +276,7 @@ void Sandbox::exchangeCode(const std::map<std::string, std::string>& form, httpl
     res.set_content(body, kJson);
 }
 
-void Sandbox::refresh(const std::map<std::string, std::string>& form, httplib::Response& res) {
+void OAuthService::refresh(const std::map<std::string, std::string>& form, httplib::Response& res) {
     auto it = form.find("refresh_token");
     if (it == form.end() || it->second.empty()) {
         res.status = 400;
@@ -264,7 +285,7 @@ void Sandbox::refresh(const std::map<std::string, std::string>& form, httplib::R
     }
     std::string body;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto token = refreshTokens_.find(it->second);
         if (token != refreshTokens_.end()) {
             body = "{\"access_token\":" + jsonQuote(issueAccessTokenLocked(token->first)) +
@@ -280,26 +301,26 @@ void Sandbox::refresh(const std::map<std::string, std::string>& form, httplib::R
     res.set_content(body, kJson);
 }
 
-std::string Sandbox::issueAccessTokenLocked(const std::string& refreshToken) {
+std::string OAuthService::issueAccessTokenLocked(const std::string& refreshToken) {
     std::string token = "ya29.a0" + randomToken(120);
     accessTokens_[token] = AccessToken{refreshToken, Clock::now() + std::chrono::seconds(accessLifetime_)};
     return token;
 }
 
-std::string Sandbox::issueRefreshToken() {
-    std::lock_guard lock(mutex_);
+std::string OAuthService::issueRefreshToken() {
+    std::lock_guard lock(monitor_.mutex());
     std::string token = "1//0" + randomToken(72);
     refreshTokens_[token] = allScopes();
     return token;
 }
 
-bool Sandbox::authorised(const httplib::Request& req, httplib::Response& res) {
+bool OAuthService::authorised(const httplib::Request& req, httplib::Response& res) const {
     constexpr std::string_view prefix = "Bearer ";
     const std::string header = req.get_header_value("Authorization");
     const bool present =
         header.size() > prefix.size() && std::string_view(header).substr(0, prefix.size()) == prefix;
     if (present) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         auto it = accessTokens_.find(header.substr(prefix.size()));
         if (it != accessTokens_.end() && Clock::now() < it->second.expires) return true;
     }
@@ -317,42 +338,44 @@ bool Sandbox::authorised(const httplib::Request& req, httplib::Response& res) {
     return false;
 }
 
-void Sandbox::setAutoApprove(bool on) {
-    std::lock_guard lock(mutex_);
+void OAuthService::setAutoApprove(bool on) {
+    std::lock_guard lock(monitor_.mutex());
     autoApprove_ = on;
 }
 
-void Sandbox::denyNextConsent() {
-    std::lock_guard lock(mutex_);
+void OAuthService::denyNextConsent() {
+    std::lock_guard lock(monitor_.mutex());
     denyNext_ = true;
 }
 
-void Sandbox::omitNextRefreshToken() {
-    std::lock_guard lock(mutex_);
+void OAuthService::omitNextRefreshToken() {
+    std::lock_guard lock(monitor_.mutex());
     omitNextRefresh_ = true;
 }
 
-void Sandbox::setAccessTokenLifetime(int seconds) {
-    std::lock_guard lock(mutex_);
+void OAuthService::setAccessTokenLifetime(int seconds) {
+    std::lock_guard lock(monitor_.mutex());
     accessLifetime_ = seconds;
 }
 
-void Sandbox::expireAllAccessTokens() {
-    std::lock_guard lock(mutex_);
+void OAuthService::expireAllAccessTokens() {
+    std::lock_guard lock(monitor_.mutex());
     for (auto& [token, info] : accessTokens_)
         info.expires = Clock::now();
 }
 
-void Sandbox::revokeRefreshToken(const std::string& token) {
+void OAuthService::revokeRefreshToken(const std::string& token) {
     if (token.empty()) return;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(monitor_.mutex());
     refreshTokens_.erase(token);
     // Revoking a grant also ends the access tokens minted from it.
     std::erase_if(accessTokens_, [&](const auto& entry) { return entry.second.refreshToken == token; });
 }
 
-void Sandbox::revokeAll() {
-    std::lock_guard lock(mutex_);
+void OAuthService::revokeAll() {
+    std::lock_guard lock(monitor_.mutex());
     refreshTokens_.clear();
     accessTokens_.clear();
 }
+
+} // namespace sandbox

@@ -1,5 +1,7 @@
-#include "sandbox/Sandbox.h"
+#include "sandbox/AppStoreService.h"
 
+#include "sandbox/Monitor.h"
+#include "sandbox/Origin.h"
 #include "sandbox/SandboxData.h"
 #include "sandbox/Wire.h"
 
@@ -17,7 +19,7 @@
 #include <cmath>
 #include <stdexcept>
 
-using namespace sandbox;
+namespace sandbox {
 
 namespace {
 
@@ -62,7 +64,7 @@ const IosRole& roleOf(std::size_t index) {
     return roles()[index % roles().size()];
 }
 
-std::size_t indexOf(const std::vector<Sandbox::IosApp>& apps, const Sandbox::IosApp& app) {
+std::size_t indexOf(const std::vector<IosApp>& apps, const IosApp& app) {
     return static_cast<std::size_t>(&app - apps.data());
 }
 
@@ -139,7 +141,7 @@ struct CustomerReview {
 };
 
 // The app's reviews of the last days, newest first; every third one answered.
-std::vector<CustomerReview> customerReviews(const Sandbox::IosApp& app, std::size_t index, Day today) {
+std::vector<CustomerReview> customerReviews(const IosApp& app, std::size_t index, Day today) {
     static const std::array<const char*, 6> titles = {"Exactly what I needed", "",    "Crashes on launch",
                                                       "Great, one wish",       "Meh", "Five stars"};
     static const std::array<const char*, 6> bodies = {
@@ -200,13 +202,12 @@ constexpr std::array<const char*, 28> kReportColumns = {"Provider",
 
 // One day's report rows for every app: downloads (1F), updates (7F), re-downloads (3F) and an in-app
 // purchase (IA1), so clients must pick the download rows themselves. Empty when nothing sold.
-std::string salesReport(const std::vector<Sandbox::IosApp>& apps, Day day) {
+std::string salesReport(const std::vector<IosApp>& apps, Day day) {
     static const std::array<std::pair<const char*, double>, 5> countries = {
         {{"US", 0.4}, {"GB", 0.15}, {"DE", 0.15}, {"TR", 0.1}, {"JP", 0.2}}};
     std::string rows;
-    const auto row = [&](const Sandbox::IosApp& app, const char* type, std::int64_t units,
-                         const char* country, const std::string& appleId, const std::string& parent,
-                         const char* price) {
+    const auto row = [&](const IosApp& app, const char* type, std::int64_t units, const char* country,
+                         const std::string& appleId, const std::string& parent, const char* price) {
         const std::string date = usDate(day);
         const std::vector<std::string> cells = {"APPLE",
                                                 "US",
@@ -349,7 +350,10 @@ std::int64_t nowSeconds() {
 
 } // namespace
 
-std::vector<Sandbox::IosApp> Sandbox::makeIosApps(int count) {
+AppStoreService::AppStoreService(int apps, Monitor& monitor, const Origin& origin)
+    : monitor_(monitor), origin_(origin), apps_(makeApps(apps)) {}
+
+std::vector<IosApp> AppStoreService::makeApps(int count) {
     std::vector<IosApp> apps;
     for (int i = 0; i < count; ++i) {
         const IosRole& role = roleOf(static_cast<std::size_t>(i));
@@ -364,11 +368,11 @@ std::vector<Sandbox::IosApp> Sandbox::makeIosApps(int count) {
     return apps;
 }
 
-std::string Sandbox::vendorNumber() {
+std::string AppStoreService::vendorNumber() {
     return kVendor;
 }
 
-Sandbox::AppStoreKey Sandbox::issueAppStoreKey() {
+AppStoreKey AppStoreService::issueKey() {
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     if (!key) throw std::runtime_error("cannot make a P-256 key");
     // Only the public half is kept: the server never needs to sign.
@@ -388,27 +392,27 @@ Sandbox::AppStoreKey Sandbox::issueAppStoreKey() {
     const long length = BIO_get_mem_data(bio, &pem);
     AppStoreKey issued{uuid(), keyId(), std::string(pem, static_cast<std::size_t>(length)), kVendor};
     BIO_free(bio);
-    std::lock_guard lock(mutex_);
-    ascKeys_[issued.keyId] = {issued.issuer, std::move(publicKey)};
+    std::lock_guard lock(monitor_.mutex());
+    keys_[issued.keyId] = {issued.issuer, std::move(publicKey)};
     return issued;
 }
 
-void Sandbox::revokeAppStoreKey(const std::string& keyId) {
-    std::lock_guard lock(mutex_);
-    ascKeys_.erase(keyId);
+void AppStoreService::revokeKey(const std::string& keyId) {
+    std::lock_guard lock(monitor_.mutex());
+    keys_.erase(keyId);
 }
 
-std::string Sandbox::ascJson(const AppStoreKey& key) {
+std::string AppStoreService::ascJson(const AppStoreKey& key) {
     return "{\"issuer\":" + jsonQuote(key.issuer) + ",\"key\":" + jsonQuote(key.keyId) +
            ",\"p8\":" + jsonQuote(key.p8) + ",\"vendor\":" + jsonQuote(key.vendor) + "}";
 }
 
-std::map<std::string, std::string> Sandbox::reviewResponses() const {
-    std::lock_guard lock(mutex_);
-    return ascResponses_;
+std::map<std::string, std::string> AppStoreService::reviewResponses() const {
+    std::lock_guard lock(monitor_.mutex());
+    return responses_;
 }
 
-bool Sandbox::ascAuthorised(const httplib::Request& req, httplib::Response& res) {
+bool AppStoreService::authorised(const httplib::Request& req, httplib::Response& res) const {
     const auto refuse = [&res] {
         res.status = 401;
         res.set_content(appleError(401), kJson);
@@ -444,20 +448,19 @@ bool Sandbox::ascAuthorised(const httplib::Request& req, httplib::Response& res)
 
     std::shared_ptr<EVP_PKEY> key;
     {
-        std::lock_guard lock(mutex_);
-        const auto it = ascKeys_.find(std::string(kid));
-        if (it == ascKeys_.end() || it->second.issuer != iss) return refuse();
+        std::lock_guard lock(monitor_.mutex());
+        const auto it = keys_.find(std::string(kid));
+        if (it == keys_.end() || it->second.issuer != iss) return refuse();
         key = it->second.publicKey;
     }
     if (!verifyEs256(key.get(), std::string_view(token).substr(0, dot2), signature)) return refuse();
     return true;
 }
 
-const Sandbox::IosApp* Sandbox::iosAppOf(const httplib::Request& req, httplib::Response& res) const {
+const IosApp* AppStoreService::appOf(const httplib::Request& req, httplib::Response& res) const {
     const std::string id = req.matches[1].str();
-    const auto it =
-        std::find_if(iosApps_.begin(), iosApps_.end(), [&id](const IosApp& a) { return a.id == id; });
-    if (it != iosApps_.end()) return &*it;
+    const auto it = std::find_if(apps_.begin(), apps_.end(), [&id](const IosApp& a) { return a.id == id; });
+    if (it != apps_.end()) return &*it;
     res.status = 404;
     res.set_content(appleError(404, "NOT_FOUND", "The specified resource does not exist",
                                "There is no resource of type 'apps' with id '" + id + "'"),
@@ -465,28 +468,27 @@ const Sandbox::IosApp* Sandbox::iosAppOf(const httplib::Request& req, httplib::R
     return nullptr;
 }
 
-void Sandbox::addAppStoreRoutes() {
+void AppStoreService::addRoutes(httplib::Server& server) {
     using httplib::Request;
     using httplib::Response;
-    auto& s = *server_;
-    s.Get("/v1/apps", [this](const Request& req, Response& res) { ascApps(req, res); });
-    s.Get(R"(/v1/apps/([^/]+)/appStoreVersions)",
-          [this](const Request& req, Response& res) { ascVersions(req, res); });
-    s.Get(R"(/v1/apps/([^/]+)/customerReviews)",
-          [this](const Request& req, Response& res) { ascReviews(req, res); });
-    s.Post("/v1/customerReviewResponses",
-           [this](const Request& req, Response& res) { ascRespond(req, res); });
-    s.Get("/v1/salesReports", [this](const Request& req, Response& res) { ascSalesReport(req, res); });
+    server.Get("/v1/apps", [this](const Request& req, Response& res) { listApps(req, res); });
+    server.Get(R"(/v1/apps/([^/]+)/appStoreVersions)",
+               [this](const Request& req, Response& res) { listVersions(req, res); });
+    server.Get(R"(/v1/apps/([^/]+)/customerReviews)",
+               [this](const Request& req, Response& res) { listReviews(req, res); });
+    server.Post("/v1/customerReviewResponses",
+                [this](const Request& req, Response& res) { respond(req, res); });
+    server.Get("/v1/salesReports", [this](const Request& req, Response& res) { sendSalesReport(req, res); });
 }
 
-void Sandbox::ascApps(const httplib::Request& req, httplib::Response& res) {
-    if (!ascAuthorised(req, res)) return;
+void AppStoreService::listApps(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
     std::size_t limit = 0;
     if (!readLimit(req, res, 50, limit)) return;
-    const std::string self = baseUrl() + "/v1/apps";
+    const std::string self = origin_.url() + "/v1/apps";
     std::string data;
-    for (std::size_t i = 0; i < iosApps_.size() && i < limit; ++i) {
-        const IosApp& app = iosApps_[i];
+    for (std::size_t i = 0; i < apps_.size() && i < limit; ++i) {
+        const IosApp& app = apps_[i];
         data += (i ? "," : "") + std::string("{\"type\":\"apps\",\"id\":") + jsonQuote(app.id) +
                 ",\"attributes\":" +
                 attributes(req, "apps",
@@ -497,18 +499,18 @@ void Sandbox::ascApps(const httplib::Request& req, httplib::Response& res) {
                 ",\"links\":{\"self\":" + jsonQuote(self + "/" + app.id) + "}}";
     }
     res.set_content("{\"data\":[" + data + "],\"links\":{\"self\":" + jsonQuote(self) +
-                        "},\"meta\":{\"paging\":{\"total\":" + std::to_string(iosApps_.size()) +
+                        "},\"meta\":{\"paging\":{\"total\":" + std::to_string(apps_.size()) +
                         ",\"limit\":" + std::to_string(limit) + "}}}",
                     kJson);
 }
 
-void Sandbox::ascVersions(const httplib::Request& req, httplib::Response& res) {
-    if (!ascAuthorised(req, res)) return;
-    const IosApp* app = iosAppOf(req, res);
+void AppStoreService::listVersions(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const IosApp* app = appOf(req, res);
     if (!app) return;
     std::size_t limit = 0;
     if (!readLimit(req, res, 50, limit)) return;
-    const auto& versions = roleOf(indexOf(iosApps_, *app)).versions;
+    const auto& versions = roleOf(indexOf(apps_, *app)).versions;
     const std::int64_t today = daySeconds(sandbox::today());
     // Oldest first: the order is not promised, so clients sort by createdDate themselves.
     std::string data;
@@ -526,26 +528,26 @@ void Sandbox::ascVersions(const httplib::Request& req, httplib::Response& res) {
                             {"copyright", "\"2025 Sandbox Developer\""},
                             {"releaseType", "\"AFTER_APPROVAL\""},
                             {"createdDate", jsonQuote(appleTime(created))}}) +
-                ",\"links\":{\"self\":" + jsonQuote(baseUrl() + "/v1/appStoreVersions/" + id) + "}}";
+                ",\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/appStoreVersions/" + id) + "}}";
     }
     res.set_content("{\"data\":[" + data + "],\"links\":{\"self\":" +
-                        jsonQuote(baseUrl() + "/v1/apps/" + app->id + "/appStoreVersions") +
+                        jsonQuote(origin_.url() + "/v1/apps/" + app->id + "/appStoreVersions") +
                         "},\"meta\":{\"paging\":{\"total\":" + std::to_string(versions.size()) +
                         ",\"limit\":" + std::to_string(limit) + "}}}",
                     kJson);
 }
 
-void Sandbox::ascReviews(const httplib::Request& req, httplib::Response& res) {
-    if (!ascAuthorised(req, res)) return;
-    const IosApp* app = iosAppOf(req, res);
+void AppStoreService::listReviews(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const IosApp* app = appOf(req, res);
     if (!app) return;
     std::size_t limit = 0;
     if (!readLimit(req, res, 50, limit)) return;
-    std::vector<CustomerReview> reviews = customerReviews(*app, indexOf(iosApps_, *app), sandbox::today());
+    std::vector<CustomerReview> reviews = customerReviews(*app, indexOf(apps_, *app), sandbox::today());
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(monitor_.mutex());
         for (auto& r : reviews)
-            if (auto it = ascResponses_.find(r.id); it != ascResponses_.end()) r.response = it->second;
+            if (auto it = responses_.find(r.id); it != responses_.end()) r.response = it->second;
     }
     const std::string sort = req.get_param_value("sort");
     if (sort == "createdDate")
@@ -564,7 +566,7 @@ void Sandbox::ascReviews(const httplib::Request& req, httplib::Response& res) {
         const std::string responseId = "resp-" + r.id;
         std::string response =
             "{\"links\":{\"self\":" +
-            jsonQuote(baseUrl() + "/v1/customerReviews/" + r.id + "/relationships/response") + "}";
+            jsonQuote(origin_.url() + "/v1/customerReviews/" + r.id + "/relationships/response") + "}";
         if (withResponses)
             response += ",\"data\":" +
                         (r.response.empty()
@@ -577,25 +579,25 @@ void Sandbox::ascReviews(const httplib::Request& req, httplib::Response& res) {
                 ",\"reviewerNickname\":" + jsonQuote(r.nickname) +
                 ",\"createdDate\":" + jsonQuote(appleTime(r.created)) +
                 ",\"territory\":" + jsonQuote(r.territory) + "},\"relationships\":{\"response\":" + response +
-                "},\"links\":{\"self\":" + jsonQuote(baseUrl() + "/v1/customerReviews/" + r.id) + "}}";
+                "},\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/customerReviews/" + r.id) + "}}";
         if (withResponses && !r.response.empty())
             included += (included.empty() ? "" : ",") +
                         std::string("{\"type\":\"customerReviewResponses\",\"id\":") + jsonQuote(responseId) +
                         ",\"attributes\":{\"responseBody\":" + jsonQuote(r.response) +
                         ",\"lastModifiedDate\":" + jsonQuote(appleTime(r.created + 3600)) +
                         ",\"state\":\"PUBLISHED\"},\"links\":{\"self\":" +
-                        jsonQuote(baseUrl() + "/v1/customerReviewResponses/" + responseId) + "}}";
+                        jsonQuote(origin_.url() + "/v1/customerReviewResponses/" + responseId) + "}}";
     }
     std::string body = "{\"data\":[" + data + "]";
     if (withResponses) body += ",\"included\":[" + included + "]";
-    body += ",\"links\":{\"self\":" + jsonQuote(baseUrl() + "/v1/apps/" + app->id + "/customerReviews") +
+    body += ",\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/apps/" + app->id + "/customerReviews") +
             "},\"meta\":{\"paging\":{\"total\":" + std::to_string(reviews.size()) +
             ",\"limit\":" + std::to_string(limit) + "}}}";
     res.set_content(body, kJson);
 }
 
-void Sandbox::ascRespond(const httplib::Request& req, httplib::Response& res) {
-    if (!ascAuthorised(req, res)) return;
+void AppStoreService::respond(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
     const auto invalid = [&res](const std::string& detail) {
         res.status = 409;
         res.set_content(appleError(409, "ENTITY_ERROR", "The request entity is not valid", detail), kJson);
@@ -621,8 +623,8 @@ void Sandbox::ascRespond(const httplib::Request& req, httplib::Response& res) {
 
     const std::string id(reviewId);
     bool known = false;
-    for (std::size_t i = 0; i < iosApps_.size() && !known; ++i)
-        for (const auto& r : customerReviews(iosApps_[i], i, sandbox::today()))
+    for (std::size_t i = 0; i < apps_.size() && !known; ++i)
+        for (const auto& r : customerReviews(apps_[i], i, sandbox::today()))
             known = known || r.id == id;
     if (!known) {
         res.status = 404;
@@ -632,25 +634,25 @@ void Sandbox::ascRespond(const httplib::Request& req, httplib::Response& res) {
             kJson);
     }
     {
-        std::lock_guard lock(mutex_);
-        ascResponses_[id] = std::string(body);
+        std::lock_guard lock(monitor_.mutex());
+        responses_[id] = std::string(body);
     }
     const std::string responseId = "resp-" + id;
     res.status = 201;
-    res.set_content(
-        "{\"data\":{\"type\":\"customerReviewResponses\",\"id\":" + jsonQuote(responseId) +
-            ",\"attributes\":{\"responseBody\":" + jsonQuote(body) +
-            ",\"lastModifiedDate\":" + jsonQuote(appleTime(nowSeconds())) +
-            ",\"state\":\"PENDING_PUBLISH\"},\"relationships\":{\"review\":{\"data\":{\"type\":"
-            "\"customerReviews\",\"id\":" +
-            jsonQuote(id) +
-            "}}},\"links\":{\"self\":" + jsonQuote(baseUrl() + "/v1/customerReviewResponses/" + responseId) +
-            "}},\"links\":{\"self\":" + jsonQuote(baseUrl() + "/v1/customerReviewResponses") + "}}",
-        kJson);
+    res.set_content("{\"data\":{\"type\":\"customerReviewResponses\",\"id\":" + jsonQuote(responseId) +
+                        ",\"attributes\":{\"responseBody\":" + jsonQuote(body) +
+                        ",\"lastModifiedDate\":" + jsonQuote(appleTime(nowSeconds())) +
+                        ",\"state\":\"PENDING_PUBLISH\"},\"relationships\":{\"review\":{\"data\":{\"type\":"
+                        "\"customerReviews\",\"id\":" +
+                        jsonQuote(id) + "}}},\"links\":{\"self\":" +
+                        jsonQuote(origin_.url() + "/v1/customerReviewResponses/" + responseId) +
+                        "}},\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/customerReviewResponses") +
+                        "}}",
+                    kJson);
 }
 
-void Sandbox::ascSalesReport(const httplib::Request& req, httplib::Response& res) {
-    if (!ascAuthorised(req, res)) return;
+void AppStoreService::sendSalesReport(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
     const auto invalid = [&](const std::string& name) {
         res.status = 400;
         res.set_content(appleError(400, "PARAMETER_ERROR.INVALID", "A parameter has an invalid value",
@@ -677,10 +679,11 @@ void Sandbox::ascSalesReport(const httplib::Request& req, httplib::Response& res
             "The request expected results but none were found - Report is not available yet. Daily reports "
             "for the Americas are available by 5 am Pacific Time; Japan, Australia, and New Zealand by 5 am "
             "Japan Standard Time; and 5 am Central European Time for all other territories.");
-    const std::string report =
-        day < today - std::chrono::days(365) ? std::string() : salesReport(iosApps_, day);
+    const std::string report = day < today - std::chrono::days(365) ? std::string() : salesReport(apps_, day);
     if (report.empty()) return none("There were no sales for the date specified.");
     res.set_header("Content-Disposition",
                    "attachment; filename=S_D_" + std::string(kVendor) + "_" + compactDay(day) + ".txt.gz");
     res.set_content(gzip(report), "application/a-gzip");
 }
+
+} // namespace sandbox
