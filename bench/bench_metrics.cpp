@@ -4,8 +4,8 @@
 //
 // Target: < 2 ms per overview, for every period.
 
-#include "present/Metrics.h"
 #include "generated_snapshot.h"
+#include "present/Metrics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 //
 // Targets: < 50 ms per switch; a scroll step well inside one 60 Hz frame (16 ms).
 
-#include "ui/overview/AppTable.h"
-#include "ui/overview/OverviewPage.h"
-#include "ui/shell/Shell.h"
 #include "core/l10n.h"
 #include "ui/Named.h"
 #include "ui/SandboxDashboard.h"
+#include "ui/overview/AppTable.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/shell/Shell.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,10 +5,10 @@
 
 #include "auth/Auth.h"
 #include "google/InstallReports.h"
-#include "support/ControllerServices.h"
 #include "refresh/Repository.h"
 #include "sandbox/Sandbox.h"
 #include "sandbox/SandboxData.h"
+#include "support/ControllerServices.h"
 #include "support/TaskWait.h"
 
 #include <QCoreApplication>

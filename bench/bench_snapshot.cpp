@@ -3,10 +3,10 @@
 // Targets: load (read file + build records) <= 5x a simdjson DOM parse of the same text; save
 // (serialize + durable write) >= 300 MB/s; peak memory added while loading < 3x the file size.
 
-#include "store/LocalFiles.h"
-#include "refresh/Repository.h"
-#include "store/SnapshotJson.h"
 #include "generated_snapshot.h"
+#include "refresh/Repository.h"
+#include "store/LocalFiles.h"
+#include "store/SnapshotJson.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Feeds arbitrary network report answers to the AdMob report reader; only its own failures may escape.
-#include "google/AdMobSource.h"
 #include "core/Errors.h"
+#include "google/AdMobSource.h"
 
 #include <cstddef>
 #include <cstdint>

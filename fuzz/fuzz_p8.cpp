@@ -1,6 +1,6 @@
 // Feeds arbitrary key files to the .p8 reader: it either yields a key or raises its format message.
-#include "core/Errors.h"
 #include "appstore/P8Key.h"
+#include "core/Errors.h"
 
 #include <cstddef>
 #include <cstdint>

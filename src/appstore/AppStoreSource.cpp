@@ -1,13 +1,13 @@
 #include "appstore/AppStoreSource.h"
 
-#include "net/PathSegment.h"
 #include "appstore/AppStoreRules.h"
 #include "appstore/AscToken.h"
 #include "core/Errors.h"
-#include "net/Gzip.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
 #include "core/TextUtil.h"
+#include "net/Gzip.h"
+#include "net/PathSegment.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -254,7 +254,8 @@ QCoro::Task<> AppStoreSource::reply(std::string reviewId, std::string text) {
     const HttpResponse response = co_await sending;
     if (response.status >= 300)
         throw AscError(response.status,
-                       validUtf8(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size()))));
+                       validUtf8(std::string_view(response.body.constData(),
+                                                  static_cast<size_t>(response.body.size()))));
 }
 
 QCoro::Task<std::optional<std::vector<IosSale>>> AppStoreSource::salesDay(QDate day) {

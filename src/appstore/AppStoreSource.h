@@ -1,10 +1,10 @@
 #pragma once
 
-#include "store/AscCredentials.h"
 #include "core/DateTime.h"
 #include "core/JsonDocument.h"
-#include "net/HttpClient.h"
 #include "core/Records.h"
+#include "net/HttpClient.h"
+#include "store/AscCredentials.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

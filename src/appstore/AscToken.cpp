@@ -1,8 +1,8 @@
 #include "appstore/AscToken.h"
 
-#include "crypto/Ecdsa.h"
-#include "core/JsonWriter.h"
 #include "appstore/P8Key.h"
+#include "core/JsonWriter.h"
+#include "crypto/Ecdsa.h"
 
 std::string ascToken(const AscCredentials& credentials, DateTime now) {
     const std::int64_t seconds = now.us / 1'000'000;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/AscCredentials.h"
 #include "core/Base64.h"
 #include "core/DateTime.h"
+#include "store/AscCredentials.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
 #include "auth/Auth.h"
 
 #include "auth/AuthorisedClient.h"
+#include "auth/LoopbackReceiver.h"
 #include "core/Base64.h"
 #include "core/Errors.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
-#include "auth/LoopbackReceiver.h"
-#include "crypto/Random.h"
 #include "core/l10n.h"
+#include "crypto/Random.h"
 
 #include <QCryptographicHash>
 #include <QUrlQuery>

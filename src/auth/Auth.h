@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/CredentialFiles.h"
 #include "auth/GoogleOAuth.h"
 #include "net/HttpClient.h"
+#include "store/CredentialFiles.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "google/GoogleApiClient.h"
 #include "core/Records.h"
+#include "google/GoogleApiClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

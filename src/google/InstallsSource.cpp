@@ -1,9 +1,9 @@
 #include "google/InstallsSource.h"
 
-#include "net/PathSegment.h"
-#include "google/InstallReports.h"
 #include "core/TextUtil.h"
 #include "core/l10n.h"
+#include "google/InstallReports.h"
+#include "net/PathSegment.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,8 +25,7 @@ std::vector<std::string> InstallsSource::months(QDate from, QDate to) {
 }
 
 QCoro::Task<std::optional<QByteArray>> InstallsSource::download(std::string objectName) {
-    std::string path =
-        "/storage/v1/b/" + pathSegment(bucket_) + "/o/" + pathSegment(objectName);
+    std::string path = "/storage/v1/b/" + pathSegment(bucket_) + "/o/" + pathSegment(objectName);
     std::optional<QByteArray> bytes;
     try {
         bytes = co_await storage_.media(std::move(path));

@@ -1,8 +1,8 @@
 #include "google/ReviewsSource.h"
 
-#include "net/PathSegment.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
+#include "net/PathSegment.h"
 
 #include <QString>
 #include <algorithm>
@@ -89,8 +89,7 @@ std::optional<Review> ReviewsSource::fromApi(simdjson::dom::element apiReview) {
 }
 
 QCoro::Task<std::vector<Review>> ReviewsSource::recent(std::string packageName) {
-    const std::string path =
-        "/androidpublisher/v3/applications/" + pathSegment(packageName) + "/reviews";
+    const std::string path = "/androidpublisher/v3/applications/" + pathSegment(packageName) + "/reviews";
     std::vector<Review> reviews;
     std::optional<std::string> token;
     std::set<std::string> seen; // a token that comes back would page forever
@@ -124,8 +123,8 @@ QCoro::Task<std::vector<Review>> ReviewsSource::recent(std::string packageName) 
 }
 
 QCoro::Task<> ReviewsSource::reply(std::string packageName, std::string reviewId, std::string text) {
-    std::string path = "/androidpublisher/v3/applications/" + pathSegment(packageName) +
-                       "/reviews/" + pathSegment(reviewId) + ":reply";
+    std::string path = "/androidpublisher/v3/applications/" + pathSegment(packageName) + "/reviews/" +
+                       pathSegment(reviewId) + ":reply";
     std::string body;
     JsonWriter w(body);
     w.beginObject();

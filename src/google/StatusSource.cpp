@@ -1,7 +1,7 @@
 #include "google/StatusSource.h"
 
-#include "net/PathSegment.h"
 #include "core/JsonRead.h"
+#include "net/PathSegment.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

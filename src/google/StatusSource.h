@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Errors.h"
+#include "core/Records.h"
 #include "google/GoogleApiClient.h"
 #include "net/HttpClient.h"
-#include "core/Records.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>

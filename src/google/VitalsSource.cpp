@@ -1,8 +1,8 @@
 #include "google/VitalsSource.h"
 
-#include "net/PathSegment.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
+#include "net/PathSegment.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,9 +1,9 @@
 #include "notify/Alerts.h"
 
-#include "present/Stability.h"
-#include "present/StatusInfo.h"
 #include "core/TextUtil.h"
 #include "core/l10n.h"
+#include "present/Stability.h"
+#include "present/StatusInfo.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "notify/Alert.h"
 #include "core/Records.h"
+#include "notify/Alert.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-#include "notify/DbusNotifier.h"
 #include "core/Errors.h"
+#include "notify/DbusNotifier.h"
 #include "notify/PlatformNotifier.h"
 
 #include <QCoro/QCoroDBusPendingCall>

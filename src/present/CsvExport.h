@@ -1,7 +1,7 @@
 #pragma once
 
-#include "present/Metrics.h"
 #include "core/Records.h"
+#include "present/Metrics.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/DateTime.h"
-#include "present/Range.h"
 #include "core/Records.h"
+#include "present/Range.h"
 
 #include <QDate>
 #include <cstdint>

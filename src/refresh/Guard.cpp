@@ -1,8 +1,8 @@
 #include "refresh/Guard.h"
 
 #include "core/Errors.h"
-#include "google/GoogleApiClient.h"
 #include "core/l10n.h"
+#include "google/GoogleApiClient.h"
 
 std::string appLabel(std::string_view tr, std::string_view en, const std::string& title) {
     return L10n::t(tr, en) + " · " + title;

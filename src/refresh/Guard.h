@@ -1,7 +1,7 @@
 #pragma once
 
-#include "refresh/ErrorMap.h"
 #include "core/friendlyError.h"
+#include "refresh/ErrorMap.h"
 
 #include <QCoro/QCoroTask>
 #include <exception>

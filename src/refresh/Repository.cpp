@@ -1,10 +1,10 @@
 #include "refresh/Repository.h"
 
 #include "appstore/AppStoreSource.h"
-#include "net/NetworkClient.h"
 #include "google/ReviewsSource.h"
-#include "store/SnapshotJson.h"
 #include "google/VitalsSource.h"
+#include "net/NetworkClient.h"
+#include "store/SnapshotJson.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Records.h"
+#include "net/HttpClient.h"
+#include "refresh/ErrorMap.h"
 #include "store/AscCredentials.h"
 #include "store/CredentialFiles.h"
 #include "store/Endpoints.h"
-#include "refresh/ErrorMap.h"
-#include "net/HttpClient.h"
 #include "store/LocalFiles.h"
-#include "core/Records.h"
 #include "store/Settings.h"
 
 #include <QCoro/QCoroTask>

@@ -1,13 +1,13 @@
 // The App Store part of a refresh: apps, versions, reviews and the sales reports of the stored key.
 // Calls that take temporaries are started in a statement of their own: GCC 12 destroys the temporaries of
 // a co_await expression twice.
-#include "refresh/ReviewMerge.h"
 #include "appstore/AppStoreRules.h"
 #include "appstore/AppStoreSource.h"
+#include "core/l10n.h"
+#include "google/ReviewsSource.h"
 #include "refresh/Guard.h"
 #include "refresh/Repository.h"
-#include "google/ReviewsSource.h"
-#include "core/l10n.h"
+#include "refresh/ReviewMerge.h"
 #include "refresh/pooled.h"
 
 #include <unordered_map>

@@ -1,16 +1,16 @@
 // One refresh: every source asked for every app, four apps at a time, into one new snapshot.
 // Calls that take temporaries (labels, lambdas) are started in a statement of their own and awaited after:
 // GCC 12 destroys the temporaries of a co_await expression twice.
-#include "refresh/ReviewMerge.h"
+#include "core/l10n.h"
 #include "google/AdMobSource.h"
-#include "refresh/Guard.h"
 #include "google/InstallsSource.h"
-#include "refresh/RefreshRules.h"
-#include "refresh/Repository.h"
 #include "google/ReviewsSource.h"
 #include "google/StatusSource.h"
 #include "google/VitalsSource.h"
-#include "core/l10n.h"
+#include "refresh/Guard.h"
+#include "refresh/RefreshRules.h"
+#include "refresh/Repository.h"
+#include "refresh/ReviewMerge.h"
 #include "refresh/pooled.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "notify/Alert.h"
 #include "auth/Auth.h"
+#include "net/HttpClient.h"
+#include "notify/Alert.h"
+#include "notify/SystemNotifier.h"
+#include "refresh/Repository.h"
 #include "state/DashboardState.h"
 #include "state/DashboardStore.h"
-#include "net/HttpClient.h"
-#include "refresh/Repository.h"
-#include "notify/SystemNotifier.h"
 
 #include <QObject>
 #include <QTimer>

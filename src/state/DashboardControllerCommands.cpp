@@ -112,7 +112,7 @@ QCoro::Task<> DashboardController::reply(std::string packageName, std::string re
 }
 
 QCoro::Task<std::optional<std::string>> DashboardController::sampleReport(std::string packageName,
-                                                                     ErrorIssue issue) {
+                                                                          ErrorIssue issue) {
     if (!client_) co_return std::nullopt;
     std::shared_ptr<HttpClient> client = client_;
     auto reading = services_.repository->sampleReport(*client, std::move(packageName), std::move(issue));

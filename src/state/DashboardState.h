@@ -1,9 +1,9 @@
 #pragma once
 
-#include "state/Phase.h"
 #include "core/Records.h"
-#include "store/Settings.h"
 #include "notify/UpdateInfo.h"
+#include "state/Phase.h"
+#include "store/Settings.h"
 
 #include <optional>
 #include <string>

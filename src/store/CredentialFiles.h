@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/LocalFiles.h"
 #include "crypto/Protection.h"
+#include "store/LocalFiles.h"
 
 #include <memory>
 

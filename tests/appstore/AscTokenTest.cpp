@@ -1,9 +1,9 @@
 #include "appstore/AscToken.h"
 #include "appstore/AppStoreSource.h"
-#include "crypto/Ecdsa.h"
-#include "core/Errors.h"
-#include "net/NetworkClient.h"
 #include "appstore/P8Key.h"
+#include "core/Errors.h"
+#include "crypto/Ecdsa.h"
+#include "net/NetworkClient.h"
 #include "support/ScopedLang.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "core/l10n.h"
-#include "support/ScopedLang.h"
 #include "core/Errors.h"
 #include "core/friendlyError.h"
+#include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
 

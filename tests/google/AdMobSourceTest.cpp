@@ -1,7 +1,7 @@
 #include "google/AdMobSource.h"
 #include "support/FakeHttp.h"
-#include "support/TestSupport.h"
 #include "support/ScopedLang.h"
+#include "support/TestSupport.h"
 
 #include <QUrlQuery>
 

@@ -1,10 +1,10 @@
-#include "store/Settings.h"
 #include "google/InstallsSource.h"
-#include "net/PathSegment.h"
 #include "google/InstallReports.h"
+#include "net/PathSegment.h"
+#include "store/Settings.h"
 #include "support/FakeHttp.h"
-#include "support/TestSupport.h"
 #include "support/ScopedLang.h"
+#include "support/TestSupport.h"
 
 #include <QString>
 #include <functional>
@@ -15,9 +15,7 @@ namespace {
 // Cloud Storage over `http`: an object put here is served; any other answers `status` with `message`.
 void putObject(FakeHttp& http, const std::string& bucket, const std::string& object,
                const std::string& bytes) {
-    http.on("GET /storage/v1/b/" + pathSegment(bucket) + "/o/" +
-                pathSegment(object),
-            response(200, bytes));
+    http.on("GET /storage/v1/b/" + pathSegment(bucket) + "/o/" + pathSegment(object), response(200, bytes));
 }
 void failOtherObjects(
     FakeHttp& http, int status,

@@ -1,4 +1,3 @@
-#include "refresh/ReviewMerge.h"
 #include "google/ReviewsSource.h"
 
 #include "support/FakeHttp.h"
@@ -35,14 +34,6 @@ std::string page(int from, int count, const std::string& next) {
         out += (i ? "," : "") + apiReview("r" + std::to_string(from + i), 1'700'000'000 - from - i);
     return out + R"(],"tokenPagination":{"nextPageToken":")" + next + R"("},"pageInfo":{"totalResults":)" +
            std::to_string(count) + "}}";
-}
-
-Review review(std::string id, std::int64_t seconds, std::optional<std::string> reply = std::nullopt) {
-    Review r;
-    r.id = std::move(id);
-    r.time = DateTime::localFromMicros(seconds * 1'000'000);
-    r.reply = std::move(reply);
-    return r;
 }
 
 std::vector<std::string> ids(const std::vector<Review>& reviews) {
@@ -217,33 +208,4 @@ TEST_F(Reviews, ReplyPostsTheTextUnchanged) {
     http.on("POST " + kReviews + "/1:reply",
             response(403, R"({"error":{"code":403,"message":"The caller does not have permission"}})"));
     EXPECT_THROW(await(source.reply("com.a", "1", "x")), GoogleApiError);
-}
-
-TEST(MergeReviews, NewVersionWinsAndResultIsNewestFirst) {
-    struct Case {
-        const char* name;
-        std::vector<Review> old;
-        std::vector<Review> fresh;
-        std::vector<Review> want;
-    };
-    const Case cases[] = {
-        {"reply added",
-         {review("A", 10), review("B", 20)},
-         {review("A", 10, "thanks")},
-         {review("B", 20), review("A", 10, "thanks")}},
-        {"reply removed on the store", {review("A", 10, "thanks")}, {review("A", 10)}, {review("A", 10)}},
-        {"edited review moves up",
-         {review("A", 10), review("B", 20)},
-         {review("A", 30)},
-         {review("A", 30), review("B", 20)}},
-        {"undated sorts last", {review("Z", 0)}, {review("N", 5)}, {review("N", 5), review("Z", 0)}},
-        {"equal times keep the first place",
-         {review("A", 7), review("B", 7)},
-         {review("B", 7, "r"), review("C", 7)},
-         {review("A", 7), review("B", 7, "r"), review("C", 7)}},
-        {"both empty", {}, {}, {}},
-        {"failed read keeps the old", {review("A", 1), review("B", 2)}, {}, {review("B", 2), review("A", 1)}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(mergeReviews(c.old, c.fresh), c.want) << c.name;
 }

@@ -1,8 +1,8 @@
 #include "google/VitalsSource.h"
 
 #include "support/FakeHttp.h"
-#include "support/TestSupport.h"
 #include "support/ScopedLang.h"
+#include "support/TestSupport.h"
 
 #include <QUrlQuery>
 

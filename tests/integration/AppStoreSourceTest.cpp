@@ -2,8 +2,8 @@
 #include "core/Errors.h"
 #include "net/NetworkClient.h"
 #include "sandbox/Sandbox.h"
-#include "support/TestSupport.h"
 #include "support/ScopedLang.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "state/DashboardController.h"
 #include "integration/SandboxFixture.h"
+#include "state/ControllerFakes.h"
+#include "state/DashboardController.h"
 #include "store/SnapshotJson.h"
 #include "support/ScopedLang.h"
-#include "state/ControllerFakes.h"
 
 namespace {
 // The controller with the real sign-in and data collection against the sandbox, signed in and refreshed.

@@ -1,6 +1,6 @@
 #include "google/GoogleApiClient.h"
-#include "net/PathSegment.h"
 #include "integration/SandboxFixture.h"
+#include "net/PathSegment.h"
 
 TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
     SandboxFixture f;

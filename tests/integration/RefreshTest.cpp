@@ -1,6 +1,6 @@
+#include "integration/SandboxFixture.h"
 #include "refresh/Repository.h"
 #include "sandbox/SandboxData.h"
-#include "integration/SandboxFixture.h"
 #include "support/ScopedLang.h"
 
 #include <QJsonDocument>
@@ -205,7 +205,8 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     // Only the two latest days are asked for again; a failed versions call is not retried and keeps what
     // the app had.
     f.sandbox.requests().reset();
-    f.sandbox.faults().add({.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
+    f.sandbox.faults().add(
+        {.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
     lang.set(AppLang::tr);
     const Snapshot second = f.refresh(first);
     lang.set(AppLang::en);

@@ -2,9 +2,9 @@
 
 #include "auth/Auth.h"
 #include "net/NetworkClient.h"
+#include "sandbox/Sandbox.h"
 #include "support/ControllerServices.h"
 #include "support/PlainProtection.h"
-#include "sandbox/Sandbox.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -73,7 +73,8 @@ struct SandboxFixture : TempFiles {
         };
     }
 
-    // The app's own wiring on this data folder, pointed at the sandbox, with this fixture's browser and clock.
+    // The app's own wiring on this data folder, pointed at the sandbox, with this fixture's browser and
+    // clock.
     Wiring wiring() {
         put("endpoints.json", sandbox.endpointsJson());
         Wiring w = testWiring(files, [this](const QUrl& url) { browser.open(url); });

@@ -1,7 +1,7 @@
-#include "state/DashboardController.h"
 #include "integration/SandboxFixture.h"
-#include "support/ScopedLang.h"
 #include "state/ControllerFakes.h"
+#include "state/DashboardController.h"
+#include "support/ScopedLang.h"
 
 namespace {
 // The controller on the real sign-in against the sandbox; the data collection is a fake.

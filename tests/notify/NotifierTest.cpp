@@ -1,7 +1,7 @@
-#include "notify/DbusNotifier.h"
 #include "core/Errors.h"
-#include "support/TaskWait.h"
+#include "notify/DbusNotifier.h"
 #include "support/ScopedLang.h"
+#include "support/TaskWait.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

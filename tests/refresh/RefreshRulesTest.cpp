@@ -2,9 +2,9 @@
 #include "core/Errors.h"
 #include "google/GoogleApiClient.h"
 #include "refresh/Guard.h"
-#include "support/TestSupport.h"
-#include "support/ScopedLang.h"
 #include "refresh/pooled.h"
+#include "support/ScopedLang.h"
+#include "support/TestSupport.h"
 
 #include <QCoro/QCoroTimer>
 

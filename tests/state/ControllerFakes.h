@@ -1,16 +1,15 @@
 #pragma once
 
-#include "support/ControllerServices.h"
-#include "state/DashboardController.h"
 #include "core/Errors.h"
+#include "state/DashboardController.h"
+#include "store/SnapshotJson.h"
+#include "support/ControllerServices.h"
 #include "support/FakeHttp.h"
 #include "support/Gate.h"
 #include "support/PlainProtection.h"
-#include "store/SnapshotJson.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
-
 
 struct FakeAuth : Auth {
     using Auth::Auth;
@@ -102,7 +101,8 @@ struct ControllerFixture : TempFiles {
             .version = "1.2.0",
         };
         controller = std::make_unique<DashboardController>(std::move(s));
-        QObject::connect(controller.get(), &DashboardController::stateChanged, [this] { seen.push_back(controller->state()); });
+        QObject::connect(controller.get(), &DashboardController::stateChanged,
+                         [this] { seen.push_back(controller->state()); });
         return *controller;
     }
 

@@ -161,7 +161,8 @@ TEST(SnapshotJson, TextsThatAreNotUtf8StillWriteAReadableFile) {
     const std::string text = SnapshotJson::write(s);
     const auto back = SnapshotJson::read(text);
     ASSERT_TRUE(back) << text.substr(text.find("\"err\""));
-    EXPECT_EQ(back->errors, (OrderedMap<std::string>{{"Reviews · Notes", "HTTP 502 \uFFFD"}, {"App Store", "caf\uFFFD"}}));
+    EXPECT_EQ(back->errors,
+              (OrderedMap<std::string>{{"Reviews · Notes", "HTTP 502 \uFFFD"}, {"App Store", "caf\uFFFD"}}));
 }
 
 TEST(JsonWriter, NumbersInTheirShortestPlainForm) {

@@ -13,7 +13,8 @@ struct QuietNotifier : SystemNotifier {
 
 // The app's own wiring for tests: credential files in plain text, no notifications, pauses between tries
 // that end at once, and `openUrl` as the browser.
-inline Wiring testWiring(LocalFiles files, std::function<void(const QUrl&)> openUrl = [](const QUrl&) {}) {
+inline Wiring testWiring(
+    LocalFiles files, std::function<void(const QUrl&)> openUrl = [](const QUrl&) {}) {
     return Wiring{
         .files = std::move(files),
         .version = "1.0.0",

@@ -1,8 +1,8 @@
 #include "ui/overview/AppCard.h"
 #include "present/Metrics.h"
-#include "ui/theme/Theme.h"
-#include "ui/UiData.h"
 #include "support/ScopedLang.h"
+#include "ui/UiData.h"
+#include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "ui/overview/AppTable.h"
-#include "ui/overview/AppCard.h"
-#include "ui/overview/CardGrid.h"
-#include "ui/overview/FilterChip.h"
 #include "present/Metrics.h"
+#include "support/ScopedLang.h"
 #include "ui/ModelCheck.h"
 #include "ui/Named.h"
 #include "ui/UiData.h"
-#include "support/ScopedLang.h"
+#include "ui/overview/AppCard.h"
+#include "ui/overview/CardGrid.h"
+#include "ui/overview/FilterChip.h"
 
 #include <QListView>
 #include <QToolButton>

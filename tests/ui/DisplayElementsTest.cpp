@@ -1,11 +1,11 @@
-#include "ui/artwork/AppIcon.h"
-#include "ui/widgets/DayLineChart.h"
-#include "ui/widgets/Kpi.h"
-#include "ui/widgets/RateText.h"
-#include "ui/theme/Theme.h"
 #include "present/Stability.h"
 #include "present/format.h"
 #include "support/ScopedLang.h"
+#include "ui/artwork/AppIcon.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/DayLineChart.h"
+#include "ui/widgets/Kpi.h"
+#include "ui/widgets/RateText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/settings/BucketEditor.h"
-#include "ui/overview/OverviewPage.h"
+#include "support/ScopedLang.h"
 #include "ui/Named.h"
 #include "ui/StateController.h"
 #include "ui/UiData.h"
-#include "support/ScopedLang.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/settings/BucketEditor.h"
 
 #include <QLabel>
 #include <QLineEdit>

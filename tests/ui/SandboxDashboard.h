@@ -1,9 +1,9 @@
 #pragma once
 
-#include "support/ControllerServices.h"
+#include "sandbox/Sandbox.h"
 #include "state/DashboardController.h"
 #include "store/LocalFiles.h"
-#include "sandbox/Sandbox.h"
+#include "support/ControllerServices.h"
 #include "support/TaskWait.h"
 
 #include <QCoreApplication>
@@ -24,8 +24,8 @@ struct SandboxDashboard {
         : sandbox(Sandbox::Options{.apps = apps, .autoApprove = true}) {
         sandbox.start();
         if (update)
-            sandbox.manifest().set(R"({"version":")" + update->version + R"(","windows_url":")" + update->windowsUrl +
-                                R"(","notes":""})");
+            sandbox.manifest().set(R"({"version":")" + update->version + R"(","windows_url":")" +
+                                   update->windowsUrl + R"(","notes":""})");
         files.writeNow("endpoints.json", sandbox.endpointsJson());
         if (!settingsJson.empty()) files.writeNow("settings.json", settingsJson);
         DashboardServices services = wireServices(testWiring(files));

@@ -1,15 +1,15 @@
-#include "ui/overview/AppTable.h"
-#include "ui/artwork/Artwork.h"
-#include "ui/shell/ErrorsDialog.h"
-#include "ui/overview/OverviewPage.h"
-#include "ui/artwork/PlatformBadge.h"
-#include "ui/shell/Root.h"
+#include "support/ScopedLang.h"
 #include "ui/Named.h"
 #include "ui/SandboxDashboard.h"
+#include "ui/artwork/Artwork.h"
+#include "ui/artwork/PlatformBadge.h"
+#include "ui/overview/AppTable.h"
+#include "ui/overview/OverviewPage.h"
+#include "ui/shell/ErrorsDialog.h"
+#include "ui/shell/Root.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/TallymereApp.h"
 #include "ui/theme/Theme.h"
-#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QDir>

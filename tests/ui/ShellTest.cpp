@@ -1,14 +1,14 @@
 #include "ui/shell/Shell.h"
+#include "support/ScopedLang.h"
+#include "ui/ModelCheck.h"
+#include "ui/Named.h"
+#include "ui/StateController.h"
+#include "ui/UiData.h"
 #include "ui/artwork/AppIcon.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/SidebarDelegate.h"
-#include "ui/StateController.h"
 #include "ui/shell/TopBar.h"
-#include "ui/ModelCheck.h"
-#include "ui/Named.h"
-#include "ui/UiData.h"
-#include "support/ScopedLang.h"
 
 #include <QApplication>
 #include <QLabel>

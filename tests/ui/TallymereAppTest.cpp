@@ -1,12 +1,12 @@
 #include "ui/shell/TallymereApp.h"
-#include "ui/shell/Root.h"
-#include "ui/setup/SetupScreen.h"
-#include "ui/shell/Shell.h"
-#include "store/SnapshotJson.h"
-#include "ui/shell/StartingPage.h"
-#include "ui/Named.h"
-#include "support/ScopedLang.h"
 #include "state/ControllerFakes.h"
+#include "store/SnapshotJson.h"
+#include "support/ScopedLang.h"
+#include "ui/Named.h"
+#include "ui/setup/SetupScreen.h"
+#include "ui/shell/Root.h"
+#include "ui/shell/Shell.h"
+#include "ui/shell/StartingPage.h"
 
 #include <QApplication>
 #include <QDir>

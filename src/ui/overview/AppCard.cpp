@@ -1,15 +1,15 @@
 #include "ui/overview/AppCard.h"
 
+#include "present/Stability.h"
+#include "present/StatusInfo.h"
+#include "present/format.h"
 #include "ui/artwork/AppIcon.h"
 #include "ui/artwork/ImageLoader.h"
 #include "ui/artwork/PlatformBadge.h"
-#include "ui/widgets/RateText.h"
-#include "ui/widgets/StatusChip.h"
-#include "present/StatusInfo.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "present/Stability.h"
-#include "present/format.h"
+#include "ui/widgets/RateText.h"
+#include "ui/widgets/StatusChip.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHelpEvent>

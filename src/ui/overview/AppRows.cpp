@@ -1,14 +1,14 @@
 #include "ui/overview/AppRows.h"
 
-#include "ui/overview/AppCard.h"
-#include "ui/artwork/AppIcon.h"
-#include "ui/widgets/RateText.h"
-#include "ui/widgets/StatusChip.h"
+#include "present/Stability.h"
 #include "present/StatusInfo.h"
+#include "present/format.h"
+#include "ui/artwork/AppIcon.h"
+#include "ui/overview/AppCard.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "present/Stability.h"
-#include "present/format.h"
+#include "ui/widgets/RateText.h"
+#include "ui/widgets/StatusChip.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,18 +1,18 @@
 #include "ui/overview/AppTable.h"
 
+#include "present/StatusInfo.h"
+#include "present/StatusOrder.h"
 #include "ui/overview/AppRows.h"
 #include "ui/overview/AppTableHeader.h"
 #include "ui/overview/CardGrid.h"
-#include "ui/widgets/EmptyNote.h"
 #include "ui/overview/FilterChip.h"
-#include "ui/widgets/FlowLayout.h"
 #include "ui/theme/Icons.h"
-#include "ui/widgets/Panel.h"
-#include "ui/widgets/SegmentedControl.h"
-#include "present/StatusInfo.h"
-#include "present/StatusOrder.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/EmptyNote.h"
+#include "ui/widgets/FlowLayout.h"
+#include "ui/widgets/Panel.h"
+#include "ui/widgets/SegmentedControl.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

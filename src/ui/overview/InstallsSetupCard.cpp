@@ -1,11 +1,11 @@
 #include "ui/overview/InstallsSetupCard.h"
 
-#include "ui/settings/BucketEditor.h"
 #include "state/DashboardController.h"
+#include "ui/settings/BucketEditor.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
-#include "ui/widgets/TextLabel.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,7 +32,8 @@ InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* p
     text->setWordWrap(true);
     column->addWidget(text);
     column->addWidget(new BucketEditor(
-        {}, [&controller](std::vector<std::string> list) { controller.setBuckets(std::move(list)); }, true, this));
+        {}, [&controller](std::vector<std::string> list) { controller.setBuckets(std::move(list)); }, true,
+        this));
     row->addLayout(column, 1);
 }
 

@@ -1,19 +1,20 @@
 #include "ui/overview/OverviewPage.h"
 
+#include "present/format.h"
 #include "ui/overview/AppTable.h"
-#include "ui/widgets/DayLineChart.h"
 #include "ui/overview/InstallsSetupCard.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/DayLineChart.h"
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/Panel.h"
-#include "ui/theme/Text.h"
 #include "ui/widgets/TextLabel.h"
-#include "ui/theme/Theme.h"
-#include "present/format.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent) : QScrollArea(parent), controller_(controller) {
+OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent)
+    : QScrollArea(parent), controller_(controller) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

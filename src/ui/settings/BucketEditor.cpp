@@ -1,11 +1,11 @@
 #include "ui/settings/BucketEditor.h"
 
-#include "ui/theme/Icons.h"
-#include "store/Settings.h"
-#include "ui/theme/Text.h"
-#include "ui/widgets/TextLabel.h"
 #include "core/TextUtil.h"
+#include "store/Settings.h"
+#include "ui/theme/Icons.h"
+#include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,8 +99,7 @@ void BucketEditor::add() {
                 "The address must start with \"gs://pubsite_prod_…\". Use the copy button in Play Console."));
     const std::string name = normalizeBucket(typed);
     for (const std::string& saved : buckets_)
-        if (normalizeBucket(saved) == name)
-            return fail(tr2("Bu adres zaten ekli.", "Already added."));
+        if (normalizeBucket(saved) == name) return fail(tr2("Bu adres zaten ekli.", "Already added."));
     error_->clear();
     error_->hide();
     input_->clear();

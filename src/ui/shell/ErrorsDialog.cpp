@@ -1,8 +1,8 @@
 #include "ui/shell/ErrorsDialog.h"
 
 #include "ui/theme/Text.h"
-#include "ui/widgets/TextLabel.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -5,7 +5,8 @@
 #include "ui/shell/Shell.h"
 #include "ui/shell/StartingPage.h"
 
-Root::Root(DashboardController& controller, QWidget* parent) : QStackedWidget(parent), controller_(controller) {
+Root::Root(DashboardController& controller, QWidget* parent)
+    : QStackedWidget(parent), controller_(controller) {
     phase_ = controller_.state().phase;
     showPhase(phase_);
     connect(&controller_, &DashboardController::stateChanged, this, [this] {

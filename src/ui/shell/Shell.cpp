@@ -1,14 +1,14 @@
 #include "ui/shell/Shell.h"
 
 #include "state/DashboardController.h"
-#include "ui/widgets/EmptyNote.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Sidebar.h"
-#include "ui/widgets/Spinner.h"
-#include "ui/theme/Text.h"
-#include "ui/widgets/TextLabel.h"
-#include "ui/theme/Theme.h"
 #include "ui/shell/TopBar.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/EmptyNote.h"
+#include "ui/widgets/Spinner.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

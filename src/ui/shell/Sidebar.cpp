@@ -1,13 +1,13 @@
 #include "ui/shell/Sidebar.h"
 
 #include "ui/artwork/Artwork.h"
-#include "ui/widgets/EmptyNote.h"
-#include "ui/theme/Icons.h"
 #include "ui/shell/SidebarDelegate.h"
-#include "ui/theme/Text.h"
-#include "ui/widgets/TextLabel.h"
-#include "ui/theme/Theme.h"
 #include "ui/shell/UpdateBanner.h"
+#include "ui/theme/Icons.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/EmptyNote.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "notify/UpdateInfo.h"
 #include "present/Metrics.h"
 #include "ui/shell/SidebarModel.h"
-#include "notify/UpdateInfo.h"
 
 #include <QWidget>
 #include <memory>

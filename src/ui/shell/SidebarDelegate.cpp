@@ -1,9 +1,9 @@
 #include "ui/shell/SidebarDelegate.h"
 
-#include "ui/artwork/AppIcon.h"
-#include "ui/theme/Icons.h"
-#include "ui/shell/SidebarModel.h"
 #include "present/StatusInfo.h"
+#include "ui/artwork/AppIcon.h"
+#include "ui/shell/SidebarModel.h"
+#include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 

@@ -1,9 +1,9 @@
 #include "ui/shell/SidebarModel.h"
 
+#include "present/Stability.h"
 #include "present/StatusInfo.h"
 #include "present/StatusOrder.h"
 #include "ui/theme/Text.h"
-#include "present/Stability.h"
 
 #include <array>
 

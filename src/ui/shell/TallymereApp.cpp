@@ -6,7 +6,8 @@
 
 #include <QApplication>
 
-TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent) : QMainWindow(parent), controller_(controller) {
+TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent)
+    : QMainWindow(parent), controller_(controller) {
     Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
     setWindowTitle(QStringLiteral("Tallymere"));
     resize(1280, 820);

@@ -1,14 +1,14 @@
 #include "ui/shell/TopBar.h"
 
+#include "present/format.h"
 #include "ui/artwork/AppIcon.h"
 #include "ui/shell/ErrorsDialog.h"
 #include "ui/theme/Icons.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Spinner.h"
-#include "ui/theme/Text.h"
 #include "ui/widgets/TextLabel.h"
-#include "ui/theme/Theme.h"
-#include "present/format.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/DashboardState.h"
 #include "present/Range.h"
+#include "state/DashboardState.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "ui/widgets/DayLineChart.h"
 
+#include "present/format.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "present/format.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/widgets/EmptyNote.h"
 
-#include "ui/widgets/TextLabel.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 EmptyNote::EmptyNote(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setFont(Theme::font(13));

@@ -1,7 +1,7 @@
 #include "ui/widgets/ErrorBox.h"
 
-#include "ui/widgets/TextLabel.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QPainter>
 

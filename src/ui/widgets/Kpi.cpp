@@ -1,9 +1,9 @@
 #include "ui/widgets/Kpi.h"
 
-#include "ui/theme/Text.h"
-#include "ui/widgets/TextLabel.h"
-#include "ui/theme/Theme.h"
 #include "present/format.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QVBoxLayout>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "ui/widgets/RateText.h"
 
-#include "ui/widgets/TextLabel.h"
-#include "ui/theme/Theme.h"
 #include "present/format.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/TextLabel.h"
 
 RateText::RateText(std::optional<double> rate, double threshold, int pixelSize, QWidget* parent)
     : QLabel(fmtPct(rate, 2), parent) {

@@ -1,7 +1,7 @@
 #include "ui/widgets/StatusChip.h"
 
-#include "ui/theme/Icons.h"
 #include "present/StatusInfo.h"
+#include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 
