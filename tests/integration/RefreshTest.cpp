@@ -264,3 +264,28 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
                                    "App Store app list", "Couldn't read the .p8 file (not PEM)."}));
     EXPECT_EQ(appTitled(third, "Lumen Notes")->status, AppStatus::live);
 }
+
+TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {
+    const ScopedLang lang(AppLang::en);
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    f.put("asc.json", sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()));
+    // A publisher 502 whose body has "ş" across its 300th byte, and an App Store error body in Latin-1.
+    f.sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/",
+                            .status = 502,
+                            .body = std::string(299, 'x') + "ş and more",
+                            .times = -1});
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 500, .body = "caf\xE9 ferm\xE9", .times = -1});
+    const Snapshot s = f.refresh(std::nullopt);
+
+    const auto cached = await(f.repo->cached());
+    ASSERT_TRUE(cached) << "the saved snapshot must read back";
+    EXPECT_EQ(cached->errors, s.errors);
+    bool cutBody = false, latin1 = false;
+    for (const auto& [label, text] : s.errors) {
+        cutBody |= text.find(std::string(299, 'x') + ")") != std::string::npos;
+        latin1 |= text.find("caf\uFFFD ferm\uFFFD") != std::string::npos;
+    }
+    EXPECT_TRUE(cutBody) << "the body is cut before the character that does not fit";
+    EXPECT_TRUE(latin1);
+}
