@@ -22,8 +22,17 @@ Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection,
 }
 
 QCoro::Task<Settings> Repository::settings() const {
-    auto text = co_await files_.tryRead(kSettings);
-    co_return text ? Settings::fromJson(*text) : Settings{};
+    std::optional<std::string> text;
+    bool unreadable = false;
+    try {
+        text = co_await files_.tryRead(kSettings);
+    } catch (const FileError&) {
+        unreadable = true;
+    }
+    std::optional<Settings> settings = text ? Settings::parse(*text) : std::nullopt;
+    // Defaults stand in for a file that cannot be used, which is kept aside rather than saved over.
+    if (unreadable || (text && !settings)) co_await files_.setAside(kSettings);
+    co_return settings.value_or(Settings{});
 }
 
 QCoro::Task<> Repository::saveSettings(Settings settings) const {
@@ -32,13 +41,17 @@ QCoro::Task<> Repository::saveSettings(Settings settings) const {
 
 QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
     std::optional<std::string> text;
+    bool unreadable = false;
     try {
         text = co_await files_.tryRead(kSnapshot);
     } catch (const FileError&) {
-        // An unreadable file is treated like a damaged one.
+        unreadable = true;
     }
-    if (!text) co_return std::nullopt;
-    co_return SnapshotJson::read(std::move(*text));
+    std::optional<Snapshot> snapshot = text ? SnapshotJson::read(std::move(*text)) : std::nullopt;
+    // The next refresh would write over a damaged cache and with it every review kept beyond the stores'
+    // windows: it is kept aside instead.
+    if (unreadable || (text && !snapshot)) co_await files_.setAside(kSnapshot);
+    co_return snapshot;
 }
 
 QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,

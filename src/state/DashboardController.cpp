@@ -34,12 +34,26 @@ void DashboardController::leaveSession() {
 }
 
 QCoro::Task<> DashboardController::start() {
-    Settings settings = co_await services_.repository->settings();
-    L10n::setLang(L10n::resolve(settings.language));
-    std::optional<Snapshot> cached = co_await services_.repository->cached();
-    const bool hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
+    Settings settings;
+    std::optional<Snapshot> cached;
+    bool hasAppStore = false;
+    std::optional<std::string> problem;
+    // Files that cannot be used must not keep the app on its starting page: it goes on with what it has
+    // and says why.
+    try {
+        settings = co_await services_.repository->settings();
+        L10n::setLang(L10n::resolve(settings.language));
+        cached = co_await services_.repository->cached();
+        hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
+    } catch (const std::exception& e) {
+        L10n::setLang(L10n::resolve(settings.language));
+        problem = friendlyError(e);
+    }
     const bool hasCached = cached.has_value();
-    setState({.snapshot = std::move(cached), .settings = std::move(settings), .hasAppStore = hasAppStore});
+    setState({.snapshot = std::move(cached),
+              .message = std::move(problem),
+              .settings = std::move(settings),
+              .hasAppStore = hasAppStore});
 
     backgroundChecks();
 

@@ -78,6 +78,18 @@ void LocalFiles::removeNow(const QString& name) const {
     if (file.exists() && !file.remove()) fail(QStringLiteral("Cannot delete file"), file);
 }
 
+void LocalFiles::setAsideNow(const QString& name) const {
+    const std::u16string from = path(name).toStdU16String();
+    const std::u16string to = path(name + QStringLiteral(".damaged")).toStdU16String();
+    std::error_code ec;
+    // An older damaged copy may be a file or, as a damaged name can be, a folder.
+    std::filesystem::remove_all(to, ec);
+    std::filesystem::rename(from, to, ec);
+    if (ec)
+        throw FileError("FileSystemException: Cannot rename file to '" +
+                        path(name + QStringLiteral(".damaged")).toStdString() + "' (" + ec.message() + ")");
+}
+
 bool LocalFiles::exists(const QString& name) const {
     return QFile::exists(path(name));
 }
@@ -97,5 +109,10 @@ QCoro::Task<> LocalFiles::write(QString name, std::string text) const {
 
 QCoro::Task<> LocalFiles::remove(QString name) const {
     removeNow(name);
+    co_return;
+}
+
+QCoro::Task<> LocalFiles::setAside(QString name) const {
+    setAsideNow(name);
     co_return;
 }

@@ -26,6 +26,7 @@ public:
     QCoro::Task<> write(QString name, std::string text) const;
     bool exists(const QString& name) const;
     QCoro::Task<> remove(QString name) const;
+    QCoro::Task<> setAside(QString name) const;
 
     // The synchronous forms, for callers that are not coroutines.
     std::string readNow(const QString& name) const;
@@ -35,6 +36,9 @@ public:
     using Producer = std::function<void(const std::function<void(std::string_view)>& write)>;
     void writeNow(const QString& name, const Producer& produce) const;
     void removeNow(const QString& name) const;
+    // Keeps a file that cannot be used as `name.damaged`, replacing an older one, so that what it held can
+    // still be recovered after the next save.
+    void setAsideNow(const QString& name) const;
 
 private:
     QString dir_;

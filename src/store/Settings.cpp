@@ -54,10 +54,14 @@ bool flag(Object o, std::string_view key, bool fallback) {
 } // namespace
 
 Settings Settings::fromJson(std::string_view text) {
+    return parse(text).value_or(Settings{});
+}
+
+std::optional<Settings> Settings::parse(std::string_view text) {
     Settings s;
     simdjson::dom::parser parser;
     simdjson::dom::object o;
-    if (parser.parse(text.data(), text.size()).get_object().get(o)) return s;
+    if (parser.parse(text.data(), text.size()).get_object().get(o)) return std::nullopt;
 
     simdjson::dom::array buckets;
     if (!o["buckets"].get_array().get(buckets))

@@ -27,6 +27,8 @@ struct Settings {
     std::string toJson() const;
     // Reads the stored form with its fallbacks; text that is not a JSON object gives the defaults.
     static Settings fromJson(std::string_view text);
+    // None when the text is not a JSON object at all; otherwise as `fromJson`.
+    static std::optional<Settings> parse(std::string_view text);
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -2,6 +2,9 @@
 #include "store/SnapshotJson.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 // Protection that marks what it seals, so tests see that credential files pass through it.
 class MarkingProtection : public Protection {
@@ -31,7 +34,17 @@ TEST(Repository, CachedSnapshotOrNothing) {
                                 R"("rev":[{"id":"1","a":"x","s":4,"t":"no time"}]}]})";
     t.put("snapshot.json", damaged);
     EXPECT_FALSE(await(t.repo.cached()));
-    EXPECT_EQ(t.get("snapshot.json"), damaged); // left for the next refresh to overwrite
+    EXPECT_FALSE(t.files.exists("snapshot.json"));
+    EXPECT_EQ(t.get("snapshot.json.damaged"), damaged); // kept for recovery, not overwritten by a refresh
+
+    // A second damaged file replaces the older one; so does one that is a folder.
+    t.put("snapshot.json", "not json");
+    EXPECT_FALSE(await(t.repo.cached()));
+    EXPECT_EQ(t.get("snapshot.json.damaged"), "not json");
+    ASSERT_TRUE(QDir(t.files.dir()).mkdir("snapshot.json"));
+    EXPECT_FALSE(await(t.repo.cached()));
+    EXPECT_TRUE(QFileInfo(t.files.path("snapshot.json.damaged")).isDir());
+    EXPECT_FALSE(t.files.exists("snapshot.json"));
 }
 
 TEST(Repository, SettingsDefaultsAndSave) {
@@ -43,6 +56,16 @@ TEST(Repository, SettingsDefaultsAndSave) {
     EXPECT_EQ(await(t.repo.settings()), s);
     t.put("settings.json", "[]");
     EXPECT_EQ(await(t.repo.settings()), Settings{});
+    // Saving the defaults later does not lose what the unreadable file held.
+    await(t.repo.saveSettings(Settings{}));
+    EXPECT_EQ(t.get("settings.json.damaged"), "[]");
+
+    // A settings file that cannot even be opened (here a folder) reads as the defaults too.
+    t.files.removeNow("settings.json");
+    ASSERT_TRUE(QDir(t.files.dir()).mkdir("settings.json"));
+    EXPECT_EQ(await(t.repo.settings()), Settings{});
+    await(t.repo.saveSettings(s));
+    EXPECT_EQ(await(t.repo.settings()), s);
 }
 
 TEST(Repository, AppStoreKeyIsSealedAndReadBack) {

@@ -3,6 +3,8 @@
 #include "support/ScopedLang.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 TEST(DashboardController, FirstRunAsksForTheClientFileAndFetchesNothing) {
     ControllerFixture f;
@@ -16,6 +18,21 @@ TEST(DashboardController, FirstRunAsksForTheClientFileAndFetchesNothing) {
     EXPECT_FALSE(c.state().snapshot);
     EXPECT_EQ(f.notifier->inits, 1);
     EXPECT_EQ(*f.plainCloses, 1); // the update check's client is closed after use
+}
+
+TEST(DashboardController, StartsOnSettingsAndCacheThatCannotBeRead) {
+    // Folders where the files should be: neither can be opened, and start-up must still reach a screen.
+    ControllerFixture f;
+    f.auth->client = false;
+    ASSERT_TRUE(QDir(f.files.dir()).mkdir("settings.json"));
+    ASSERT_TRUE(QDir(f.files.dir()).mkdir("snapshot.json"));
+    auto& c = f.make();
+    await(c.start());
+    EXPECT_EQ(c.state().phase, Phase::needsClient);
+    EXPECT_EQ(c.state().settings, Settings{});
+    EXPECT_FALSE(c.state().snapshot);
+    EXPECT_TRUE(QFileInfo(f.files.path("settings.json.damaged")).isDir());
+    EXPECT_TRUE(QFileInfo(f.files.path("snapshot.json.damaged")).isDir());
 }
 
 TEST(DashboardController, ClientWithoutTokenAsksForSignIn) {
