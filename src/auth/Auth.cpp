@@ -192,8 +192,9 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::restore() {
         tokens = co_await GoogleOAuth::refresh(*http, env_.tokenUrl, client, refreshToken, env_.now());
     } catch (const OAuthError& e) {
         http->close();
-        // A server that is failing has not judged the token; only a refusal ends the session.
-        if (e.status() >= 500) throw;
+        // Only a refusal of the token ends the session; a busy or failing server, or an answer that makes
+        // no sense, has not judged it.
+        if (e.status() != 400 && e.status() != 401) throw;
         refused = e.text();
     } catch (...) {
         http->close();

@@ -81,10 +81,8 @@ QCoro::Task<GoogleTokens> GoogleOAuth::exchangeCode(HttpClient& http, QUrl token
 
 QCoro::Task<GoogleTokens> GoogleOAuth::refresh(HttpClient& http, QUrl tokenUrl, ClientIdentity client,
                                                std::string refreshToken, DateTime now) {
-    std::vector<std::pair<const char*, std::string>> fields = {{"grant_type", "refresh_token"},
-                                                               {"refresh_token", refreshToken},
-                                                               {"client_id", client.id},
-                                                               {"scope", googleScopeList()}};
+    std::vector<std::pair<const char*, std::string>> fields = {
+        {"grant_type", "refresh_token"}, {"refresh_token", refreshToken}, {"client_id", client.id}};
     if (client.secret) fields.emplace_back("client_secret", *client.secret);
     GoogleTokens tokens = co_await requestTokens(http, tokenUrl, std::move(fields), now);
     if (!tokens.refreshToken) tokens.refreshToken = std::move(refreshToken);

@@ -275,7 +275,8 @@ TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {
                             .status = 502,
                             .body = std::string(299, 'x') + "ş and more",
                             .times = -1});
-    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 500, .body = "caf\xE9 ferm\xE9", .times = -1});
+    f.sandbox.faults().add(
+        {.pathPrefix = "/v1/apps", .status = 500, .body = "caf\xE9 ferm\xE9", .times = -1});
     const Snapshot s = f.refresh(std::nullopt);
 
     const auto cached = await(f.repo->cached());
@@ -288,4 +289,29 @@ TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {
     }
     EXPECT_TRUE(cutBody) << "the body is cut before the character that does not fit";
     EXPECT_TRUE(latin1);
+}
+
+TEST(Refresh, AScopeUntickedAtConsentFailsOnlyItsSource) {
+    // Google's granular consent lets the user untick AdMob: the sign-in succeeds, later starts restore it,
+    // and every refresh reports AdMob alone while the Play figures arrive.
+    const ScopedLang lang(AppLang::en);
+    SandboxFixture f;
+    f.sandbox.oauth().withholdScope(std::string(sandbox::OAuthService::kAdMob));
+    f.importClient();
+    await(f.auth->signIn())->close();
+    f.browser.finish();
+    auto client = await(f.auth->restore());
+    f.put("endpoints.json", f.sandbox.endpointsJson());
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    RefreshEnvironment env{.endpoints = Endpoints::load(f.files)};
+    env.wait = [](int) -> QCoro::Task<> { co_return; };
+    Repository repo(f.files, std::make_shared<PlainProtection>(), std::move(env));
+    const Snapshot s = await(repo.refresh(*client, std::nullopt));
+    client->close();
+
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0].first, "AdMob");
+    EXPECT_NE(s.errors[0].second.find("No permission"), std::string::npos) << s.errors[0].second;
+    EXPECT_EQ(s.apps.size(), f.sandbox.catalog().apps().size());
+    EXPECT_TRUE(s.revenue.isEmpty());
 }

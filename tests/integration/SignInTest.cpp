@@ -110,6 +110,39 @@ TEST(Restore, AcceptedRejectedAndOffline) {
     }
 }
 
+TEST(Restore, OnlyARefusalSignsOut) {
+    const ScopedLang lang(AppLang::en);
+    const struct {
+        const char* name;
+        sandbox::Fault fault;
+        bool signedOut;
+    } cases[] = {
+        {"busy", {.pathPrefix = "/token", .status = 429}, false},
+        {"failing", {.pathPrefix = "/token", .status = 502}, false},
+        {"not JSON", {.pathPrefix = "/token", .malformed = true}, false},
+        {"no access token",
+         {.pathPrefix = "/token", .status = 200, .body = R"({"token_type":"Bearer"})"},
+         false},
+        {"dropped", {.pathPrefix = "/token", .drop = true}, false},
+        {"client refused",
+         {.pathPrefix = "/token", .status = 401, .body = R"({"error":"invalid_client"})"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SandboxFixture f;
+        f.importClient();
+        f.storeRefreshToken();
+        f.sandbox.faults().add(c.fault);
+        if (c.signedOut)
+            EXPECT_THROW(await(f.auth->restore()), SignInRequired) << c.name;
+        else
+            EXPECT_ANY_THROW(await(f.auth->restore())) << c.name;
+        EXPECT_EQ(f.auth->hasToken(), !c.signedOut) << c.name;
+        // The next start, with the server well again, goes on with the same token.
+        if (!c.signedOut) EXPECT_NO_THROW(await(f.auth->restore())) << c.name;
+    }
+}
+
 TEST(Restore, ExpiredAccessTokenIsRenewedInTheMiddleOfASession) {
     SandboxFixture f;
     f.importClient();

@@ -82,7 +82,7 @@ void AdMobService::addRoutes(httplib::Server& server) {
 }
 
 bool AdMobService::ownAccount(const httplib::Request& req, httplib::Response& res) const {
-    if (!oauth_.authorised(req, res)) return false;
+    if (!oauth_.authorised(req, res, OAuthService::kAdMob)) return false;
     if (req.matches[1].str() == publisherId()) return true;
     res.status = 403;
     res.set_content(googleError(403, "The caller does not have permission"), kJson);
@@ -90,7 +90,7 @@ bool AdMobService::ownAccount(const httplib::Request& req, httplib::Response& re
 }
 
 void AdMobService::accounts(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kAdMob)) return;
     res.set_content("{\"account\":[{\"name\":" + jsonQuote("accounts/" + publisherId()) +
                         ",\"publisherId\":" + jsonQuote(publisherId()) +
                         ",\"reportingTimeZone\":\"America/Los_Angeles\",\"currencyCode\":" +

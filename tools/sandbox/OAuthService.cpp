@@ -18,10 +18,10 @@ constexpr const char* kJson = "application/json; charset=UTF-8";
 constexpr const char* kHtml = "text/html; charset=UTF-8";
 
 constexpr std::array<std::string_view, 4> kRequiredScopes = {
-    "https://www.googleapis.com/auth/admob.readonly",
-    "https://www.googleapis.com/auth/androidpublisher",
-    "https://www.googleapis.com/auth/playdeveloperreporting",
-    "https://www.googleapis.com/auth/devstorage.read_only",
+    OAuthService::kAdMob,
+    OAuthService::kPublisher,
+    OAuthService::kReporting,
+    OAuthService::kStorage,
 };
 
 // Authorization codes live about as long as Google's.
@@ -189,10 +189,13 @@ void OAuthService::decide(const PendingConsent& consent, bool allow, httplib::Re
         if (denyNext_) allow = false;
         denyNext_ = false;
         if (allow) {
+            std::string granted;
+            for (const std::string& scope : splitScopes(consent.scope))
+                if (scope != withheld_) granted += (granted.empty() ? "" : " ") + scope;
             const std::string code = "4/0" + randomToken(48);
             codes_[code] =
-                AuthCode{consent.redirectUri, consent.challenge, consent.scope, Clock::now() + kCodeLifetime};
-            location += "code=" + urlEncode(code) + "&scope=" + urlEncode(consent.scope);
+                AuthCode{consent.redirectUri, consent.challenge, granted, Clock::now() + kCodeLifetime};
+            location += "code=" + urlEncode(code) + "&scope=" + urlEncode(granted);
         } else {
             location += "error=access_denied";
         }
@@ -268,7 +271,7 @@ void OAuthService::exchangeCode(const std::map<std::string, std::string>& form, 
             refreshTokens_[refreshToken] = grant.scope;
         }
         omitNextRefresh_ = false;
-        body = "{\"access_token\":" + jsonQuote(issueAccessTokenLocked(refreshToken)) +
+        body = "{\"access_token\":" + jsonQuote(issueAccessTokenLocked(refreshToken, grant.scope)) +
                ",\"expires_in\":" + std::to_string(accessLifetime_) +
                (refreshToken.empty() ? "" : ",\"refresh_token\":" + jsonQuote(refreshToken)) +
                ",\"scope\":" + jsonQuote(grant.scope) + ",\"token_type\":\"Bearer\"}";
@@ -287,8 +290,20 @@ void OAuthService::refresh(const std::map<std::string, std::string>& form, httpl
     {
         std::lock_guard lock(monitor_.mutex());
         auto token = refreshTokens_.find(it->second);
+        // A refresh may narrow the grant but never widen it: Google refuses scopes the user did not grant.
+        const auto asked = form.find("scope");
+        if (token != refreshTokens_.end() && asked != form.end()) {
+            const std::vector<std::string> granted = splitScopes(token->second);
+            for (const std::string& scope : splitScopes(asked->second))
+                if (std::find(granted.begin(), granted.end(), scope) == granted.end()) {
+                    res.status = 400;
+                    res.set_content(oauthError("invalid_scope", "Some requested scopes were invalid."),
+                                    kJson);
+                    return;
+                }
+        }
         if (token != refreshTokens_.end()) {
-            body = "{\"access_token\":" + jsonQuote(issueAccessTokenLocked(token->first)) +
+            body = "{\"access_token\":" + jsonQuote(issueAccessTokenLocked(token->first, token->second)) +
                    ",\"expires_in\":" + std::to_string(accessLifetime_) +
                    ",\"scope\":" + jsonQuote(token->second) + ",\"token_type\":\"Bearer\"}";
         }
@@ -301,9 +316,10 @@ void OAuthService::refresh(const std::map<std::string, std::string>& form, httpl
     res.set_content(body, kJson);
 }
 
-std::string OAuthService::issueAccessTokenLocked(const std::string& refreshToken) {
+std::string OAuthService::issueAccessTokenLocked(const std::string& refreshToken, const std::string& scope) {
     std::string token = "ya29.a0" + randomToken(120);
-    accessTokens_[token] = AccessToken{refreshToken, Clock::now() + std::chrono::seconds(accessLifetime_)};
+    accessTokens_[token] =
+        AccessToken{refreshToken, scope, Clock::now() + std::chrono::seconds(accessLifetime_)};
     return token;
 }
 
@@ -314,7 +330,8 @@ std::string OAuthService::issueRefreshToken() {
     return token;
 }
 
-bool OAuthService::authorised(const httplib::Request& req, httplib::Response& res) const {
+bool OAuthService::authorised(const httplib::Request& req, httplib::Response& res,
+                              std::string_view scope) const {
     constexpr std::string_view prefix = "Bearer ";
     const std::string header = req.get_header_value("Authorization");
     const bool present =
@@ -322,7 +339,13 @@ bool OAuthService::authorised(const httplib::Request& req, httplib::Response& re
     if (present) {
         std::lock_guard lock(monitor_.mutex());
         auto it = accessTokens_.find(header.substr(prefix.size()));
-        if (it != accessTokens_.end() && Clock::now() < it->second.expires) return true;
+        if (it != accessTokens_.end() && Clock::now() < it->second.expires) {
+            const std::vector<std::string> scopes = splitScopes(it->second.scope);
+            if (std::find(scopes.begin(), scopes.end(), scope) != scopes.end()) return true;
+            res.status = 403;
+            res.set_content(googleError(403, "Request had insufficient authentication scopes."), kJson);
+            return false;
+        }
     }
     res.status = 401;
     res.set_header("WWW-Authenticate",
@@ -341,6 +364,11 @@ bool OAuthService::authorised(const httplib::Request& req, httplib::Response& re
 void OAuthService::setAutoApprove(bool on) {
     std::lock_guard lock(monitor_.mutex());
     autoApprove_ = on;
+}
+
+void OAuthService::withholdScope(std::string scope) {
+    std::lock_guard lock(monitor_.mutex());
+    withheld_ = std::move(scope);
 }
 
 void OAuthService::denyNextConsent() {

@@ -154,7 +154,7 @@ const Profile* PublisherService::appOf(const httplib::Request& req, httplib::Res
 }
 
 void PublisherService::createEdit(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kPublisher)) return;
     const Profile* p = appOf(req, res);
     if (!p) return;
     if (catalog_.suspended(*p)) {
@@ -179,7 +179,7 @@ void PublisherService::createEdit(const httplib::Request& req, httplib::Response
 
 // Every edit route first checks that the edit is open and belongs to the app.
 const Profile* PublisherService::withEdit(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return nullptr;
+    if (!oauth_.authorised(req, res, OAuthService::kPublisher)) return nullptr;
     const Profile* p = appOf(req, res);
     if (!p) return nullptr;
     std::lock_guard lock(monitor_.mutex());
@@ -285,7 +285,7 @@ void PublisherService::listingImages(const httplib::Request& req, httplib::Respo
 }
 
 void PublisherService::listReviews(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kPublisher)) return;
     const Profile* p = appOf(req, res);
     if (!p) return;
     int pageSize = 10;
@@ -347,7 +347,7 @@ void PublisherService::listReviews(const httplib::Request& req, httplib::Respons
 }
 
 void PublisherService::replyToReview(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kPublisher)) return;
     const Profile* p = appOf(req, res);
     if (!p) return;
     auto refuse = [&](int status, const std::string& message) {

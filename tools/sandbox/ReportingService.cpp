@@ -49,7 +49,7 @@ void ReportingService::addRoutes(httplib::Server& server) {
 }
 
 void ReportingService::searchApps(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kReporting)) return;
     const std::vector<App>& apps = catalog_.apps();
     auto invalid = [&](std::string_view message) {
         res.status = 400;
@@ -165,7 +165,7 @@ int readPageToken(std::string_view kind, const std::string& token) {
 } // namespace
 
 void ReportingService::metricSet(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kReporting)) return;
     const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     const sandbox::Day end = freshnessEnd();
@@ -181,7 +181,7 @@ void ReportingService::metricSet(const httplib::Request& req, httplib::Response&
 }
 
 void ReportingService::queryMetricSet(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kReporting)) return;
     const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     auto invalid = [&](const std::string& message) {
@@ -276,7 +276,7 @@ void ReportingService::queryMetricSet(const httplib::Request& req, httplib::Resp
 }
 
 void ReportingService::searchIssues(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kReporting)) return;
     const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     int pageSize = 50;
@@ -318,7 +318,7 @@ void ReportingService::searchIssues(const httplib::Request& req, httplib::Respon
 }
 
 void ReportingService::searchReports(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kReporting)) return;
     const sandbox::Profile* app = catalog_.appOf(req, res, kNotFound);
     if (!app) return;
     std::string wanted;

@@ -44,7 +44,7 @@ void StorageService::addRoutes(httplib::Server& server) {
 }
 
 void StorageService::getObject(const httplib::Request& req, httplib::Response& res) {
-    if (!oauth_.authorised(req, res)) return;
+    if (!oauth_.authorised(req, res, OAuthService::kStorage)) return;
     const std::string bucket = req.matches[1].str();
     const std::string object = req.matches[2].str();
     auto fail = [&](int code, const std::string& message, const char* reason) {
