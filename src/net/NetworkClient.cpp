@@ -33,9 +33,28 @@ namespace {
 QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     if (!manager_) throw StateError("HTTP client is closed");
     QNetworkRequest r(request.url);
-    for (const auto& [name, value] : request.headers)
+    bool credentials = false;
+    for (const auto& [name, value] : request.headers) {
         r.setRawHeader(name, value);
+        credentials |= name.compare("Authorization", Qt::CaseInsensitive) == 0;
+    }
+    // Qt sends a request's headers again to wherever it is redirected; a bearer token must not leave the
+    // origin it was meant for.
+    if (credentials)
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QPointer<QNetworkReply> reply = manager_->sendCustomRequest(r, request.method, request.body);
+    bool refusedRedirect = false;
+    if (credentials)
+        QObject::connect(reply.data(), &QNetworkReply::redirected, reply.data(),
+                         [reply, origin = request.url, &refusedRedirect](const QUrl& to) {
+                             if (to.scheme() == origin.scheme() && to.host() == origin.host() &&
+                                 to.port() == origin.port()) {
+                                 emit reply->redirectAllowed();
+                                 return;
+                             }
+                             refusedRedirect = true;
+                             reply->abort();
+                         });
     // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
     // fires.
     bool timedOut = false;
@@ -46,6 +65,10 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
         });
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply) throw TransportError("SocketException: the connection was closed");
+    if (refusedRedirect)
+        throw TransportError(
+            "SocketException: refused a redirect of an authorised request to another host (" +
+            request.url.host().toStdString() + ")");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
