@@ -2,10 +2,14 @@
 #include "present/format.h"
 #include "support/ScopedLang.h"
 #include "ui/artwork/AppIcon.h"
+#include "ui/overview/AppTableHeader.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/DayLineChart.h"
+#include "ui/widgets/EmptyNote.h"
+#include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/RateText.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +105,20 @@ TEST(AppIcon, AddressesAndPlaceholderLetter) {
     EXPECT_EQ(AppIcon::initial(QString::fromUtf8("👩‍🚀 Space")), QString::fromUtf8("👩‍🚀"));
     EXPECT_EQ(AppIcon::initial(QString::fromUtf8("e\u0301clair")), QString::fromUtf8("E\u0301"));
     EXPECT_EQ(AppIcon::initial(""), "");
+}
+
+TEST(Labels, OutsideTextIsShownAsWrittenNeverAsMarkup) {
+    // An app title, AdMob name or error body that holds markup must not restyle, hide or link anything.
+    const QString markup = QStringLiteral("<b>Bold</b> <img src=x> <a href=\"http://x\">link</a>");
+    QWidget parent;
+    const std::vector<std::pair<const char*, QLabel*>> labels = {
+        {"textLabel", textLabel(markup, 13, Theme::text, QFont::Normal, &parent)},
+        {"EmptyNote", new EmptyNote(markup, &parent)},
+        {"ErrorBox", new ErrorBox(markup, &parent)},
+        {"HeadText", new HeadText(markup, &parent)},
+    };
+    for (const auto& [name, label] : labels) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+        EXPECT_EQ(label->text(), markup) << name;
+    }
 }

@@ -46,6 +46,7 @@ private:
 } // namespace
 
 HeadText::HeadText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
     setFont(Theme::font(12));
     setContentsMargins(kPad, 0, kPad, 0);
     setMinimumWidth(0);

@@ -14,6 +14,7 @@ SetupScreen::SetupScreen(DashboardController& controller, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Tallymere"), this);
     title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 600;"));
     for (QLabel* l : {title, step_, message_}) {
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
         layout->addWidget(l);

@@ -4,6 +4,7 @@
 #include "ui/widgets/TextLabel.h"
 
 EmptyNote::EmptyNote(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
     setFont(Theme::font(13));
     setLabelColor(this, Theme::grey);
     setAlignment(Qt::AlignCenter);
