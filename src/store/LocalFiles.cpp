@@ -20,6 +20,8 @@ LocalFiles LocalFiles::open() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty() || !QDir().mkpath(dir))
         throw FileError("FileSystemException: Cannot create the data directory '" + dir.toStdString() + "'");
+    // Credentials live here: nobody else may list or enter the folder.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return LocalFiles(dir);
 }
 
@@ -56,10 +58,12 @@ void LocalFiles::writeNow(const QString& name, std::string_view text) const {
 void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
     const QString target = path(name);
     QFile file(target + QStringLiteral(".tmp"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Created owner-only, with no moment in which another user could open it: some of these files hold
+    // credentials. A leftover from a crash would keep its old permissions, so it goes first.
+    if (file.exists() && !file.remove()) fail(QStringLiteral("Cannot delete file"), file);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail(QStringLiteral("Cannot open file"), file);
-    // Owner-only before any content is written: some of these files hold credentials.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     produce([&file](std::string_view piece) {
         if (file.write(piece.data(), static_cast<qint64>(piece.size())) != static_cast<qint64>(piece.size()))
             fail(QStringLiteral("Cannot write file"), file);
@@ -71,11 +75,15 @@ void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
     if (ec)
         throw FileError("FileSystemException: Cannot rename file to '" + target.toStdString() + "' (" +
                         ec.message() + ")");
+    syncFolder(QFile::encodeName(dir_).constData());
 }
 
 void LocalFiles::removeNow(const QString& name) const {
     QFile file(path(name));
-    if (file.exists() && !file.remove()) fail(QStringLiteral("Cannot delete file"), file);
+    if (!file.exists()) return;
+    if (!file.remove()) fail(QStringLiteral("Cannot delete file"), file);
+    // A sign-out must not come back after a crash.
+    syncFolder(QFile::encodeName(dir_).constData());
 }
 
 void LocalFiles::setAsideNow(const QString& name) const {
@@ -88,6 +96,7 @@ void LocalFiles::setAsideNow(const QString& name) const {
     if (ec)
         throw FileError("FileSystemException: Cannot rename file to '" +
                         path(name + QStringLiteral(".damaged")).toStdString() + "' (" + ec.message() + ")");
+    syncFolder(QFile::encodeName(dir_).constData());
 }
 
 bool LocalFiles::exists(const QString& name) const {

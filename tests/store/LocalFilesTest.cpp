@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 TEST(LocalFiles, MissingFiles) {
     TempFiles t;
@@ -33,6 +34,18 @@ TEST(LocalFiles, LeftoverTemporaryFileIsIgnoredAndReplaced) {
     await(t.files.write("snapshot.json", "new"));
     EXPECT_EQ(t.get("snapshot.json"), "new");
     EXPECT_FALSE(QFileInfo::exists(t.files.path("snapshot.json.tmp")));
+}
+
+TEST(LocalFiles, DataFolderIsTheOwnersAlone) {
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const LocalFiles files = LocalFiles::open();
+    qputenv("XDG_DATA_HOME", before);
+    EXPECT_TRUE(files.dir().startsWith(home.path()));
+    EXPECT_EQ(QFileInfo(files.dir()).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(LocalFiles, WriteIntoAMissingDirectoryFailsWithTheFileError) {
