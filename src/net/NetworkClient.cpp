@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
-NetworkClient::NetworkClient() : manager_(std::make_unique<QNetworkAccessManager>()) {
+NetworkClient::NetworkClient(int idleTimeoutMs)
+    : manager_(std::make_unique<QNetworkAccessManager>()), idleTimeoutMs_(idleTimeoutMs) {
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -15,9 +16,17 @@ NetworkClient::~NetworkClient() {
     close();
 }
 
-// Qt may still have events on their way to the manager's internals; it goes once they are delivered.
+// Requests still under way are aborted, so whoever awaits them resumes with a failure instead of waiting
+// for ever; from the event loop, once the owner has finished letting go. Qt may still have events on their
+// way to the manager's internals, so it goes last.
 void NetworkClient::close() {
-    if (manager_) manager_.release()->deleteLater();
+    if (!manager_) return;
+    QNetworkAccessManager* manager = manager_.release();
+    QTimer::singleShot(0, manager, [manager] {
+        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+            reply->abort();
+        manager->deleteLater();
+    });
 }
 
 namespace {
@@ -63,6 +72,19 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
             timedOut = true;
             reply->abort();
         });
+    // A connection that stalls must not hold a refresh for ever; every byte that arrives starts the wait
+    // again, so long downloads still finish.
+    auto* idle = new QTimer(reply.data());
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, reply.data(), [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    const auto stillAlive = [idle] { idle->start(); };
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle, stillAlive);
+    QObject::connect(reply.data(), &QNetworkReply::uploadProgress, idle, stillAlive);
+    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, idle, stillAlive);
+    idle->start(idleTimeoutMs_);
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply) throw TransportError("SocketException: the connection was closed");
     if (refusedRedirect)

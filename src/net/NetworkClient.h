@@ -8,11 +8,15 @@
 // A plain HTTP client over Qt's network access.
 class NetworkClient : public HttpClient {
 public:
-    NetworkClient();
+    // How long an answer may go without a byte arriving before the request fails as a transport failure.
+    static constexpr int kIdleTimeoutMs = 60'000;
+
+    explicit NetworkClient(int idleTimeoutMs = kIdleTimeoutMs);
     ~NetworkClient() override;
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
     void close() override;
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
+    int idleTimeoutMs_;
 };
