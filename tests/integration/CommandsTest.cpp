@@ -4,6 +4,9 @@
 #include "store/SnapshotJson.h"
 #include "support/ScopedLang.h"
 
+#include <chrono>
+#include <functional>
+
 namespace {
 // The controller with the real sign-in and data collection against the sandbox, signed in and refreshed.
 struct Commands : SandboxFixture {
@@ -81,6 +84,38 @@ TEST(Commands, SignOutKeepsTheFiguresAndRepliesThenFail) {
     }
     EXPECT_EQ(s.sandbox.publisher().replyOf(id), "");
     EXPECT_FALSE(await(s.controller->sampleReport(package, ErrorIssue{})));
+}
+
+TEST(Commands, LeavingTheSessionDuringARefreshLeavesTheNextOneWorking) {
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    Commands s;
+    const DateTime before = s.controller->state().snapshot->at;
+    // Each way of leaving, while a request of the refresh hangs on the server.
+    const std::function<QCoro::Task<>()> leaving[] = {
+        [&s] { return s.controller->signOut(); },
+        [&s] { return s.controller->importClient(s.sandbox.clientJson()); },
+    };
+    for (const auto& leave : leaving) {
+        s.sandbox.faults().add({.pathPrefix = "/v1beta1/apps", .delayMs = 3000});
+        auto running = s.controller->refresh();
+        ASSERT_TRUE(waitFor([&s] { return s.sandbox.requests().count("/v1beta1/apps:search") > 0; }));
+        await(leave());
+        EXPECT_TRUE(waitFor([&s] { return !s.controller->state().refreshing; })) << "the refresh never ended";
+        EXPECT_TRUE(waitFor([&running] { return running.isReady(); }));
+        EXPECT_FALSE(s.controller->state().message);
+
+        s.sandbox.faults().clear();
+        s.sandbox.requests().reset();
+        await(s.controller->signIn());
+        EXPECT_EQ(s.controller->state().phase, Phase::ready);
+        EXPECT_FALSE(s.controller->state().refreshing);
+        EXPECT_GT(s.controller->state().snapshot->at.us, before.us) << "no refresh after signing in again";
+    }
 }
 
 TEST(Commands, SetBucketsTrimsSavesAndRefreshesOnce) {

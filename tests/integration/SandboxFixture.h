@@ -22,6 +22,7 @@ struct Browser {
     std::function<std::string(std::string)> tamper = [](std::string s) { return s; };
 
     void open(const QUrl& consent) {
+        if (thread.joinable()) thread.join(); // the previous sign-in's visit
         done = false;
         const std::string host = consent.host().toStdString();
         const int port = consent.port();
