@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-std::optional<std::string> gunzip(std::string_view gz) {
+std::optional<std::string> gunzip(std::string_view gz, std::size_t limit) {
     z_stream stream{};
     // 16 + window bits: gzip header and trailer only.
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
@@ -27,9 +27,15 @@ std::optional<std::string> gunzip(std::string_view gz) {
         stream.avail_out = static_cast<uInt>(buffer.size());
         status = inflate(&stream, Z_NO_FLUSH);
         out.append(buffer.data(), buffer.size() - stream.avail_out);
+        if (out.size() > limit) {
+            inflateEnd(&stream);
+            return std::nullopt;
+        }
         if (status == Z_STREAM_END) {
             if (stream.avail_in == 0 && left == 0) break;
-            // Another member follows.
+            // Bytes after a member that do not start another (padding, say) are left, as gzip leaves them.
+            const size_t next = gz.size() - left - stream.avail_in;
+            if (gz.substr(next, 2) != "\x1f\x8b") break;
             if (inflateReset(&stream) != Z_OK) break;
             status = Z_OK;
             continue;

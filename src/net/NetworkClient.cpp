@@ -7,8 +7,9 @@
 #include <QPointer>
 #include <QTimer>
 
-NetworkClient::NetworkClient(int idleTimeoutMs)
-    : manager_(std::make_unique<QNetworkAccessManager>()), idleTimeoutMs_(idleTimeoutMs) {
+NetworkClient::NetworkClient(int idleTimeoutMs, qint64 maxBodyBytes)
+    : manager_(std::make_unique<QNetworkAccessManager>()), idleTimeoutMs_(idleTimeoutMs),
+      maxBodyBytes_(maxBodyBytes) {
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -85,8 +86,18 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     QObject::connect(reply.data(), &QNetworkReply::uploadProgress, idle, stillAlive);
     QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, idle, stillAlive);
     idle->start(idleTimeoutMs_);
+    bool tooLarge = false;
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
+                     [reply, &tooLarge, limit = maxBodyBytes_](qint64 received, qint64 total) {
+                         if (tooLarge || (received <= limit && total <= limit)) return;
+                         tooLarge = true;
+                         reply->abort();
+                     });
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply) throw TransportError("SocketException: the connection was closed");
+    if (tooLarge)
+        throw FormatError("FormatException: the answer from " + request.url.host().toStdString() +
+                          " is larger than " + std::to_string(maxBodyBytes_) + " bytes");
     if (refusedRedirect)
         throw TransportError(
             "SocketException: refused a redirect of an authorised request to another host (" +

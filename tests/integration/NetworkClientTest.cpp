@@ -32,6 +32,9 @@ struct RedirectServer {
             res.status = 302;
             res.set_header("Location", target);
         });
+        server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100'000, 'x'), "text/plain");
+        });
         server.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
@@ -105,4 +108,14 @@ TEST(NetworkClient, ClosingWakesWhoeverAwaitsAnAnswer) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(await(client.send(request)), TransportError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+}
+
+TEST(NetworkClient, AnAnswerLargerThanTheLimitFails) {
+    RedirectServer server;
+    HttpRequest request;
+    request.url = QUrl(QString::fromStdString(server.url("127.0.0.1", "/large")));
+    NetworkClient small(NetworkClient::kIdleTimeoutMs, 10'000);
+    EXPECT_THROW(await(small.send(request)), FormatError);
+    NetworkClient enough(NetworkClient::kIdleTimeoutMs, 100'000);
+    EXPECT_EQ(await(enough.send(request)).body.size(), 100'000);
 }
