@@ -53,9 +53,11 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     if (credentials)
         r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QPointer<QNetworkReply> reply = manager_->sendCustomRequest(r, request.method, request.body);
+    // Ends the redirect watcher with this call.
+    QObject watch;
     bool refusedRedirect = false;
     if (credentials)
-        QObject::connect(reply.data(), &QNetworkReply::redirected, reply.data(),
+        QObject::connect(reply.data(), &QNetworkReply::redirected, &watch,
                          [reply, origin = request.url, &refusedRedirect](const QUrl& to) {
                              if (to.scheme() == origin.scheme() && to.host() == origin.host() &&
                                  to.port() == origin.port()) {
@@ -65,31 +67,36 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
                              refusedRedirect = true;
                              reply->abort();
                          });
+    // The timers and the watchers below belong to this call, not to the reply, which outlives it until its
+    // deferred deletion: nothing may write into this frame once it is gone.
+    bool timedOut = false;
+    const auto giveUp = [reply, &timedOut] {
+        timedOut = true;
+        if (reply) reply->abort();
+    };
     // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
     // fires.
-    bool timedOut = false;
-    if (request.timeoutMs)
-        QTimer::singleShot(*request.timeoutMs, reply.data(), [reply, &timedOut] {
-            timedOut = true;
-            reply->abort();
-        });
+    std::unique_ptr<QTimer> limit;
+    if (request.timeoutMs) {
+        limit = std::make_unique<QTimer>();
+        limit->setSingleShot(true);
+        QObject::connect(limit.get(), &QTimer::timeout, limit.get(), giveUp);
+        limit->start(*request.timeoutMs);
+    }
     // A connection that stalls must not hold a refresh for ever; every byte that arrives starts the wait
     // again, so long downloads still finish.
-    auto* idle = new QTimer(reply.data());
+    const auto idle = std::make_unique<QTimer>();
     idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, reply.data(), [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    const auto stillAlive = [idle] { idle->start(); };
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle, stillAlive);
-    QObject::connect(reply.data(), &QNetworkReply::uploadProgress, idle, stillAlive);
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, idle, stillAlive);
+    QObject::connect(idle.get(), &QTimer::timeout, idle.get(), giveUp);
+    const auto stillAlive = [timer = idle.get()] { timer->start(); };
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle.get(), stillAlive);
+    QObject::connect(reply.data(), &QNetworkReply::uploadProgress, idle.get(), stillAlive);
+    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, idle.get(), stillAlive);
     idle->start(idleTimeoutMs_);
     bool tooLarge = false;
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
-                     [reply, &tooLarge, limit = maxBodyBytes_](qint64 received, qint64 total) {
-                         if (tooLarge || (received <= limit && total <= limit)) return;
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle.get(),
+                     [reply, &tooLarge, max = maxBodyBytes_](qint64 received, qint64 total) {
+                         if (tooLarge || (received <= max && total <= max)) return;
                          tooLarge = true;
                          reply->abort();
                      });

@@ -23,7 +23,7 @@ struct AscFixture {
     }
     ~AscFixture() {
         http.close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        releaseClosedClients();
     }
 
     AscCredentials credentials() const { return {key.issuer, key.keyId, key.p8, key.vendor}; }

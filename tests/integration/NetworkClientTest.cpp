@@ -58,7 +58,7 @@ struct RedirectServer {
     }
     ~RedirectServer() {
         // Closed clients let go of their connections first, so the server need not wait them out.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        releaseClosedClients();
         server.stop();
         thread.join();
     }

@@ -84,7 +84,7 @@ struct SandboxFixture : TempFiles {
     }
 
     // Closed clients let go of their connections before the sandbox waits for them.
-    ~SandboxFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    ~SandboxFixture() { releaseClosedClients(); }
 
     void importClient() { await(auth->importClientJson(sandbox.clientJson())); }
     void storeRefreshToken() {

@@ -133,13 +133,16 @@ TEST(Restore, OnlyARefusalSignsOut) {
         f.importClient();
         f.storeRefreshToken();
         f.sandbox.faults().add(c.fault);
-        if (c.signedOut)
+        if (c.signedOut) {
             EXPECT_THROW(await(f.auth->restore()), SignInRequired) << c.name;
-        else
+        } else {
             EXPECT_ANY_THROW(await(f.auth->restore())) << c.name;
+        }
         EXPECT_EQ(f.auth->hasToken(), !c.signedOut) << c.name;
         // The next start, with the server well again, goes on with the same token.
-        if (!c.signedOut) EXPECT_NO_THROW(await(f.auth->restore())) << c.name;
+        if (!c.signedOut) {
+            EXPECT_NO_THROW(await(f.auth->restore())) << c.name;
+        }
     }
 }
 

@@ -102,6 +102,23 @@ TEST(Pooled, FourAtATimeResultsInOrder) {
     EXPECT_TRUE(await(pooled(std::vector<int>{}, [](int v) -> QCoro::Task<int> { co_return v; })).empty());
 }
 
+TEST(Pooled, AFailureStartsNoMoreAndWaitsForTheRunningOnes) {
+    // The running items use the pool's frame: it may not end under them.
+    std::vector<int> items{0, 1, 2, 3, 4, 5, 6, 7};
+    int started = 0, finished = 0;
+    EXPECT_THROW(await(pooled(items,
+                              [&](int v) -> QCoro::Task<int> {
+                                  ++started;
+                                  co_await QCoro::sleepFor(std::chrono::milliseconds(v == 1 ? 5 : 30));
+                                  if (v == 1) throw std::runtime_error("item 1 failed");
+                                  ++finished;
+                                  co_return v;
+                              })),
+                 std::runtime_error);
+    EXPECT_EQ(started, 4);
+    EXPECT_EQ(finished, 3);
+}
+
 TEST(ShouldReadConsole, LimitsByStoreState) {
     const DateTime now = DateTime::fromUtcMicros(1741341600LL * 1'000'000);
     struct Case {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <exception>
@@ -30,4 +31,11 @@ template <class T> T await(QCoro::Task<T>&& task) {
     if (!done) loop.exec();
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Lets closed HTTP clients finish closing (they abort their requests from the event loop, then go), so a
+// loopback server need not wait out their connections.
+inline void releaseClosedClients() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -44,6 +44,6 @@ struct SandboxDashboard {
     ~SandboxDashboard() {
         if (controller) await(controller->close());
         // Closed clients let go of their connections before the sandbox waits for them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        releaseClosedClients();
     }
 };
