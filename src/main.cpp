@@ -25,7 +25,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     }));
     TallymereApp window(controller);
     window.show();
-    controller.start();
+    controller.runInBackground(controller.start());
     const int code = app.exec();
     controller.close();
     return code;

@@ -4,6 +4,8 @@
 #include "core/friendlyError.h"
 #include "core/l10n.h"
 
+#include <QPointer>
+
 DashboardController::DashboardController(DashboardServices services, std::shared_ptr<DashboardStore> store,
                                          QObject* parent)
     : QObject(parent), services_(std::move(services)),
@@ -26,6 +28,20 @@ void DashboardController::dropClient() {
 
 void DashboardController::stopTimer() {
     timer_.reset();
+}
+
+void DashboardController::runInBackground(QCoro::Task<> work) {
+    [](QPointer<DashboardController> self, QCoro::Task<> running) -> QCoro::Task<> {
+        std::optional<std::string> failure;
+        try {
+            co_await std::move(running);
+        } catch (const std::exception& e) {
+            failure = friendlyError(e);
+        } catch (...) {
+            failure = L10n::t("Beklenmeyen bir hata oldu.", "Something unexpected went wrong.");
+        }
+        if (failure && self) self->setState({.message = std::move(failure)});
+    }(this, std::move(work));
 }
 
 void DashboardController::leaveSession() {
@@ -55,7 +71,7 @@ QCoro::Task<> DashboardController::start() {
               .settings = std::move(settings),
               .hasAppStore = hasAppStore});
 
-    backgroundChecks();
+    runInBackground(backgroundChecks());
 
     if (!services_.auth->hasClient()) {
         setState({.phase = Phase::needsClient});
@@ -119,7 +135,7 @@ void DashboardController::startTimer() {
     if (closed_) return;
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(kRefreshSeconds * 1000);
-    connect(timer_.get(), &QTimer::timeout, this, [this] { refresh(); });
+    connect(timer_.get(), &QTimer::timeout, this, [this] { runInBackground(refresh()); });
     timer_->start();
 }
 

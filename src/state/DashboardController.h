@@ -42,6 +42,9 @@ public:
     bool hasClient() const { return client_ != nullptr; }
     const QTimer* timer() const { return timer_.get(); }
 
+    // Runs work that nobody awaits; a failure becomes the state's message instead of vanishing.
+    void runInBackground(QCoro::Task<> work);
+
     QCoro::Task<> start();
     QCoro::Task<> refresh();
     void startTimer();

@@ -141,7 +141,7 @@ QCoro::Task<std::optional<std::string>> DashboardController::connectAppStore(Asc
     if (failure) co_return failure;
     co_await services_.repository->saveAsc(std::move(credentials));
     setState({.hasAppStore = true});
-    refresh();
+    runInBackground(refresh());
     co_return std::nullopt;
 }
 

@@ -35,6 +35,19 @@ TEST(DashboardController, StartsOnSettingsAndCacheThatCannotBeRead) {
     EXPECT_TRUE(QFileInfo(f.files.path("snapshot.json.damaged")).isDir());
 }
 
+TEST(DashboardController, BackgroundWorkThatFailsSaysWhy) {
+    // A command nobody awaits, such as the install card's bucket list, must not fail unseen.
+    ControllerFixture f;
+    f.auth->client = false;
+    auto& c = f.make();
+    await(c.start());
+    ASSERT_TRUE(QDir(f.files.dir()).mkdir("settings.json.tmp")); // the settings cannot be saved
+    c.runInBackground(c.setBuckets({"pubsite_prod_1"}));
+    settle();
+    ASSERT_TRUE(c.state().message);
+    EXPECT_NE(c.state().message->find("settings.json.tmp"), std::string::npos) << *c.state().message;
+}
+
 TEST(DashboardController, ClientWithoutTokenAsksForSignIn) {
     ControllerFixture f;
     f.auth->token = false;

@@ -32,8 +32,11 @@ InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* p
     text->setWordWrap(true);
     column->addWidget(text);
     column->addWidget(new BucketEditor(
-        {}, [&controller](std::vector<std::string> list) { controller.setBuckets(std::move(list)); }, true,
-        this));
+        {},
+        [&controller](std::vector<std::string> list) {
+            controller.runInBackground(controller.setBuckets(std::move(list)));
+        },
+        true, this));
     row->addLayout(column, 1);
 }
 

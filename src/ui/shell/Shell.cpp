@@ -78,7 +78,8 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     topBar_ = new TopBar(frame_);
     topBar_->setObjectName(QStringLiteral("topBar"));
     connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
-    connect(topBar_, &TopBar::refreshRequested, this, [this] { controller_.refresh(); });
+    connect(topBar_, &TopBar::refreshRequested, this,
+            [this] { controller_.runInBackground(controller_.refresh()); });
     connect(topBar_, &TopBar::exportRequested, this,
             [this] { placeholderDialog(tr2("CSV olarak dışa aktar", "Export as CSV"), window()); });
     connect(topBar_, &TopBar::settingsRequested, this,
