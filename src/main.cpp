@@ -1,3 +1,4 @@
+#include "net/SingleInstance.h"
 #include "state/DashboardWiring.h"
 #include "ui/shell/TallymereApp.h"
 
@@ -18,12 +19,23 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromStdString(versionText()));
     QApplication app(argc, argv);
 
+    LocalFiles files = LocalFiles::open();
+    // A second copy would tear or reset the first one's files: it brings the first forward instead.
+    SingleInstance instance(files.dir());
+    if (!instance.claim()) return 0;
+
     DashboardController controller(wireServices(Wiring{
-        .files = LocalFiles::open(),
+        .files = files,
         .version = versionText(),
         .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
     }));
     TallymereApp window(controller);
+    QObject::connect(&instance, &SingleInstance::activated, &window, [&window] {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     controller.runInBackground(controller.start());
     const int code = app.exec();
