@@ -139,12 +139,13 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
     };
     const std::string code = value("code");
     std::string failure;
-    if (request.method != "GET")
+    // Nothing a request says counts unless it carries this sign-in's state: any local program can send one.
+    if (value("state") != state)
+        failure = "the redirect carried a different state";
+    else if (request.method != "GET")
         failure = "the redirect was not a GET request";
     else if (request.query.hasQueryItem("error"))
         failure = "Authorization failed: " + value("error");
-    else if (value("state") != state)
-        failure = "the redirect carried a different state";
     else if (code.empty())
         failure = "the redirect carried no authorization code";
     if (!failure.empty()) {

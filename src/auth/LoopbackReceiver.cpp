@@ -1,6 +1,7 @@
 #include "auth/LoopbackReceiver.h"
 
 #include <QCoroSignal>
+#include <algorithm>
 
 LoopbackReceiver::LoopbackReceiver() {
     for (QTcpServer* s : {&v4_, &v6_})
@@ -9,6 +10,10 @@ LoopbackReceiver::LoopbackReceiver() {
 
 LoopbackReceiver::~LoopbackReceiver() {
     if (socket_) socket_->abort();
+    // Aborting reports a disconnection, which would change the list under the loop.
+    const auto pending = std::exchange(pending_, {});
+    for (const auto& [socket, head] : pending)
+        socket->abort();
 }
 
 bool LoopbackReceiver::listen() {
@@ -19,36 +24,61 @@ bool LoopbackReceiver::listen() {
     return true;
 }
 
+namespace {
+constexpr qsizetype kMaxHead = 64 * 1024;
+constexpr size_t kMaxPending = 16;
+} // namespace
+
 void LoopbackReceiver::accept(QTcpServer* server) {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
-        if (socket_ || request_) {
+        if (request_ || pending_.size() >= kMaxPending) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        socket_ = socket;
         socket->setParent(this);
+        pending_.emplace_back(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         readFrom(socket);
     }
 }
 
+void LoopbackReceiver::drop(QTcpSocket* socket) {
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [socket](const auto& entry) { return entry.first == socket; });
+    if (it == pending_.end()) return;
+    pending_.erase(it);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void LoopbackReceiver::readFrom(QTcpSocket* socket) {
     if (request_) return;
-    head_ += socket->readAll();
-    if (head_.size() > 64 * 1024) {
-        socket->abort();
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [socket](const auto& entry) { return entry.first == socket; });
+    if (it == pending_.end()) return;
+    QByteArray& head = it->second;
+    head += socket->readAll();
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (head.size() > kMaxHead) drop(socket);
         return;
     }
-    const int end = head_.indexOf("\r\n\r\n");
-    if (end < 0) return;
-    const QList<QByteArray> line = head_.left(head_.indexOf("\r\n")).split(' ');
+    const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
     Request r;
     r.method = line.value(0);
     const QByteArray target = line.value(1);
-    const int q = target.indexOf('?');
+    const qsizetype q = target.indexOf('?');
     if (q >= 0) r.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
     request_ = std::move(r);
+    // This connection gets the answer; every other one goes.
+    pending_.erase(it);
+    socket_ = socket;
+    for (const auto& [other, ignored] : std::exchange(pending_, {})) {
+        other->abort();
+        other->deleteLater();
+    }
     v4_.close();
     v6_.close();
     emit arrived();

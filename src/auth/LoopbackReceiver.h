@@ -7,8 +7,11 @@
 #include <QUrlQuery>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
-// Receives the browser's redirect on the loopback interface: the first request ends the wait.
+// Receives the browser's redirect on the loopback interface: the first complete request ends the wait.
+// Connections that stay idle, close at once or send endless headers hold up nothing.
 class LoopbackReceiver : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +40,10 @@ private:
 
     QTcpServer v4_, v6_;
     quint16 port_ = 0;
+    void drop(QTcpSocket* socket);
+
+    // Connections still sending their request, with what each has sent so far.
+    std::vector<std::pair<QTcpSocket*, QByteArray>> pending_;
     QTcpSocket* socket_ = nullptr;
-    QByteArray head_;
     std::optional<Request> request_;
 };

@@ -2,6 +2,12 @@
 #include "integration/SandboxFixture.h"
 #include "support/ScopedLang.h"
 
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <memory>
+#include <vector>
+
 TEST(SignIn, FullBrowserFlowKeepsTheRefreshTokenAndAuthorisesRequests) {
     SandboxFixture f;
     f.importClient();
@@ -14,6 +20,33 @@ TEST(SignIn, FullBrowserFlowKeepsTheRefreshTokenAndAuthorisesRequests) {
     EXPECT_TRUE(f.auth->hasToken());
     EXPECT_NE(f.get("token.json").find(R"({"refresh":"1//)"), std::string::npos);
     EXPECT_EQ(listApps(*client, f.sandbox.baseUrl()), 200);
+    client->close();
+}
+
+TEST(SignIn, OtherLocalConnectionsDoNotTakeTheRedirectsPlace) {
+    // Before the browser comes back: a connection that stays idle, one that closes at once, and one that
+    // sends headers without end.
+    SandboxFixture f;
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    AuthEnvironment env = f.env();
+    env.openUrl = [&](const QUrl& consent) {
+        const QUrl redirect(QUrlQuery(consent).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        for (int kind = 0; kind < 3; ++kind) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(redirect.port()));
+            socket->waitForConnected(1000);
+            if (kind == 1) socket->abort();
+            if (kind == 2) socket->write("GET /?state=x HTTP/1.1\r\n" + QByteArray(70'000, 'h'));
+            others.push_back(std::move(socket));
+        }
+        f.browser.open(consent);
+    };
+    Auth auth(CredentialFiles(f.files, std::make_shared<PlainProtection>()), std::move(env));
+    await(auth.importClientJson(f.sandbox.clientJson()));
+    auto client = await(auth.signIn());
+    f.browser.finish();
+    EXPECT_EQ(f.browser.loopbackStatus, 200);
+    EXPECT_TRUE(auth.hasToken());
     client->close();
 }
 
