@@ -12,6 +12,23 @@ namespace {
 const QString kSnapshot = QStringLiteral("snapshot.json");
 const QString kSettings = QStringLiteral("settings.json");
 const QString kAsc = QStringLiteral("asc.json");
+
+// The file read by `parse`, or none. A file that cannot be read or used is kept aside rather than left for
+// the next save to write over: the snapshot holds every review kept beyond the stores' windows, the
+// settings the user's choices.
+template <class T, class Parse>
+QCoro::Task<std::optional<T>> readUsable(LocalFiles files, QString name, Parse parse) {
+    std::optional<std::string> text;
+    bool unreadable = false;
+    try {
+        text = co_await files.tryRead(name);
+    } catch (const FileError&) {
+        unreadable = true;
+    }
+    std::optional<T> value = text ? parse(std::move(*text)) : std::nullopt;
+    if (unreadable || (text && !value)) co_await files.setAside(name);
+    co_return value;
+}
 } // namespace
 
 Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection, RefreshEnvironment env)
@@ -22,16 +39,8 @@ Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection,
 }
 
 QCoro::Task<Settings> Repository::settings() const {
-    std::optional<std::string> text;
-    bool unreadable = false;
-    try {
-        text = co_await files_.tryRead(kSettings);
-    } catch (const FileError&) {
-        unreadable = true;
-    }
-    std::optional<Settings> settings = text ? Settings::parse(*text) : std::nullopt;
-    // Defaults stand in for a file that cannot be used, which is kept aside rather than saved over.
-    if (unreadable || (text && !settings)) co_await files_.setAside(kSettings);
+    const std::optional<Settings> settings = co_await readUsable<Settings>(
+        files_, kSettings, [](const std::string& text) { return Settings::parse(text); });
     co_return settings.value_or(Settings{});
 }
 
@@ -40,18 +49,8 @@ QCoro::Task<> Repository::saveSettings(Settings settings) const {
 }
 
 QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
-    std::optional<std::string> text;
-    bool unreadable = false;
-    try {
-        text = co_await files_.tryRead(kSnapshot);
-    } catch (const FileError&) {
-        unreadable = true;
-    }
-    std::optional<Snapshot> snapshot = text ? SnapshotJson::read(std::move(*text)) : std::nullopt;
-    // The next refresh would write over a damaged cache and with it every review kept beyond the stores'
-    // windows: it is kept aside instead.
-    if (unreadable || (text && !snapshot)) co_await files_.setAside(kSnapshot);
-    co_return snapshot;
+    co_return co_await readUsable<Snapshot>(
+        files_, kSnapshot, [](std::string text) { return SnapshotJson::read(std::move(text)); });
 }
 
 QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
