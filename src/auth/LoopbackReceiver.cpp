@@ -44,9 +44,13 @@ void LoopbackReceiver::accept(QTcpServer* server) {
     }
 }
 
+LoopbackReceiver::Pending::iterator LoopbackReceiver::pendingOf(QTcpSocket* socket) {
+    return std::find_if(pending_.begin(), pending_.end(),
+                        [socket](const auto& entry) { return entry.first == socket; });
+}
+
 void LoopbackReceiver::drop(QTcpSocket* socket) {
-    const auto it = std::find_if(pending_.begin(), pending_.end(),
-                                 [socket](const auto& entry) { return entry.first == socket; });
+    const auto it = pendingOf(socket);
     if (it == pending_.end()) return;
     pending_.erase(it);
     socket->abort();
@@ -55,8 +59,7 @@ void LoopbackReceiver::drop(QTcpSocket* socket) {
 
 void LoopbackReceiver::readFrom(QTcpSocket* socket) {
     if (request_) return;
-    const auto it = std::find_if(pending_.begin(), pending_.end(),
-                                 [socket](const auto& entry) { return entry.first == socket; });
+    const auto it = pendingOf(socket);
     if (it == pending_.end()) return;
     QByteArray& head = it->second;
     head += socket->readAll();

@@ -40,10 +40,12 @@ private:
 
     QTcpServer v4_, v6_;
     quint16 port_ = 0;
-    void drop(QTcpSocket* socket);
-
     // Connections still sending their request, with what each has sent so far.
-    std::vector<std::pair<QTcpSocket*, QByteArray>> pending_;
+    using Pending = std::vector<std::pair<QTcpSocket*, QByteArray>>;
+    void drop(QTcpSocket* socket);
+    Pending::iterator pendingOf(QTcpSocket* socket);
+
+    Pending pending_;
     QTcpSocket* socket_ = nullptr;
     std::optional<Request> request_;
 };

@@ -53,11 +53,31 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     if (credentials)
         r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QPointer<QNetworkReply> reply = manager_->sendCustomRequest(r, request.method, request.body);
-    // Ends the redirect watcher with this call.
-    QObject watch;
-    bool refusedRedirect = false;
+    // The timers and the watchers of the reply belong to this call, not to the reply, which outlives it
+    // until its deferred deletion: nothing may write into this frame once it is gone. They die with `idle`.
+    bool timedOut = false, refusedRedirect = false, tooLarge = false;
+    const auto giveUp = [reply, &timedOut] {
+        timedOut = true;
+        if (reply) reply->abort();
+    };
+    // A connection that stalls must not hold a refresh for ever; every byte that arrives starts the wait
+    // again, so long downloads still finish.
+    const auto idle = std::make_unique<QTimer>();
+    idle->setSingleShot(true);
+    QObject::connect(idle.get(), &QTimer::timeout, idle.get(), giveUp);
+    const auto stillAlive = [timer = idle.get()] { timer->start(); };
+    QObject::connect(reply.data(), &QNetworkReply::uploadProgress, idle.get(), stillAlive);
+    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, idle.get(), stillAlive);
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle.get(),
+                     [reply, stillAlive, &tooLarge, max = maxBodyBytes_](qint64 received, qint64 total) {
+                         stillAlive();
+                         if (tooLarge || (received <= max && total <= max)) return;
+                         tooLarge = true;
+                         reply->abort();
+                     });
+    idle->start(idleTimeoutMs_);
     if (credentials)
-        QObject::connect(reply.data(), &QNetworkReply::redirected, &watch,
+        QObject::connect(reply.data(), &QNetworkReply::redirected, idle.get(),
                          [reply, origin = request.url, &refusedRedirect](const QUrl& to) {
                              if (to.scheme() == origin.scheme() && to.host() == origin.host() &&
                                  to.port() == origin.port()) {
@@ -67,13 +87,6 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
                              refusedRedirect = true;
                              reply->abort();
                          });
-    // The timers and the watchers below belong to this call, not to the reply, which outlives it until its
-    // deferred deletion: nothing may write into this frame once it is gone.
-    bool timedOut = false;
-    const auto giveUp = [reply, &timedOut] {
-        timedOut = true;
-        if (reply) reply->abort();
-    };
     // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
     // fires.
     std::unique_ptr<QTimer> limit;
@@ -83,25 +96,10 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
         QObject::connect(limit.get(), &QTimer::timeout, limit.get(), giveUp);
         limit->start(*request.timeoutMs);
     }
-    // A connection that stalls must not hold a refresh for ever; every byte that arrives starts the wait
-    // again, so long downloads still finish.
-    const auto idle = std::make_unique<QTimer>();
-    idle->setSingleShot(true);
-    QObject::connect(idle.get(), &QTimer::timeout, idle.get(), giveUp);
-    const auto stillAlive = [timer = idle.get()] { timer->start(); };
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle.get(), stillAlive);
-    QObject::connect(reply.data(), &QNetworkReply::uploadProgress, idle.get(), stillAlive);
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, idle.get(), stillAlive);
-    idle->start(idleTimeoutMs_);
-    bool tooLarge = false;
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, idle.get(),
-                     [reply, &tooLarge, max = maxBodyBytes_](qint64 received, qint64 total) {
-                         if (tooLarge || (received <= max && total <= max)) return;
-                         tooLarge = true;
-                         reply->abort();
-                     });
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply) throw TransportError("SocketException: the connection was closed");
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
+        reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
     if (tooLarge)
         throw FormatError("FormatException: the answer from " + request.url.host().toStdString() +
                           " is larger than " + std::to_string(maxBodyBytes_) + " bytes");
@@ -109,8 +107,6 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
         throw TransportError(
             "SocketException: refused a redirect of an authorised request to another host (" +
             request.url.host().toStdString() + ")");
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
-        reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Connection and proxy failures (codes below 200) spoil the answer even after its status line arrived.
     if (!status.isValid() || timedOut || (reply->error() != QNetworkReply::NoError && reply->error() < 200))

@@ -70,12 +70,7 @@ void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
     });
     if (!file.flush() || !syncToDisk(file.handle())) fail(QStringLiteral("Cannot write file"), file);
     file.close();
-    std::error_code ec;
-    std::filesystem::rename(file.fileName().toStdU16String(), target.toStdU16String(), ec);
-    if (ec)
-        throw FileError("FileSystemException: Cannot rename file to '" + target.toStdString() + "' (" +
-                        ec.message() + ")");
-    syncFolder(QFile::encodeName(dir_).constData());
+    renameInFolder(file.fileName(), target);
 }
 
 void LocalFiles::removeNow(const QString& name) const {
@@ -83,20 +78,28 @@ void LocalFiles::removeNow(const QString& name) const {
     if (!file.exists()) return;
     if (!file.remove()) fail(QStringLiteral("Cannot delete file"), file);
     // A sign-out must not come back after a crash.
-    syncFolder(QFile::encodeName(dir_).constData());
+    syncFolder();
 }
 
 void LocalFiles::setAsideNow(const QString& name) const {
-    const std::u16string from = path(name).toStdU16String();
-    const std::u16string to = path(name + QStringLiteral(".damaged")).toStdU16String();
-    std::error_code ec;
+    const QString aside = path(name + QStringLiteral(".damaged"));
+    std::error_code ignored;
     // An older damaged copy may be a file or, as a damaged name can be, a folder.
-    std::filesystem::remove_all(to, ec);
-    std::filesystem::rename(from, to, ec);
+    std::filesystem::remove_all(aside.toStdU16String(), ignored);
+    renameInFolder(path(name), aside);
+}
+
+void LocalFiles::renameInFolder(const QString& from, const QString& to) const {
+    std::error_code ec;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), ec);
     if (ec)
-        throw FileError("FileSystemException: Cannot rename file to '" +
-                        path(name + QStringLiteral(".damaged")).toStdString() + "' (" + ec.message() + ")");
-    syncFolder(QFile::encodeName(dir_).constData());
+        throw FileError("FileSystemException: Cannot rename file to '" + to.toStdString() + "' (" +
+                        ec.message() + ")");
+    syncFolder();
+}
+
+void LocalFiles::syncFolder() const {
+    ::syncFolder(QFile::encodeName(dir_).constData());
 }
 
 bool LocalFiles::exists(const QString& name) const {

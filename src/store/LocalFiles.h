@@ -41,6 +41,10 @@ public:
     void setAsideNow(const QString& name) const;
 
 private:
+    // Renames within the folder and makes the change survive a crash.
+    void renameInFolder(const QString& from, const QString& to) const;
+    void syncFolder() const;
+
     QString dir_;
 };
 
