@@ -42,8 +42,12 @@ public:
         return std::string(kMarker) + base64Encode(sealed);
     }
 
+    bool isSealed(const std::string& stored) const override {
+        return std::string_view(stored).starts_with(kMarker);
+    }
+
     std::optional<std::string> unprotect(const std::string& stored) override {
-        if (!std::string_view(stored).starts_with(kMarker)) return stored;
+        if (!isSealed(stored)) return stored;
         std::string_view text = std::string_view(stored).substr(kMarker.size());
         // Tolerate the line end an editor may add.
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))

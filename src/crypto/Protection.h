@@ -13,6 +13,8 @@ public:
     // The plain text of a stored file: unsealed, or the file itself when it holds plain text;
     // none when it is sealed but cannot be opened here.
     virtual std::optional<std::string> unprotect(const std::string& stored) = 0;
+    // Whether a stored text is in the sealed form, whether or not it can be opened here.
+    virtual bool isSealed(const std::string& stored) const = 0;
 };
 
 // The desktop's secret store on Linux, DPAPI in user scope on Windows.

@@ -16,8 +16,9 @@ public:
 
     std::string protect(const std::string& plain) override;
     std::optional<std::string> unprotect(const std::string& stored) override;
+    bool isSealed(const std::string& stored) const override;
 
-    // Whether a key was found or stored; looks it up on first use. Can block on D-Bus or an unlock prompt.
+    // Whether a key was found or stored; looks it up until found. Can block on D-Bus or an unlock prompt.
     bool active();
 
 private:
@@ -25,6 +26,5 @@ private:
 
     const std::string purpose_;
     std::mutex mutex_;
-    bool lookedUp_ = false;
     std::optional<std::string> key_;
 };

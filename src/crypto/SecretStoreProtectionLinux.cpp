@@ -28,36 +28,59 @@ struct PasswordFree {
     void operator()(gchar* p) const { secret_password_free(p); }
 };
 
-// The stored key; none when the store does not answer or holds something that is not a key.
-std::optional<std::string> lookUpOrCreate(const std::string& purpose) {
+// Whether the store holds a key for `purpose`, locked or not, without asking to unlock it; none when the
+// store does not answer.
+std::optional<bool> keyExists(const std::string& purpose) {
     GError* rawError = nullptr;
-    std::unique_ptr<gchar, PasswordFree> found(
-        secret_password_lookup_sync(schema(), nullptr, &rawError, "purpose", purpose.c_str(), nullptr));
+    GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &rawError, "purpose",
+                                               purpose.c_str(), nullptr);
     std::unique_ptr<GError, ErrorFree> error(rawError);
+    const bool any = items != nullptr;
+    g_list_free_full(items, g_object_unref);
     if (error) {
-        g_message("Secret store unavailable, credential files stay unsealed: %s", error->message);
+        g_message("Secret store unavailable: %s", error->message);
         return std::nullopt;
     }
-    if (found) {
-        auto key = base64Decode(found.get());
-        if (key && key->size() == kKeySize) return key;
-        // Overwriting it would lose whatever it sealed, so leave it and seal nothing.
-        g_message("Secret store holds a malformed file key, credential files stay unsealed");
-        return std::nullopt;
-    }
+    return any;
+}
+
+std::optional<std::string> createKey(const std::string& purpose) {
     std::string key = randomBytes(kKeySize);
     const std::string text = base64Encode(key);
+    GError* rawError = nullptr;
     const gboolean stored =
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Tallymere file key", text.c_str(),
                                    nullptr, &rawError, "purpose", purpose.c_str(), nullptr);
-    error.reset(rawError);
+    std::unique_ptr<GError, ErrorFree> error(rawError);
     // A key that was not stored would leave sealed files unreadable after a restart.
     if (!stored || error) {
-        g_message("Secret store did not keep the file key, credential files stay unsealed: %s",
-                  error ? error->message : "unknown error");
+        g_message("Secret store did not keep the file key: %s", error ? error->message : "unknown error");
         return std::nullopt;
     }
     return key;
+}
+
+// The stored key, created when the store answers and holds none; none when the store does not answer, stays
+// locked, or holds something that is not a key.
+std::optional<std::string> lookUpOrCreate(const std::string& purpose) {
+    const std::optional<bool> exists = keyExists(purpose);
+    if (!exists) return std::nullopt;
+    if (!*exists) return createKey(purpose);
+    GError* rawError = nullptr;
+    // Asks to unlock the store when it is locked; a dismissed prompt gives nothing, and no error.
+    std::unique_ptr<gchar, PasswordFree> found(
+        secret_password_lookup_sync(schema(), nullptr, &rawError, "purpose", purpose.c_str(), nullptr));
+    std::unique_ptr<GError, ErrorFree> error(rawError);
+    if (error || !found) {
+        // A new key here would make every file sealed with the old one unreadable.
+        g_message("Secret store did not open the file key: %s", error ? error->message : "still locked");
+        return std::nullopt;
+    }
+    auto key = base64Decode(found.get());
+    if (key && key->size() == kKeySize) return key;
+    // Overwriting it would lose whatever it sealed, so leave it and seal nothing.
+    g_message("Secret store holds a malformed file key");
+    return std::nullopt;
 }
 } // namespace
 
@@ -65,10 +88,8 @@ SecretStoreProtection::SecretStoreProtection(std::string purpose) : purpose_(std
 
 const std::string* SecretStoreProtection::key() {
     std::lock_guard lock(mutex_);
-    if (!lookedUp_) {
-        key_ = lookUpOrCreate(purpose_);
-        lookedUp_ = true;
-    }
+    // Only a key is kept: a store that was locked or away is asked again at the next use.
+    if (!key_) key_ = lookUpOrCreate(purpose_);
     return key_ ? &*key_ : nullptr;
 }
 
@@ -82,8 +103,12 @@ std::string SecretStoreProtection::protect(const std::string& plain) {
     return std::string(kMarker) + base64Encode(seal(*k, plain));
 }
 
+bool SecretStoreProtection::isSealed(const std::string& stored) const {
+    return std::string_view(stored).starts_with(kMarker);
+}
+
 std::optional<std::string> SecretStoreProtection::unprotect(const std::string& stored) {
-    if (!std::string_view(stored).starts_with(kMarker)) return stored;
+    if (!isSealed(stored)) return stored;
     std::string_view text = std::string_view(stored).substr(kMarker.size());
     // Tolerate the line end an editor may add.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -103,6 +128,7 @@ public:
     std::optional<std::string> unprotect(const std::string& stored) override {
         return instance().unprotect(stored);
     }
+    bool isSealed(const std::string& stored) const override { return instance().isSealed(stored); }
 
 private:
     static SecretStoreProtection& instance() {

@@ -89,7 +89,19 @@ Repository::appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, 
     std::pair<std::vector<AppData>, OrderedMap<SharedList<IosSale>>> result;
     OrderedMap<SharedList<IosSale>> cached =
         previous ? previous->iosSales : OrderedMap<SharedList<IosSale>>{};
-    const std::optional<AscCredentials> credentials = co_await ascCredentials();
+    std::optional<AscCredentials> credentials;
+    try {
+        credentials = co_await ascCredentials();
+    } catch (const ProtectionUnavailable& e) {
+        // The key is still there, only locked away: keep what the last refresh brought, as for any source
+        // that fails.
+        errors.set("App Store Connect", e.text());
+        if (previous)
+            for (const AppData& a : previous->apps)
+                if (a.app.platform == StorePlatform::ios) result.first.push_back(a);
+        result.second = std::move(cached);
+        co_return result;
+    }
     if (!credentials) {
         result.second = std::move(cached);
         co_return result;

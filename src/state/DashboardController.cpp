@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/friendlyError.h"
 #include "core/l10n.h"
+#include "store/CredentialFiles.h"
 
 #include <QPointer>
 
@@ -60,7 +61,12 @@ QCoro::Task<> DashboardController::start() {
         settings = co_await services_.repository->settings();
         L10n::setLang(L10n::resolve(settings.language));
         cached = co_await services_.repository->cached();
-        hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
+        try {
+            hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
+        } catch (const ProtectionUnavailable&) {
+            // Still connected; the refresh says why it cannot use the key now.
+            hasAppStore = true;
+        }
     } catch (const std::exception& e) {
         L10n::setLang(L10n::resolve(settings.language));
         problem = friendlyError(e);

@@ -1,12 +1,17 @@
+// Before Qt, whose `signals` keyword would rename a GLib field.
+#include <gio/gio.h>
+
 #include "core/Base64.h"
 #include "crypto/Random.h"
 #include "crypto/Seal.h"
 #include "crypto/SecretStoreProtection.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace std::string_literals;
@@ -195,4 +200,79 @@ TEST(SecretStoreFallbackDeathTest, NoSessionBusLeavesTextPlain) {
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace {
+// The keyring the test script unlocks, reached over the session bus as any desktop client would.
+constexpr const char* kLogin = "/org/freedesktop/secrets/collection/login";
+
+GVariant* callSecrets(const char* interface, const char* method, GVariant* args) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GVariant* reply = bus ? g_dbus_connection_call_sync(
+                                bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", interface, method,
+                                args, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error)
+                          : nullptr;
+    if (bus) g_object_unref(bus);
+    if (error) {
+        ADD_FAILURE() << method << ": " << error->message;
+        g_error_free(error);
+    }
+    return reply;
+}
+
+void lockLogin() {
+    const char* paths[] = {kLogin};
+    if (GVariant* r = callSecrets("org.freedesktop.Secret.Service", "Lock",
+                                  g_variant_new("(@ao)", g_variant_new_objv(paths, 1))))
+        g_variant_unref(r);
+}
+
+// What the desktop's unlock prompt does once the user types the password.
+void unlockLogin(const char* password) {
+    GVariant* opened = callSecrets("org.freedesktop.Secret.Service", "OpenSession",
+                                   g_variant_new("(sv)", "plain", g_variant_new_string("")));
+    if (!opened) return;
+    const gchar* session = nullptr;
+    g_variant_get(opened, "(v&o)", nullptr, &session);
+    GVariant* secret = g_variant_new(
+        "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, strlen(password), 1), "text/plain");
+    if (GVariant* r = callSecrets("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                                  "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", kLogin, secret)))
+        g_variant_unref(r);
+    g_variant_unref(opened);
+}
+} // namespace
+
+// A locked store is not an empty one: no second key may be made, and the files open once it is unlocked.
+TEST(LockedSecretStore, KeepsItsKeyAndOpensOnceUnlocked) {
+    if (!qEnvironmentVariableIsSet("TALLYMERE_PRIVATE_KEYRING")) {
+        // Locking the keyring would disturb the tests running beside this one, so it gets a keyring of its
+        // own.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TALLYMERE_PRIVATE_KEYRING", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("dbus-run-session",
+                    {"--", SOURCE_DIR "/scripts/with-keyring.sh", QCoreApplication::applicationFilePath(),
+                     "--gtest_filter=LockedSecretStore.*"});
+        ASSERT_TRUE(child.waitForFinished(60000)) << "the private keyring run did not finish";
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        return;
+    }
+    SecretStoreProtection store(kTestPurpose);
+    const std::string sealed = store.protect(kPlainJson);
+    ASSERT_TRUE(sealed.starts_with(kMarker));
+
+    lockLogin();
+    SecretStoreProtection later(kTestPurpose);
+    EXPECT_EQ(later.unprotect(sealed), std::nullopt);
+    EXPECT_EQ(later.protect(kPlainJson), kPlainJson) << "nothing sealed with a key made while locked";
+    EXPECT_TRUE(later.isSealed(sealed));
+
+    unlockLogin("throwaway");
+    EXPECT_EQ(later.unprotect(sealed), kPlainJson) << "the locked look-up is asked again, not remembered";
+    EXPECT_EQ(SecretStoreProtection(kTestPurpose).unprotect(sealed), kPlainJson);
 }

@@ -1,6 +1,7 @@
 #include "integration/SandboxFixture.h"
 #include "refresh/Repository.h"
 #include "sandbox/SandboxData.h"
+#include "support/MarkingProtection.h"
 #include "support/ScopedLang.h"
 
 #include <QJsonDocument>
@@ -11,6 +12,7 @@ namespace {
 struct RefreshFixture : SandboxFixture {
     std::vector<int> waits;
     std::unique_ptr<HttpClient> client;
+    std::shared_ptr<MarkingProtection> protection = std::make_shared<MarkingProtection>();
     std::unique_ptr<Repository> repo;
 
     RefreshFixture() {
@@ -23,7 +25,7 @@ struct RefreshFixture : SandboxFixture {
             waits.push_back(ms);
             co_return;
         };
-        repo = std::make_unique<Repository>(files, std::make_shared<PlainProtection>(), std::move(env));
+        repo = std::make_unique<Repository>(files, protection, std::move(env));
     }
     ~RefreshFixture() {
         if (client) client->close();
@@ -263,6 +265,35 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     EXPECT_EQ(third.errors[0], (std::pair<std::string, std::string>{
                                    "App Store app list", "Couldn't read the .p8 file (not PEM)."}));
     EXPECT_EQ(appTitled(third, "Lumen Notes")->status, AppStatus::live);
+}
+
+TEST(Refresh, ALockedSecretStoreKeepsTheAppStoreData) {
+    const ScopedLang lang(AppLang::en);
+    RefreshFixture f;
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    await(f.repo->saveAsc(
+        *AscCredentials::fromJson(sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()))));
+    const Snapshot first = f.refresh(std::nullopt);
+    ASSERT_TRUE(first.errors.empty());
+
+    f.protection->available = false;
+    f.sandbox.requests().reset();
+    const Snapshot second = f.refresh(first);
+    ASSERT_EQ(second.errors.size(), 1u);
+    EXPECT_EQ(second.errors[0].first, "App Store Connect");
+    EXPECT_NE(second.errors[0].second.find("secret store"), std::string::npos) << second.errors[0].second;
+    EXPECT_EQ(f.sandbox.requests().countUnder("/v1/apps"), 0);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
+    EXPECT_EQ(second.apps.size(), first.apps.size());
+    for (const auto& a : f.sandbox.appStore().apps()) {
+        const AppData* app = appTitled(second, a.name);
+        ASSERT_TRUE(app) << a.name;
+        EXPECT_EQ(*app, *appTitled(first, a.name));
+    }
+    EXPECT_EQ(second.iosSales, first.iosSales);
+
+    f.protection->available = true;
+    EXPECT_TRUE(f.refresh(second).errors.empty());
 }
 
 TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {

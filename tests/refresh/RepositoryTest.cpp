@@ -1,24 +1,15 @@
 #include "refresh/Repository.h"
 #include "store/SnapshotJson.h"
+#include "support/MarkingProtection.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-// Protection that marks what it seals, so tests see that credential files pass through it.
-class MarkingProtection : public Protection {
-public:
-    std::string protect(const std::string& plain) override { return "sealed:" + plain; }
-    std::optional<std::string> unprotect(const std::string& stored) override {
-        if (stored.rfind("sealed:", 0) == 0) return stored.substr(7);
-        if (stored.rfind("sealed", 0) == 0) return std::nullopt;
-        return stored;
-    }
-};
-
 struct RepoFixture : TempFiles {
-    Repository repo{files, std::make_shared<MarkingProtection>()};
+    std::shared_ptr<MarkingProtection> protection = std::make_shared<MarkingProtection>();
+    Repository repo{files, protection};
 };
 } // namespace
 
@@ -78,13 +69,38 @@ TEST(Repository, AppStoreKeyIsSealedAndReadBack) {
 
     t.put("asc.json", R"({"issuer":"i","key":"k","p8":"p"})"); // plain files from before are still read
     EXPECT_EQ(await(t.repo.ascCredentials())->p8, "p");
-    for (const char* bad : {"sealed but not by us", "{\"issuer\":1}", "garbage"}) {
+    for (const char* bad : {"{\"issuer\":1}", "garbage"}) {
         t.put("asc.json", bad);
         EXPECT_FALSE(await(t.repo.ascCredentials())) << bad;
     }
+    // Sealed by another key is not "no key": it is left for the user to sort out.
+    t.put("asc.json", "sealed but not by us");
+    EXPECT_THROW(await(t.repo.ascCredentials()), ProtectionUnavailable);
+    EXPECT_EQ(t.get("asc.json"), "sealed but not by us");
     await(t.repo.clearAsc());
     EXPECT_FALSE(t.files.exists("asc.json"));
     EXPECT_NO_THROW(await(t.repo.clearAsc()));
+}
+
+TEST(Repository, AKeyNeverGoesPlainOverASealedOneAndIsSealedOnceTheStoreAnswers) {
+    RepoFixture t;
+    const AscCredentials c{"i", "k", "-----BEGIN PRIVATE KEY-----", ""};
+    t.protection->available = false;
+    await(t.repo.saveAsc(c)); // no store at all: plain, owner-only
+    EXPECT_EQ(t.get("asc.json").rfind("{", 0), 0u);
+
+    t.protection->available = true;
+    EXPECT_EQ(await(t.repo.ascCredentials()), c);
+    const std::string sealed = t.get("asc.json");
+    EXPECT_EQ(sealed.rfind("sealed:", 0), 0u) << "sealed in place at the first read the store answers";
+
+    t.protection->available = false;
+    EXPECT_THROW(await(t.repo.ascCredentials()), ProtectionUnavailable);
+    EXPECT_THROW(await(t.repo.saveAsc({"other", "k2", "p", ""})), ProtectionUnavailable);
+    EXPECT_EQ(t.get("asc.json"), sealed);
+
+    t.protection->available = true;
+    EXPECT_EQ(await(t.repo.ascCredentials()), c);
 }
 
 TEST(Repository, AppStoreKeyIsSealedWithTheDesktopSecretStore) {
