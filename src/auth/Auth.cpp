@@ -82,6 +82,7 @@ bool Auth::hasToken() const {
 
 QCoro::Task<> Auth::importClientJson(std::string text) {
     const ClientIdentity c = parseClientJson(text);
+    cancelSignIn();
     files_.write(kClient, objectJson({{"id", c.id}, {"secret", c.secret.value_or("")}}));
     co_return;
 }
@@ -110,7 +111,12 @@ std::unique_ptr<HttpClient> Auth::authorised(std::unique_ptr<HttpClient> http, C
                                               std::move(tokens), env_.now);
 }
 
+void Auth::cancelSignIn() {
+    if (waiting_) waiting_->cancel();
+}
+
 QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
+    cancelSignIn();
     const ClientIdentity client = storedClient();
     LoopbackReceiver receiver;
     if (!receiver.listen()) throw TransportError("SocketException: cannot listen on the loopback interface");
@@ -133,7 +139,9 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
     consent.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
     env_.openUrl(consent);
 
+    waiting_ = &receiver;
     const LoopbackReceiver::Request request = co_await receiver.next();
+    waiting_ = nullptr;
     const auto value = [&request](const char* key) {
         return request.query.queryItemValue(key, QUrl::FullyDecoded).toStdString();
     };
@@ -216,6 +224,7 @@ QCoro::Task<> Auth::signOut() {
 }
 
 QCoro::Task<> Auth::reset() {
+    cancelSignIn();
     co_await signOut();
     files_.remove(kClient);
     co_return;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "auth/GoogleOAuth.h"
+#include "auth/LoopbackReceiver.h"
 #include "net/HttpClient.h"
 #include "store/CredentialFiles.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -30,15 +32,19 @@ public:
 
     virtual bool hasClient() const;
     virtual bool hasToken() const;
-    // Parses the file and keeps its identity in `client.json`; nothing is written on a format error.
+    // Parses the file and keeps its identity in `client.json`; nothing is written on a format error. A valid
+    // file cancels a sign-in waiting for the browser: that one was for the old client.
     virtual QCoro::Task<> importClientJson(std::string text);
-    // Runs the browser consent flow and keeps the refresh token.
+    // Runs the browser consent flow and keeps the refresh token. A sign-in still waiting for the browser is
+    // cancelled first.
     virtual QCoro::Task<std::unique_ptr<HttpClient>> signIn();
+    // Ends a sign-in that waits for the browser: its port closes and it throws SignInCancelled.
+    virtual void cancelSignIn();
     // An authorised client from the stored refresh token; `SignInRequired` when Google rejects it.
     virtual QCoro::Task<std::unique_ptr<HttpClient>> restore();
     // Deletes the refresh token; the client file stays.
     virtual QCoro::Task<> signOut();
-    // Deletes the refresh token and the client file.
+    // Deletes the refresh token and the client file; cancels a sign-in waiting for the browser.
     virtual QCoro::Task<> reset();
 
 private:
@@ -48,4 +54,5 @@ private:
 
     CredentialFiles files_;
     AuthEnvironment env_;
+    QPointer<LoopbackReceiver> waiting_;
 };

@@ -1,5 +1,7 @@
 #include "auth/LoopbackReceiver.h"
 
+#include "core/l10n.h"
+
 #include <QCoroSignal>
 #include <algorithm>
 
@@ -88,8 +90,21 @@ void LoopbackReceiver::readFrom(QTcpSocket* socket) {
 }
 
 QCoro::Task<LoopbackReceiver::Request> LoopbackReceiver::next() {
-    if (!request_) co_await qCoro(this, &LoopbackReceiver::arrived);
+    if (!request_ && !cancelled_) co_await qCoro(this, &LoopbackReceiver::arrived);
+    if (!request_) throw SignInCancelled();
     co_return *request_;
+}
+
+void LoopbackReceiver::cancel() {
+    if (request_ || cancelled_) return;
+    cancelled_ = true;
+    v4_.close();
+    v6_.close();
+    for (const auto& [socket, ignored] : std::exchange(pending_, {})) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    emit arrived();
 }
 
 void LoopbackReceiver::answer(int status, const QByteArray& contentType, const QByteArray& body) {
@@ -108,3 +123,5 @@ void LoopbackReceiver::answer(int status, const QByteArray& contentType, const Q
     socket->flush();
     socket->disconnectFromHost();
 }
+
+SignInCancelled::SignInCancelled() : AppError(L10n::t("Giriş iptal edildi.", "Sign-in was cancelled.")) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errors.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTcpServer>
@@ -9,6 +11,12 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+// The wait for the browser ended because the sign-in was abandoned.
+class SignInCancelled : public AppError {
+public:
+    SignInCancelled();
+};
 
 // Receives the browser's redirect on the loopback interface: the first complete request ends the wait.
 // Connections that stay idle, close at once or send endless headers hold up nothing.
@@ -26,8 +34,10 @@ public:
         QByteArray method;
         QUrlQuery query;
     };
-    // The first request that arrives; no time limit.
+    // The first request that arrives; no time limit. Throws SignInCancelled once `cancel` is called first.
     QCoro::Task<Request> next();
+    // Stops listening and ends the wait; does nothing once a request has arrived.
+    void cancel();
     // Answers that request and stops listening.
     void answer(int status, const QByteArray& contentType, const QByteArray& body);
 
@@ -48,4 +58,5 @@ private:
     Pending pending_;
     QTcpSocket* socket_ = nullptr;
     std::optional<Request> request_;
+    bool cancelled_ = false;
 };

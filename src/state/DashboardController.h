@@ -53,6 +53,8 @@ public:
 
     // The user's commands; failures not named as results reach the calling screen as exceptions.
     QCoro::Task<> signIn();
+    // Stops waiting for the browser; the sign-in page shows its button again.
+    void cancelSignIn();
     QCoro::Task<> importClient(std::string text);
     QCoro::Task<> resetClient();
     QCoro::Task<> signOut();

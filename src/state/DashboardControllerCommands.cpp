@@ -1,6 +1,7 @@
 // The user's commands of the dashboard controller.
 #include "state/DashboardController.h"
 
+#include "auth/LoopbackReceiver.h"
 #include "core/Errors.h"
 #include "core/TextUtil.h"
 #include "core/friendlyError.h"
@@ -19,12 +20,20 @@ QCoro::Task<> DashboardController::signIn() {
     std::unique_ptr<HttpClient> client;
     try {
         client = co_await services_.auth->signIn();
+    } catch (const SignInCancelled&) {
+        // Whoever cancelled it has set the phase.
+        co_return;
     } catch (const std::exception& e) {
         setState({.phase = Phase::needsSignIn, .message = friendlyError(e)});
         co_return;
     }
     auto entering = beginSession(std::move(client));
     co_await entering;
+}
+
+void DashboardController::cancelSignIn() {
+    services_.auth->cancelSignIn();
+    if (state().phase == Phase::signingIn) setState({.phase = Phase::needsSignIn});
 }
 
 QCoro::Task<> DashboardController::importClient(std::string text) {

@@ -20,8 +20,11 @@ struct Browser {
     std::string loopbackBody;
     // Changes the redirect address before it is followed, to act as a forged or stray request.
     std::function<std::string(std::string)> tamper = [](std::string s) { return s; };
+    // False for a user who never comes back from the consent page.
+    bool autoOpen = true;
 
     void open(const QUrl& consent) {
+        if (!autoOpen) return;
         if (thread.joinable()) thread.join(); // the previous sign-in's visit
         done = false;
         const std::string host = consent.host().toStdString();

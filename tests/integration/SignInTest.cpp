@@ -1,5 +1,7 @@
 #include "core/Errors.h"
 #include "integration/SandboxFixture.h"
+#include "state/DashboardController.h"
+#include "state/DashboardWiring.h"
 #include "support/ScopedLang.h"
 
 #include <QHostAddress>
@@ -48,6 +50,70 @@ TEST(SignIn, OtherLocalConnectionsDoNotTakeTheRedirectsPlace) {
     EXPECT_EQ(f.browser.loopbackStatus, 200);
     EXPECT_TRUE(auth.hasToken());
     client->close();
+}
+
+TEST(SignIn, AnAbandonedSignInIsCancelledAndItsPortClosed) {
+    const struct {
+        const char* name;
+        std::function<void(SandboxFixture&, Auth&)> abandon;
+    } cases[] = {
+        {"reset", [](SandboxFixture&, Auth& auth) { await(auth.reset()); }},
+        {"another client file",
+         [](SandboxFixture& f, Auth& auth) { await(auth.importClientJson(f.sandbox.clientJson())); }},
+        {"a new sign-in",
+         [](SandboxFixture& f, Auth& auth) {
+             f.browser.autoOpen = true;
+             auto again = auth.signIn();
+             auto client = await(std::move(again));
+             f.browser.finish();
+             client->close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SandboxFixture f;
+        std::vector<quint16> ports;
+        AuthEnvironment env = f.env();
+        env.openUrl = [&](const QUrl& consent) {
+            ports.push_back(static_cast<quint16>(
+                QUrl(QUrlQuery(consent).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port()));
+            f.browser.open(consent);
+        };
+        f.browser.autoOpen = false;
+        Auth auth(CredentialFiles(f.files, std::make_shared<PlainProtection>()), std::move(env));
+        await(auth.importClientJson(f.sandbox.clientJson()));
+        auto first = auth.signIn();
+        ASSERT_EQ(ports.size(), 1u) << c.name;
+        c.abandon(f, auth);
+        EXPECT_THROW(await(std::move(first)), SignInCancelled) << c.name;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, ports[0]);
+        EXPECT_FALSE(probe.waitForConnected(1000)) << c.name << ": the abandoned port still listens";
+    }
+}
+
+TEST(SignIn, AResetWhileWaitingForTheBrowserLeavesTheClientPage) {
+    SandboxFixture f;
+    f.importClient();
+    f.browser.autoOpen = false;
+    DashboardController c(wireServices(f.wiring()));
+    await(c.start());
+    ASSERT_EQ(c.state().phase, Phase::needsSignIn);
+    auto signingIn = c.signIn();
+    ASSERT_EQ(c.state().phase, Phase::signingIn);
+    await(c.resetClient());
+    await(std::move(signingIn));
+    EXPECT_EQ(c.state().phase, Phase::needsClient);
+    EXPECT_FALSE(c.state().message) << *c.state().message;
+
+    // Cancelling from the waiting page returns to its button.
+    f.importClient();
+    await(c.importClient(f.sandbox.clientJson()));
+    auto again = c.signIn();
+    c.cancelSignIn();
+    await(std::move(again));
+    EXPECT_EQ(c.state().phase, Phase::needsSignIn);
+    EXPECT_FALSE(c.state().message);
+    await(c.close());
 }
 
 TEST(SignIn, RefusedFlowsLeaveNoToken) {
