@@ -268,7 +268,10 @@ QCoro::Task<std::optional<std::vector<IosSale>>> AppStoreSource::salesDay(QDate 
     if (response.status == 404) co_return std::nullopt;
     const auto text =
         gunzip(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
-    if (!text) throw FormatError("FormatException: the sales report of " + dayKey(day) + " is not gzip data");
+    if (!text)
+        throw FormatError(
+            "FormatException: the sales report of " + dayKey(day) +
+            " cannot be unpacked: it is not gzip data, is damaged, or unpacks to more than 256 MiB");
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
     if (utf8.hasError())

@@ -15,12 +15,16 @@ struct RefreshFixture : SandboxFixture {
     std::shared_ptr<MarkingProtection> protection = std::make_shared<MarkingProtection>();
     std::unique_ptr<Repository> repo;
 
-    RefreshFixture() {
+    // `idleMs` is how long a connection may stay silent before it fails.
+    explicit RefreshFixture(int idleMs = NetworkClient::kIdleTimeoutMs) {
         importClient();
         storeRefreshToken();
-        client = await(auth->restore());
+        AuthEnvironment authEnv = env();
+        authEnv.newHttp = [idleMs] { return std::make_unique<NetworkClient>(idleMs); };
+        client = await(Auth(CredentialFiles(files, protection), std::move(authEnv)).restore());
         put("endpoints.json", sandbox.endpointsJson());
         RefreshEnvironment env{.endpoints = Endpoints::load(files)};
+        env.newPlainClient = [idleMs] { return std::make_unique<NetworkClient>(idleMs); };
         env.wait = [this](int ms) -> QCoro::Task<> {
             waits.push_back(ms);
             co_return;
@@ -294,6 +298,45 @@ TEST(Refresh, ALockedSecretStoreKeepsTheAppStoreData) {
 
     f.protection->available = true;
     EXPECT_TRUE(f.refresh(second).errors.empty());
+}
+
+TEST(Refresh, HostileServersFailTheirSourcesAndTheCacheStillReads) {
+    const ScopedLang lang(AppLang::en);
+    RefreshFixture f(400);
+    f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
+    await(f.repo->saveAsc(
+        *AscCredentials::fromJson(sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()))));
+    const Snapshot first = f.refresh(std::nullopt);
+    ASSERT_TRUE(first.errors.empty());
+
+    // One app's reviews come back as broken bytes, its stability server stalls, and a day's sales report is
+    // a gzip that would inflate to 10 GiB.
+    const PlayApp& app = first.apps[0].app;
+    f.sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" + app.packageName + "/reviews",
+                            .status = 200,
+                            .body = "\xff\xfe{\"reviews\":[\xc3",
+                            .times = -1});
+    f.sandbox.faults().add(
+        {.pathPrefix = "/v1beta1/apps/" + app.packageName + "/", .delayMs = 2000, .times = -1});
+    f.sandbox.faults().add({.pathPrefix = "/v1/salesReports", .inflatesTo = 10ull << 30});
+    // The last two days are asked for again; the first of them gets the bomb.
+    const Snapshot second = f.refresh(first);
+
+    std::set<std::string> labels;
+    for (const auto& [label, message] : second.errors)
+        labels.insert(label);
+    EXPECT_EQ(labels, (std::set<std::string>{"Reviews · " + app.title, "Stability · " + app.title,
+                                             "Errors · " + app.title, "App Store downloads"}));
+    for (const auto& [label, message] : second.errors)
+        if (label == "App Store downloads") EXPECT_NE(message.find("256 MiB"), std::string::npos) << message;
+    EXPECT_EQ(appTitled(second, app.title)->reviews, first.apps[0].reviews);
+    EXPECT_EQ(appTitled(second, app.title)->vitals, first.apps[0].vitals);
+
+    const auto cached = await(Repository(f.files, f.protection).cached());
+    ASSERT_TRUE(cached) << "the next start reads the snapshot";
+    EXPECT_EQ(cached->errors, second.errors);
+    EXPECT_EQ(cached->apps.size(), second.apps.size());
+    EXPECT_FALSE(f.files.exists("snapshot.json.damaged"));
 }
 
 TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {

@@ -1,6 +1,7 @@
 #include "sandbox/Sandbox.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -8,10 +9,12 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -379,6 +382,31 @@ TEST(SandboxPaging, ReturnsEveryAppOnce) {
     EXPECT_EQ(searchApps(sandbox, token, {{"pageSize", "-1"}})->status, 400);
 }
 
+namespace {
+// How many bytes a gzip member inflates to when all of them are zero and its trailer checks out.
+std::optional<std::uint64_t> gunzippedZeros(const std::string& gz) {
+    z_stream z{};
+    inflateInit2(&z, 16 + MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+    z.avail_in = static_cast<uInt>(gz.size());
+    std::uint64_t total = 0;
+    bool zeros = true;
+    int rc = Z_OK;
+    char out[1 << 16];
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = sizeof out;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const size_t n = sizeof out - z.avail_out;
+        zeros = zeros && std::all_of(out, out + n, [](char c) { return c == 0; });
+        total += n;
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || !zeros || z.avail_in != 0) return std::nullopt;
+    return total;
+}
+} // namespace
+
 TEST_F(SandboxTest, FaultsMisbehaveAsToldThenStop) {
     struct Case {
         const char* name;
@@ -412,6 +440,14 @@ TEST_F(SandboxTest, FaultsMisbehaveAsToldThenStop) {
         {"drop",
          {.pathPrefix = "/tallymere/", .drop = true, .times = 2},
          [](const httplib::Result& res) { EXPECT_FALSE(res) << "status " << res->status; }},
+        {"gzip of zeros",
+         {.pathPrefix = "/tallymere/", .inflatesTo = (3u << 20) + 7},
+         [](const httplib::Result& res) {
+             ASSERT_TRUE(res);
+             EXPECT_LT(res->body.size(), 20'000u);
+             // zlib checks the trailer's CRC and length itself.
+             EXPECT_EQ(gunzippedZeros(res->body), std::optional<std::uint64_t>((3u << 20) + 7));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "sandbox/FaultInjector.h"
 
+#include "sandbox/GzipBomb.h"
 #include "sandbox/Monitor.h"
 #include "sandbox/Wire.h"
 
@@ -55,6 +56,18 @@ bool FaultInjector::apply(const httplib::Request& req, httplib::Response& res) {
                                  });
         return true;
     }
+    if (fault.inflatesTo > 0) {
+        res.status = 200;
+        res.set_chunked_content_provider("application/a-gzip",
+                                         [size = fault.inflatesTo](std::size_t, httplib::DataSink& sink) {
+                                             streamGzipOfZeros(size, [&sink](std::string_view bytes) {
+                                                 return sink.write(bytes.data(), bytes.size());
+                                             });
+                                             sink.done();
+                                             return true;
+                                         });
+        return true;
+    }
     if (fault.malformed) {
         res.status = 200;
         res.set_content(std::string(kTruncated), kJson);
@@ -103,6 +116,10 @@ void FaultInjector::addFromJson(const httplib::Request& req, httplib::Response& 
             (key == "status"    ? fault.status
              : key == "delayMs" ? fault.delayMs
                                 : fault.times) = static_cast<int>(number);
+        } else if (key == "inflatesTo") {
+            uint64_t number = 0;
+            bad = field.value.get_uint64().get(number);
+            fault.inflatesTo = number;
         } else if (key == "malformed" || key == "drop") {
             bool flag = false;
             bad = field.value.get_bool().get(flag);

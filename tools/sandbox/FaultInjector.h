@@ -2,6 +2,7 @@
 
 #include "sandbox/Forward.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@ struct Fault {
     std::string pathPrefix;
     int status = 0; // answer with this status and the API's error body (Google's or Apple's), or `body`
     std::string body;
-    int delayMs = 0;        // wait before answering (alone: then answer normally)
-    bool malformed = false; // 200 with a body that is not JSON
-    bool drop = false;      // close the connection halfway through the body
+    int delayMs = 0;              // wait before answering (alone: then answer normally)
+    bool malformed = false;       // 200 with a body that is not JSON
+    bool drop = false;            // close the connection halfway through the body
+    std::uint64_t inflatesTo = 0; // 200 with a gzip body that inflates to this many zero bytes
     int times = 1;
 };
 
