@@ -61,6 +61,8 @@ public:
     // Stops waiting for the browser; the sign-in page shows its button again.
     void cancelSignIn();
     QCoro::Task<> importClient(std::string text);
+    // Reads a client file the user picked or dropped; a file that cannot be read shows why.
+    QCoro::Task<> importClientFile(QString path);
     QCoro::Task<> resetClient();
     QCoro::Task<> signOut();
     // An error text, or none once the key is stored.

@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "core/friendlyError.h"
 #include "core/l10n.h"
+#include "store/ChosenFile.h"
 
 #include <algorithm>
 
@@ -50,6 +51,17 @@ QCoro::Task<> DashboardController::importClient(std::string text) {
     leaveSession();
     co_await services_.auth->signOut();
     setState({.phase = Phase::needsSignIn, .clearMessage = true});
+}
+
+QCoro::Task<> DashboardController::importClientFile(QString path) {
+    std::string text;
+    try {
+        text = readChosenFile(path);
+    } catch (const FileError& e) {
+        setState({.message = e.text()});
+        co_return;
+    }
+    co_await importClient(std::move(text));
 }
 
 QCoro::Task<> DashboardController::resetClient() {

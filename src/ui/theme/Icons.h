@@ -37,6 +37,19 @@ enum class Icon : char16_t {
     starBorder = 0xe83a,
     cloud = 0xe2bd,
     arrowDownward = 0xe5db,
+    lock = 0xe897,
+    payments = 0xef63,
+    timer = 0xe425,
+    login = 0xea77,
+    openInNew = 0xe89e,
+    lightbulb = 0xe0f0,
+    arrowBack = 0xe5c4,
+    arrowForward = 0xe5c8,
+    contentCopy = 0xe14d,
+    description = 0xe873,
+    check = 0xe5ca,
+    translate = 0xe8e2,
+    api = 0xf1b7,
 };
 
 // The icon font, loaded once from the resources, and icons drawn with it.
