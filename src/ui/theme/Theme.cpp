@@ -3,7 +3,6 @@
 #include "ui/theme/Icons.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -37,7 +36,6 @@ public:
 void Theme::apply(QApplication& app) {
     Icons::load();
     app.setStyle(new Style);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QPalette p;
     p.setColor(QPalette::Window, background);
