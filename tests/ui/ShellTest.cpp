@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProxyStyle>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,28 @@ TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) 
     search->clear();
     EXPECT_EQ(listed(bar), (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "#testing 1",
                                                      "#draft 1", "c.draft", "#unknown 1"}));
+}
+
+TEST_F(ShellFixture, AHeaderTogglesOncePerClickAlsoWhereOneClickActivates) {
+    Shell& s = show(snapshotOf({app("a.live", "Alpha"), app("e.live", "Epsilon")}));
+    Sidebar& bar = *named<Sidebar>(s, "sidebar");
+    auto* list = named<QListView>(bar, "appList");
+    // As on desktops where one click activates an item, KDE Plasma's default.
+    struct SingleClick : QProxyStyle {
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* returned) const override {
+            if (hint == SH_ItemView_ActivateItemOnSingleClick) return 1;
+            return QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    } singleClick;
+    list->setStyle(&singleClick);
+    const QModelIndex header = list->model()->index(0, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(header).center());
+    EXPECT_EQ(listed(bar), (std::vector<std::string>{"#live 2"}));
+    list->setCurrentIndex(header);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(listed(bar), (std::vector<std::string>{"#live 2", "a.live", "e.live"}));
+    list->setStyle(nullptr);
 }
 
 TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {

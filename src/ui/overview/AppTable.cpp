@@ -12,6 +12,7 @@
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/Panel.h"
+#include "ui/widgets/RowChoice.h"
 #include "ui/widgets/SegmentedControl.h"
 
 #include <QActionGroup>
@@ -97,8 +98,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
     auto openRow = [this](const QModelIndex& i) {
         if (i.isValid()) emit open(model_->app(i.row()).app.packageName);
     };
-    connect(rows_, &QListView::clicked, this, openRow);
-    connect(rows_, &QListView::activated, this, openRow);
+    onRowChosen(rows_, openRow);
     column->addWidget(rows_);
     column->setSpacing(14);
 
