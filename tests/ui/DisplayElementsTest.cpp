@@ -105,6 +105,8 @@ TEST(AppIcon, AddressesAndPlaceholderLetter) {
     EXPECT_EQ(AppIcon::initial(QString::fromUtf8("👩‍🚀 Space")), QString::fromUtf8("👩‍🚀"));
     EXPECT_EQ(AppIcon::initial(QString::fromUtf8("e\u0301clair")), QString::fromUtf8("E\u0301"));
     EXPECT_EQ(AppIcon::initial(""), "");
+    const ScopedLang turkish(AppLang::tr);
+    EXPECT_EQ(AppIcon::initial("istanbul"), QString::fromUtf8("İ"));
 }
 
 TEST(Labels, OutsideTextIsShownAsWrittenNeverAsMarkup) {
