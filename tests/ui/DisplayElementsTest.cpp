@@ -9,6 +9,7 @@
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/RateText.h"
+#include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +124,17 @@ TEST(Labels, OutsideTextIsShownAsWrittenNeverAsMarkup) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
         EXPECT_EQ(label->text(), markup) << name;
     }
+}
+
+TEST(Spinner, RunsOnlyWhileItCanBeSeen) {
+    QWidget page;
+    auto* spinner = new Spinner(16, &page);
+    EXPECT_FALSE(spinner->isSpinning());
+    page.show();
+    EXPECT_TRUE(spinner->isSpinning());
+    page.hide(); // as when another page takes its place
+    EXPECT_FALSE(spinner->isSpinning());
+    page.show();
+    spinner->hide();
+    EXPECT_FALSE(spinner->isSpinning());
 }
