@@ -7,6 +7,7 @@
 #include "ui/widgets/DayLineChart.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/FittedLabel.h"
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/RateText.h"
 #include "ui/widgets/Spinner.h"
@@ -137,4 +138,22 @@ TEST(Spinner, RunsOnlyWhileItCanBeSeen) {
     page.show();
     spinner->hide();
     EXPECT_FALSE(spinner->isSpinning());
+}
+
+TEST(FittedLabel, ShrinksThenElidesButNeverClips) {
+    FittedLabel figure(QStringLiteral("$1,234,567.89"), 26, 16, Theme::text, QFont::Bold);
+    figure.resize(1000, 40);
+    EXPECT_EQ(figure.fitted(), (std::pair<int, QString>{26, "$1,234,567.89"}));
+    EXPECT_TRUE(figure.toolTip().isEmpty());
+    const int full = QFontMetrics(Theme::font(26, QFont::Bold)).horizontalAdvance(figure.text());
+    figure.resize(full * 3 / 4, 40);
+    const auto [size, text] = figure.fitted();
+    EXPECT_LT(size, 26);
+    EXPECT_GE(size, 16);
+    EXPECT_EQ(text, figure.text()) << "smaller, but whole";
+    figure.resize(40, 40);
+    EXPECT_EQ(figure.fitted().first, 16);
+    EXPECT_TRUE(figure.fitted().second.endsWith(QString::fromUtf8("…")));
+    EXPECT_LE(QFontMetrics(Theme::font(16, QFont::Bold)).horizontalAdvance(figure.fitted().second), 40);
+    EXPECT_LT(figure.minimumSizeHint().width(), full / 2) << "layouts may squeeze it";
 }

@@ -9,6 +9,7 @@
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/shell/TopBar.h"
+#include "ui/widgets/FittedLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -118,6 +119,21 @@ TEST_F(ShellFixture, AHeaderTogglesOncePerClickAlsoWhereOneClickActivates) {
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(listed(bar), (std::vector<std::string>{"#live 2", "a.live", "e.live"}));
     list->setStyle(nullptr);
+}
+
+TEST_F(ShellFixture, TheTopBarKeepsItsHeightAndElidesALongTitle) {
+    Shell& s = show(snapshotOf({app("com.acme.long", QString(300, u'W').toStdString())}));
+    s.resize(960, 600); // the window's minimum
+    QApplication::processEvents();
+    auto* bar = named<TopBar>(s, "topBar");
+    const int overview = bar->height();
+    s.open("com.acme.long");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), overview);
+    auto* title = named<FittedLabel>(*bar, "pageTitle");
+    EXPECT_TRUE(title->fitted().second.endsWith(QString::fromUtf8("…")));
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->fitted().second), title->width());
+    EXPECT_EQ(title->toolTip(), title->text());
 }
 
 TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {
