@@ -13,7 +13,8 @@ if ! command -v x86_64-w64-mingw32-g++ >/dev/null; then
   exit 1
 fi
 cmake -G Ninja -S windows -B "$1" -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain-mingw-w64.cmake" \
-  -DTALLYMERE_ICON="$2" -DTALLYMERE_VERSION="$3" -DTALLYMERE_BUILD_NUMBER="$4" >/dev/null
+  -DTALLYMERE_ICON="$2" -DTALLYMERE_VERSION="$3" -DTALLYMERE_BUILD_NUMBER="$4" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$1"
-# Qt for MinGW is not installed here: these are built only on Windows.
-echo "build-windows: not compiled here (they need Qt):" $(grep -lE '^#include <Q' $(find src -name '*Windows.cpp') | sort)
+# Qt for MinGW is not installed here: the Windows sources that need it are built only on Windows.
+echo "build-windows: not compiled here (they need Qt):" \
+  $(find src -name '*Windows.cpp' | sort | while read -r f; do grep -q "$PWD/$f" "$1/compile_commands.json" || echo "$f"; done)

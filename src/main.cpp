@@ -38,13 +38,12 @@ public:
 
 private:
     Tallymere(PlatformServices services, std::unique_ptr<SingleInstance> instance)
-        : instance_(std::move(instance)),
-          controller_(wireServices(Wiring{
-              .files = *services.files,
-              .version = services.version,
-              .openUrl = services.openUrl,
-              .notifier = services.notifier,
-          })),
+        : instance_(std::move(instance)), controller_(wireServices(Wiring{
+                                              .files = *services.files,
+                                              .version = services.version,
+                                              .openUrl = services.openUrl,
+                                              .notifier = services.notifier,
+                                          })),
           window_(controller_) {
         QObject::connect(instance_.get(), &SingleInstance::activated, &window_, [this] {
             window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

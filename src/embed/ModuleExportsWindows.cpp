@@ -56,8 +56,8 @@ HWND tallymere_view_window(TallymereView* view) {
     return view->view->window();
 }
 
-int tallymere_view_handle_message(TallymereView* view, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                  LRESULT* result) {
+int tallymere_view_handle_message(TallymereView* view, HWND window, UINT message, WPARAM wparam,
+                                  LPARAM lparam, LRESULT* result) {
     return view->view->handleMessage(window, message, wparam, lparam, *result) ? 1 : 0;
 }
 

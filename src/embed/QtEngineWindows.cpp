@@ -61,7 +61,8 @@ public:
     explicit QtEngine(const std::vector<std::string>& arguments) : arguments_(arguments) {
         // Qt keeps references to argc and argv for the life of the application.
         argv_.push_back(program_.data());
-        for (std::string& argument : arguments_) argv_.push_back(argument.data());
+        for (std::string& argument : arguments_)
+            argv_.push_back(argument.data());
         argc_ = static_cast<int>(argv_.size());
         application_ = std::make_unique<QApplication>(argc_, argv_.data());
     }

@@ -58,7 +58,8 @@ TALLYMERE_MODULE_API void tallymere_view_force_redraw(TallymereView* view);
 TALLYMERE_MODULE_API void tallymere_engine_reload_fonts(TallymereEngine* engine);
 // The registrar through which the named native plug-in serves the module; none, with a message on
 // standard error, when the engine is not running.
-TALLYMERE_MODULE_API TallymereRegistrar* tallymere_engine_registrar(TallymereEngine* engine, const char* plugin);
+TALLYMERE_MODULE_API TallymereRegistrar* tallymere_engine_registrar(TallymereEngine* engine,
+                                                                    const char* plugin);
 
 // The plug-ins the host brings, by name, and their function tables. Paths and texts are UTF-8.
 #define TALLYMERE_FILE_DIALOGS_PLUGIN "file_dialogs"

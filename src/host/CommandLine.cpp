@@ -11,7 +11,8 @@ std::vector<std::string> commandLineArguments() {
     wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!split) return {};
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(utf8FromUtf16(split[i]));
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(utf8FromUtf16(split[i]));
     LocalFree(split);
     return arguments;
 }

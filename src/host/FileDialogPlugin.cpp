@@ -32,7 +32,8 @@ int runDialog(IFileDialog* dialog, char* path, size_t capacity) {
 
 int openFile(const char* title, const char* pattern, char* path, size_t capacity) {
     ComRef<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p))))
+    if (FAILED(
+            CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p))))
         return 0;
     dialog->SetTitle(utf16FromUtf8(title).c_str());
     const std::wstring filter = pattern ? utf16FromUtf8(pattern) : std::wstring();
@@ -45,7 +46,8 @@ int openFile(const char* title, const char* pattern, char* path, size_t capacity
 
 int saveFile(const char* title, const char* suggestedName, char* path, size_t capacity) {
     ComRef<IFileSaveDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p))))
+    if (FAILED(
+            CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p))))
         return 0;
     dialog->SetTitle(utf16FromUtf8(title).c_str());
     if (suggestedName) dialog->SetFileName(utf16FromUtf8(suggestedName).c_str());

@@ -14,7 +14,8 @@ MainWindow::~MainWindow() {
 bool MainWindow::onCreate() {
     if (!Win32Window::onCreate()) return false;
     std::vector<const char*> argv;
-    for (const std::string& argument : project_.arguments) argv.push_back(argument.c_str());
+    for (const std::string& argument : project_.arguments)
+        argv.push_back(argument.c_str());
     const TallymereProject project{
         .assetsPath = project_.assetsPath.c_str(),
         .icuDataPath = project_.icuDataPath.c_str(),

@@ -12,10 +12,12 @@ constexpr size_t kMaxUnits = 32767;
 std::string utf8FromUtf16(const wchar_t* text) {
     const int units = static_cast<int>(wcsnlen(text, kMaxUnits));
     if (units == 0) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return {};
     std::string utf8(static_cast<size_t>(bytes), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, utf8.data(), bytes, nullptr, nullptr) != bytes)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, utf8.data(), bytes, nullptr,
+                            nullptr) != bytes)
         return {};
     return utf8;
 }

@@ -75,9 +75,10 @@ bool Win32Window::create(const std::wstring& title, Point origin, Size size) {
     const wchar_t* cls = windowClass();
     const POINT target{origin.x, origin.y};
     const double scale = monitorDpi(MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST)) / 96.0;
-    HWND window = CreateWindowExW(0, cls, title.c_str(), WS_OVERLAPPEDWINDOW, scaled(origin.x, scale),
-                                  scaled(origin.y, scale), scaled(size.width, scale), scaled(size.height, scale),
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    HWND window =
+        CreateWindowExW(0, cls, title.c_str(), WS_OVERLAPPEDWINDOW, scaled(origin.x, scale),
+                        scaled(origin.y, scale), scaled(size.width, scale), scaled(size.height, scale),
+                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window) return false;
     applyTitleBarTheme(window);
     return onCreate();
@@ -127,7 +128,8 @@ LRESULT Win32Window::messageHandler(HWND window, UINT message, WPARAM wparam, LP
     }
     case WM_SIZE: {
         const RECT area = clientArea();
-        if (child_) MoveWindow(child_, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+        if (child_)
+            MoveWindow(child_, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
         return 0;
     }
     case WM_ACTIVATE:

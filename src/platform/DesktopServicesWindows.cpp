@@ -31,8 +31,9 @@ PlatformRegistration fileDialogsRegistration() {
                 s.saveFile = [](const QString& title, const QString& suggestedName) {
                     PathBuffer path{};
                     const TallymereFileDialogs* dialogs = fileDialogs();
-                    if (!dialogs || !dialogs->save(title.toUtf8().constData(), suggestedName.toUtf8().constData(),
-                                                   path.data(), path.size()))
+                    if (!dialogs ||
+                        !dialogs->save(title.toUtf8().constData(), suggestedName.toUtf8().constData(),
+                                       path.data(), path.size()))
                         return QString();
                     return QString::fromUtf8(path.data());
                 };

@@ -82,7 +82,8 @@ void readControl() {
     char line[512];
     while (std::fgets(line, sizeof line, f)) {
         std::string command(line);
-        while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+        while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+            command.pop_back();
         if (command == "fail-view")
             g_failView = true;
         else if (!command.empty())
@@ -96,8 +97,8 @@ HWND topLevel(const TallymereView* view) {
 }
 
 std::string rectText(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "x" +
-           std::to_string(r.bottom - r.top);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) +
+           "x" + std::to_string(r.bottom - r.top);
 }
 
 void report(const TallymereView* view) {
@@ -112,8 +113,8 @@ void report(const TallymereView* view) {
     MapWindowPoints(nullptr, root, reinterpret_cast<POINT*>(&child), 2);
     RECT outer{};
     GetWindowRect(root, &outer);
-    record("report visible=" + std::to_string(IsWindowVisible(root) ? 1 : 0) +
-           " zoomed=" + std::to_string(IsZoomed(root) ? 1 : 0) + " restored=" + rectText(placement.rcNormalPosition) +
+    record("report visible=" + std::to_string(IsWindowVisible(root) ? 1 : 0) + " zoomed=" +
+           std::to_string(IsZoomed(root) ? 1 : 0) + " restored=" + rectText(placement.rcNormalPosition) +
            " window=" + rectText(outer) + " client=" + rectText(client) + " child=" + rectText(child) +
            " parent=" + std::to_string(GetParent(view->window) == root ? 1 : 0));
 }
@@ -200,9 +201,11 @@ void drawFrame(TallymereView* view) {
     DeleteObject(blue);
     SetBkMode(memory, TRANSPARENT);
     SetTextColor(memory, RGB(0xE6, 0xED, 0xF3));
-    const std::wstring title = L"Tallymere \x2014 stand-in runtime, frame " + std::to_wstring(view->frames + 1);
+    const std::wstring title =
+        L"Tallymere \x2014 stand-in runtime, frame " + std::to_wstring(view->frames + 1);
     TextOutW(memory, 300, 64, title.c_str(), static_cast<int>(title.size()));
-    const std::wstring size = L"client area " + std::to_wstring(area.right) + L" \x00D7 " + std::to_wstring(area.bottom);
+    const std::wstring size =
+        L"client area " + std::to_wstring(area.right) + L" \x00D7 " + std::to_wstring(area.bottom);
     SetTextColor(memory, RGB(0x8B, 0x94, 0x9E));
     TextOutW(memory, 300, 92, size.c_str(), static_cast<int>(size.size()));
     SelectObject(memory, old);
@@ -212,7 +215,8 @@ void drawFrame(TallymereView* view) {
     InvalidateRect(view->window, nullptr, FALSE);
     if (TallymereFrameCallback callback = view->onFrame) {
         view->onFrame = nullptr;
-        record("frame " + std::to_string(view->frames) + " drawn visible=" + std::to_string(IsWindowVisible(topLevel(view)) ? 1 : 0));
+        record("frame " + std::to_string(view->frames) +
+               " drawn visible=" + std::to_string(IsWindowVisible(topLevel(view)) ? 1 : 0));
         callback(view->onFrameUser);
         record("frame callback returned visible=" + std::to_string(IsWindowVisible(topLevel(view)) ? 1 : 0) +
                " zoomed=" + std::to_string(IsZoomed(topLevel(view)) ? 1 : 0));
@@ -267,9 +271,11 @@ TallymereEngine* tallymere_engine_create(const TallymereProject* project) {
     g_folder = libraryFolder();
     readControl();
     record("engine_create assets=" + utf8(project->assetsPath) + " icu=" + utf8(project->icuDataPath) +
-           " module=" + utf8(project->modulePath) + " entrypoint=" + (project->entrypoint ? project->entrypoint : "(default)") +
+           " module=" + utf8(project->modulePath) +
+           " entrypoint=" + (project->entrypoint ? project->entrypoint : "(default)") +
            " argc=" + std::to_string(project->argc));
-    for (int i = 0; i < project->argc; ++i) record("arg " + std::to_string(i) + " " + hex(project->argv[i]));
+    for (int i = 0; i < project->argc; ++i)
+        record("arg " + std::to_string(i) + " " + hex(project->argv[i]));
     return new TallymereEngine;
 }
 

@@ -15,7 +15,10 @@ int wmain() {
         {"ascii", L"--flag", "--flag"},
         {"turkish", L"\x011F\x00FC\x015F", "\xC4\x9F\xC3\xBC\xC5\x9F"},
         {"surrogate pair", L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
-        {"lone high surrogate", L"a\xD800" L"b", ""},
+        {"lone high surrogate",
+         L"a\xD800"
+         L"b",
+         ""},
         {"lone low surrogate", L"\xDC00", ""},
         {"empty", L"", ""},
         {"longer than a command line", std::wstring(40000, L'a'), std::string(32767, 'a')},

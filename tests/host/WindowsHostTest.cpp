@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 const QString kBuild = QStringLiteral(WINDOWS_BUILD_DIR);
@@ -70,8 +70,9 @@ protected:
     static const HostFolder& shownAndClosed() {
         static const HostFolder folder = [] {
             const QString screenshot = QStringLiteral(SCREENS_DIR "/windows-host.bmp");
-            HostFolder f(QStringLiteral("shown"), QStringLiteral("report\ngrab %1\nfontchange\nresize 900 700\nreport\nclose\n")
-                                                      .arg(QString(screenshot).replace(u'\\', u'/')));
+            HostFolder f(QStringLiteral("shown"),
+                         QStringLiteral("report\ngrab %1\nfontchange\nresize 900 700\nreport\nclose\n")
+                             .arg(QString(screenshot).replace(u'\\', u'/')));
             QDir().mkpath(QStringLiteral(SCREENS_DIR));
             QFile::remove(screenshot);
             result = wine->run(f.exe(), arguments());
@@ -83,8 +84,12 @@ protected:
     }
 
     static QStringList arguments() {
-        return {QStringLiteral("--flag"), QStringLiteral("ğüşİ"), QStringLiteral("日本語"), QStringLiteral("a b"),
-                QString(), QStringLiteral("😀")};
+        return {QStringLiteral("--flag"),
+                QStringLiteral("ğüşİ"),
+                QStringLiteral("日本語"),
+                QStringLiteral("a b"),
+                QString(),
+                QStringLiteral("😀")};
     }
 
     static inline std::optional<Wine> wine;
@@ -94,8 +99,9 @@ protected:
 TEST_F(HostUnderWine, StartsTheModuleWithTheProjectAndUtf8Arguments) {
     const QStringList calls = shownAndClosed().calls();
     ASSERT_FALSE(calls.isEmpty()) << qPrintable(result.output);
-    EXPECT_EQ(calls[0], QStringLiteral("engine_create assets=data\\assets icu=data\\icudtl.dat module=data\\app.dll "
-                                       "entrypoint=(default) argc=6"));
+    EXPECT_EQ(calls[0],
+              QStringLiteral("engine_create assets=data\\assets icu=data\\icudtl.dat module=data\\app.dll "
+                             "entrypoint=(default) argc=6"));
     const QStringList args = arguments();
     for (qsizetype i = 0; i < args.size(); ++i)
         EXPECT_EQ(calls.value(1 + i), QStringLiteral("arg %1 %2").arg(i).arg(hex(args[i].toUtf8())));
@@ -107,7 +113,8 @@ TEST_F(HostUnderWine, ShowsTheWindowMaximisedOnlyAfterTheFirstFrame) {
     const qsizetype frame = indexOf(calls, QStringLiteral("frame 1 drawn"));
     ASSERT_GE(view, 0) << qPrintable(calls.join(u'\n'));
     EXPECT_LT(view, indexOf(calls, QStringLiteral("on_next_frame")));
-    EXPECT_EQ(calls[indexOf(calls, QStringLiteral("force_redraw"))], QStringLiteral("force_redraw visible=0"));
+    EXPECT_EQ(calls[indexOf(calls, QStringLiteral("force_redraw"))],
+              QStringLiteral("force_redraw visible=0"));
     ASSERT_GE(frame, 0);
     EXPECT_EQ(calls[frame], QStringLiteral("frame 1 drawn visible=0"));
     EXPECT_EQ(calls.value(frame + 1), QStringLiteral("frame callback returned visible=1 zoomed=1"));
@@ -144,10 +151,10 @@ TEST_F(HostUnderWine, RegistersTheFileDialogPluginFirstAndTheUrlOpenerSecond) {
     const QStringList calls = shownAndClosed().calls();
     const qsizetype first = indexOf(calls, QStringLiteral("registrar "));
     ASSERT_GE(first, 0);
-    EXPECT_EQ(calls.mid(first, 4), (QStringList{QStringLiteral("registrar file_dialogs"),
-                                                QStringLiteral("provide file_dialogs table"),
-                                                QStringLiteral("registrar url_opener"),
-                                                QStringLiteral("provide url_opener table")}));
+    EXPECT_EQ(
+        calls.mid(first, 4),
+        (QStringList{QStringLiteral("registrar file_dialogs"), QStringLiteral("provide file_dialogs table"),
+                     QStringLiteral("registrar url_opener"), QStringLiteral("provide url_opener table")}));
     EXPECT_LT(indexOf(calls, QStringLiteral("view_create")), first);
 }
 
@@ -177,16 +184,19 @@ TEST_F(HostUnderWine, AFailedViewEndsTheProcessWithOneBeforeTheLoop) {
     const Wine::Result run = wine->run(folder.exe(), {}, 96, 20000);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("Failed to create view controller."))) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Failed to create view controller.")))
+        << qPrintable(run.output);
     const QStringList calls = folder.calls();
     ASSERT_GE(calls.size(), 2);
-    EXPECT_TRUE(calls[calls.size() - 2].startsWith(QStringLiteral("view_create "))) << qPrintable(calls.join(u'\n'));
+    EXPECT_TRUE(calls[calls.size() - 2].startsWith(QStringLiteral("view_create ")))
+        << qPrintable(calls.join(u'\n'));
     EXPECT_EQ(calls.last(), QStringLiteral("view_create failed"));
 }
 
 TEST_F(HostUnderWine, ArgumentsThatAreNotUtf16BecomeEmptyAndLongOnesAreCut) {
     const Wine::Result run = wine->run(kBuild + QStringLiteral("/utf16_check.exe"), {});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("utf16_check: 7 of 7 cases right"))) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("utf16_check: 7 of 7 cases right")))
+        << qPrintable(run.output);
 }
 } // namespace

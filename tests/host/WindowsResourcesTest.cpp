@@ -10,8 +10,9 @@ namespace {
 // One resource of the executable, as wrestool extracts it.
 QByteArray resource(const QStringList& selection) {
     QProcess wrestool;
-    wrestool.start(QStringLiteral("wrestool"), QStringList{QStringLiteral("-x")} + selection +
-                                                   QStringList{QStringLiteral(WINDOWS_BUILD_DIR "/Tallymere.exe")});
+    wrestool.start(QStringLiteral("wrestool"),
+                   QStringList{QStringLiteral("-x")} + selection +
+                       QStringList{QStringLiteral(WINDOWS_BUILD_DIR "/Tallymere.exe")});
     EXPECT_TRUE(wrestool.waitForFinished(30000));
     EXPECT_EQ(wrestool.exitCode(), 0) << qPrintable(QString::fromUtf8(wrestool.readAllStandardError()));
     return wrestool.readAllStandardOutput();
@@ -31,18 +32,21 @@ qsizetype aligned(qsizetype at) {
 
 // Walks one node of a version resource (length, value length, type, key, value, children) and keeps the
 // text values of the string table by key.
-void readVersionNode(const QByteArray& bytes, qsizetype at, QMap<QString, QString>& texts, QByteArray& fixed) {
+void readVersionNode(const QByteArray& bytes, qsizetype at, QMap<QString, QString>& texts,
+                     QByteArray& fixed) {
     const qsizetype end = at + word(bytes, at);
     const quint16 valueLength = word(bytes, at + 2);
     const bool isText = word(bytes, at + 4) == 1;
     qsizetype p = at + 6;
     QString key;
-    for (; p + 2 <= end && word(bytes, p) != 0; p += 2) key += QChar(word(bytes, p));
+    for (; p + 2 <= end && word(bytes, p) != 0; p += 2)
+        key += QChar(word(bytes, p));
     p = aligned(p + 2);
     if (key == QStringLiteral("VS_VERSION_INFO")) fixed = bytes.mid(p, valueLength);
     if (isText && valueLength > 0) {
         QString value;
-        for (qsizetype q = p; word(bytes, q) != 0 && q < p + 2 * valueLength; q += 2) value += QChar(word(bytes, q));
+        for (qsizetype q = p; word(bytes, q) != 0 && q < p + 2 * valueLength; q += 2)
+            value += QChar(word(bytes, q));
         texts.insert(key, value);
     }
     p = aligned(p + (isText ? 2 * valueLength : valueLength));
@@ -70,10 +74,13 @@ TEST(WindowsResources, IconGroup101HoldsSevenPngImagesFrom16To256Pixels) {
 }
 
 TEST(WindowsResources, ManifestRunsAsInvokerPerMonitorAwareOnWindows10And11) {
-    const QString manifest = QString::fromUtf8(resource({QStringLiteral("--raw"), QStringLiteral("--type=24")}));
-    EXPECT_TRUE(manifest.contains(QStringLiteral("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>")));
+    const QString manifest =
+        QString::fromUtf8(resource({QStringLiteral("--raw"), QStringLiteral("--type=24")}));
+    EXPECT_TRUE(manifest.contains(
+        QStringLiteral("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>")));
     EXPECT_TRUE(manifest.contains(QStringLiteral(">PerMonitorV2</dpiAwareness>")));
-    EXPECT_TRUE(manifest.contains(QStringLiteral("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>")));
+    EXPECT_TRUE(
+        manifest.contains(QStringLiteral("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>")));
 }
 
 TEST(WindowsResources, VersionInformationNamesTallymere110Build2) {

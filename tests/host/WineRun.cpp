@@ -30,7 +30,8 @@ int inDisplay(const QString& prefix, const QStringList& command, const QString& 
     process.setProcessEnvironment(environment(prefix));
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"), kScreen} + command);
+    process.start(QStringLiteral("xvfb-run"),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"), kScreen} + command);
     const bool finished = process.waitForFinished(timeoutMs);
     if (!finished) {
         process.kill();
@@ -53,6 +54,7 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
     const QString ready = prefix + QStringLiteral("/.tallymere-ready");
     if (QFile::exists(ready)) return true;
     QDir(prefix).removeRecursively();
+    QDir().mkpath(QFileInfo(prefix).path());
     QString output;
     if (inDisplay(prefix, {kWine, QStringLiteral("wineboot"), QStringLiteral("-i")}, QDir::tempPath(), 180000,
                   &output) != 0) {
@@ -60,10 +62,10 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
         return false;
     }
     const QList<QStringList> settings{
-        {QStringLiteral("HKCU\\Software\\Wine\\X11 Driver"), QStringLiteral("Managed"), QStringLiteral("REG_SZ"),
-         QStringLiteral("N")},
-        {QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"), QStringLiteral("REG_DWORD"),
-         QString::number(dpi)},
+        {QStringLiteral("HKCU\\Software\\Wine\\X11 Driver"), QStringLiteral("Managed"),
+         QStringLiteral("REG_SZ"), QStringLiteral("N")},
+        {QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
+         QStringLiteral("REG_DWORD"), QString::number(dpi)},
     };
     for (const QStringList& s : settings) {
         QProcess reg;
@@ -99,8 +101,9 @@ std::optional<Wine> Wine::prepare(const QString& buildFolder, QString& why) {
 Wine::Result Wine::run(const QString& program, const QStringList& arguments, int dpi, int timeoutMs) const {
     Result result;
     const QString prefix = prefixes_ + u'/' + QString::number(dpi);
-    result.exitCode = inDisplay(prefix, QStringList{kWine, program} + arguments, QFileInfo(program).absolutePath(),
-                                timeoutMs, &result.output, &result.timedOut);
+    result.exitCode =
+        inDisplay(prefix, QStringList{kWine, program} + arguments, QFileInfo(program).absolutePath(),
+                  timeoutMs, &result.output, &result.timedOut);
     return result;
 }
 

@@ -18,7 +18,8 @@ public:
         QString output;
     };
     // Runs `program` with `arguments` in its folder; `dpi` picks the prefix.
-    Result run(const QString& program, const QStringList& arguments, int dpi = 96, int timeoutMs = 60000) const;
+    Result run(const QString& program, const QStringList& arguments, int dpi = 96,
+               int timeoutMs = 60000) const;
 
     // A Windows path for a path of this machine.
     static QString windowsPath(const QString& path);

@@ -36,7 +36,8 @@ TEST(PlatformServices, AFailureNamesItsServiceAndTheOthersStillRegister) {
         qInstallMessageHandler(previous);
 
         ASSERT_EQ(g_messages.size(), 1) << qPrintable(g_messages.join(u'\n'));
-        EXPECT_TRUE(g_messages[0].startsWith(QStringLiteral("Could not register the %1 service: ").arg(c.failing)));
+        EXPECT_TRUE(
+            g_messages[0].startsWith(QStringLiteral("Could not register the %1 service: ").arg(c.failing)));
         EXPECT_TRUE(services.openFile && services.saveFile);
         EXPECT_TRUE(services.notifier);
         EXPECT_TRUE(services.openUrl);

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         images.append(image);
     }
     QFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(directory + images) != directory.size() + images.size()) {
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(directory + images) != directory.size() + images.size()) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
