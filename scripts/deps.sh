@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring
   fonts-material-design-icons-iconfont fonts-noto-color-emoji
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 wine64 xvfb icoutils
   clang-format
 )
 for group in "$@"; do
