@@ -7,6 +7,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -141,5 +142,27 @@ TEST(SetupScreen, ScreenshotsOfEveryStepInBothLanguages) {
         w.shoot(QStringLiteral("setup-%1-step5").arg(code));
         w.state.set({.phase = Phase::signingIn});
         w.shoot(QStringLiteral("setup-%1-step5-waiting").arg(code));
+    }
+}
+
+TEST(SetupScreen, AScreenReaderHearsANameForEveryControlAndTabReachesIt) {
+    const ScopedLang lang(AppLang::tr);
+    Wizard w(Phase::needsClient);
+    for (int step = 0; step <= 5; ++step) {
+        if (step == 5)
+            w.state.set({.phase = Phase::signingIn});
+        else
+            w.click(("railStep" + std::to_string(step)).c_str());
+        QApplication::processEvents();
+        for (QWidget* control : w.screen.findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(&w.screen) || control->focusPolicy() == Qt::NoFocus ||
+                !qobject_cast<QAbstractButton*>(control))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+            ASSERT_TRUE(a);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << "step " << step << ": " << control->objectName().toStdString();
+            EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
+        }
     }
 }
