@@ -37,6 +37,12 @@ enum class Icon : char16_t {
     starBorder = 0xe83a,
     cloud = 0xe2bd,
     arrowDownward = 0xe5db,
+    tune = 0xe429,
+    openInNew = 0xe89e,
+    reply = 0xe15e,
+    bugReport = 0xe868,
+    chevronRight = 0xe5cc,
+    check = 0xe5ca,
 };
 
 // The icon font, loaded once from the resources, and icons drawn with it.
