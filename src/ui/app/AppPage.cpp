@@ -27,6 +27,7 @@ AppPage::AppPage(DashboardController& controller, std::string packageName, QWidg
     tabs_->setObjectName(QStringLiteral("appTabs"));
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(false);
+    tabs_->tabBar()->setDrawBase(false);
     tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     tabs_->tabBar()->setAccessibleName(tr2("Sekmeler", "Tabs"));

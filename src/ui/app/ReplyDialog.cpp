@@ -10,9 +10,9 @@
 #include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -82,10 +82,7 @@ ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageNam
     buttons->addWidget(publish_);
     column->addLayout(buttons);
 
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* send = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        connect(send, &QShortcut::activated, this, &ReplyDialog::publish);
-    }
+    field_->installEventFilter(this);
     fitHeight();
     field_->setFocus();
 }
@@ -160,6 +157,19 @@ void ReplyDialog::publish() {
                        column->insertWidget(column->indexOf(counter_) + 1, error_);
                        field_->setFocus();
                    });
+}
+
+bool ReplyDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Enter sends; Enter alone breaks the line.
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            publish();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReplyDialog::reject() {

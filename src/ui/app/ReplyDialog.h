@@ -35,6 +35,9 @@ public slots:
 signals:
     void published();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void keepWithinLimit();
     void fitHeight();
