@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,6 +126,8 @@ TEST(AppPageOnSandbox, RepliesToPlayAndAppStoreReviewsReachTheStoresAndTheCards)
         auto [tab, row] = s.unanswered(platform);
         const std::string id = tab->model().review(row).id;
         const QString text = platform == StorePlatform::ios ? "We hear you 🙏" : "Thanks, fixed in 2.1!";
+        QApplication::processEvents();
+        const int before = tab->list()->visualRect(tab->model().index(row)).height();
         EXPECT_EQ(replyFromDialog(*tab, row, QStringLiteral("  ") + text + QStringLiteral("\n")),
                   std::vector<QString>{"Reply published."});
         const std::string sent = platform == StorePlatform::ios
@@ -136,6 +139,9 @@ TEST(AppPageOnSandbox, RepliesToPlayAndAppStoreReviewsReachTheStoresAndTheCards)
         EXPECT_EQ(shown, tab);
         EXPECT_EQ(shown->model().review(row).id, id);
         EXPECT_EQ(shown->model().review(row).reply, text.toStdString());
+        // The card grew to hold the reply box, so nothing overlaps the next one.
+        waitFor([&] { return shown->list()->visualRect(shown->model().index(row)).height() > before; }, 2000);
+        EXPECT_GT(shown->list()->visualRect(shown->model().index(row)).height(), before);
         EXPECT_TRUE(shown->model()
                         .data(shown->model().index(row), Qt::AccessibleDescriptionRole)
                         .toString()

@@ -1,5 +1,7 @@
 #include "ui/Named.h"
 #include "ui/Screens.h"
+#include "ui/StateController.h"
+#include "ui/UiData.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/IssueTile.h"
 #include "ui/app/ReplyDialog.h"
@@ -68,4 +70,50 @@ TEST(Screens, AppPageTabsForPlayAndIosAppsInBothLanguages) {
             }
         }
     }
+}
+
+TEST(Screens, AppPageWithLongTitleLongReviewAndRightToLeftText) {
+    const ScopedLang lang(AppLang::en);
+    StateController controller;
+    AppData a = ui_data::app("com.example.long", "", AppStatus::pending);
+    for (int i = 0; i < 12; ++i)
+        a.app.title += "Very Long Application Title " + std::to_string(i) + " ";
+    a.app.title.resize(300);
+    std::string essay;
+    for (int i = 0; essay.size() < 4000; ++i)
+        essay += "This review goes on and on about sentence " + std::to_string(i) + ". ";
+    essay.resize(4000);
+    std::vector<Review> reviews;
+    auto add = [&](std::string id, int stars, std::string text, std::optional<std::string> reply = {}) {
+        Review r;
+        r.id = std::move(id);
+        r.author = stars == 5 ? std::string(120, 'W') : "محمد";
+        r.stars = stars;
+        r.text = std::move(text);
+        r.time = DateTime::localFromWall(QDate::currentDate().addDays(-1), 9, 30, 0);
+        r.appVersion = "3.14.159";
+        r.device = "a52q";
+        r.language = "ar_SA";
+        r.reply = std::move(reply);
+        reviews.push_back(std::move(r));
+    };
+    add("rtl", 4, "هذا التطبيق رائع جدا ولكن الإعلانات كثيرة 😀👍🔥 أتمنى إضافة الوضع الليلي", "شكرا لك! 🙏");
+    add("emoji", 5,
+        std::string(60, 'x') + " 😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀 "
+                               "❤️❤️❤️");
+    add("essay", 2, essay);
+    a.reviews = SharedList<Review>(std::move(reviews));
+    controller.set({.phase = Phase::ready, .snapshot = ui_data::snapshotOf({a})});
+    TallymereApp window(controller);
+    window.resize(1440, 900);
+    window.show();
+    Shell& shell = *qobject_cast<Shell*>(qobject_cast<Root*>(window.centralWidget())->currentWidget());
+    shell.open(a.app.packageName);
+    AppPage* page = named<AppPage>(shell, "appPage");
+    page->tabs()->setCurrentIndex(AppPage::reviews);
+    settleImages();
+    save(window.grab(), QStringLiteral("app-long-texts-en"));
+    ReplyDialog* dialog = page->reviewsTab()->reply(2);
+    save(withDialog(window, *dialog), QStringLiteral("app-long-texts-reply-dialog-en"));
+    dialog->close();
 }

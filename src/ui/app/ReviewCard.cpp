@@ -46,8 +46,9 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font, qreal 
     layout.setFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(lines.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
+    const bool rtl = lines.isRightToLeft();
+    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(font).leading();
     qreal y = 0;
@@ -59,11 +60,6 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font, qreal 
     }
     layout.endLayout();
     return std::ceil(y);
-}
-
-qreal textHeight(const QString& text, const QFont& font, qreal width) {
-    QTextLayout layout;
-    return layOut(layout, text, font, width);
 }
 
 QString replyLabel() {
@@ -82,16 +78,19 @@ QString ReviewCard::details(const Review& r) {
     return parts.join(QStringLiteral(" · "));
 }
 
-ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r) {
+ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, QTextLayout* text,
+                                    QTextLayout* reply) {
+    QTextLayout ownText, ownReply;
     Parts out;
     out.card = QRectF(item).adjusted(0, 0, 0, -kGap);
     const qreal inner = out.card.width() - 2 * kPad;
     const qreal x = out.card.left() + kPad;
     out.header = QRectF(x, out.card.top() + kPad, inner, kHeader);
-    const qreal textH = textHeight(shownText(r), textFont(), inner);
+    const qreal textH = layOut(text ? *text : ownText, shownText(r), textFont(), inner);
     out.text = QRectF(x, out.header.bottom() + 8, inner, textH);
     if (r.reply) {
-        const qreal h = textHeight(replyText(r), textFont(), inner - 2 * kBoxPad) + 2 * kBoxPad;
+        const qreal h =
+            layOut(reply ? *reply : ownReply, replyText(r), textFont(), inner - 2 * kBoxPad) + 2 * kBoxPad;
         out.reply = QRectF(x, out.text.bottom() + 10, inner, h);
     } else {
         const qreal w =
@@ -129,7 +128,8 @@ QSize ReviewCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex
 
 void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const Review& r = model_.review(index.row());
-    const Parts parts = ReviewCard::parts(option.rect, r);
+    QTextLayout text, reply;
+    const Parts parts = ReviewCard::parts(option.rect, r, &text, &reply);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool current = option.state & QStyle::State_HasFocus;
@@ -155,8 +155,6 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     p->drawText(QRectF(left, h.top(), authorW, h.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(authorFont()).elidedText(qs(r.author), Qt::ElideRight, authorW));
 
-    QTextLayout text;
-    layOut(text, shownText(r), textFont(), parts.text.width());
     p->setPen(r.text.empty() ? Theme::grey : Theme::text);
     text.draw(p, parts.text.topLeft());
 
@@ -164,8 +162,6 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
         p->setPen(Qt::NoPen);
         p->setBrush(Theme::raised);
         p->drawRoundedRect(parts.reply, 8, 8);
-        QTextLayout reply;
-        layOut(reply, replyText(r), textFont(), parts.reply.width() - 2 * kBoxPad);
         p->setPen(Theme::grey);
         reply.draw(p, parts.reply.topLeft() + QPointF(kBoxPad, kBoxPad));
     } else {

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <vector>
 
+class QTextLayout;
 class ReviewModel;
 
 // Draws each review of the list as a card: stars, author and details, the wrapped text, and the reply button
@@ -18,11 +19,13 @@ public:
 
     // "7 Mar 14:05 · v2.1.0 · a52q · tr_TR": the time as stored, then what is known of the rest.
     static QString details(const Review& r);
-    // Where the card's parts sit in the item's rectangle.
+    // Where the card's parts sit in the item's rectangle; the texts are laid out into `text` and `reply`
+    // when given, for drawing.
     struct Parts {
         QRectF card, header, text, reply;
     };
-    static Parts parts(const QRect& item, const Review& r);
+    static Parts parts(const QRect& item, const Review& r, QTextLayout* text = nullptr,
+                       QTextLayout* reply = nullptr);
 
     void forget(const std::vector<int>& storedIndexes);
     void forgetAll();

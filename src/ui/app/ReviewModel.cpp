@@ -27,8 +27,8 @@ std::vector<int> ReviewModel::select() const {
     return out;
 }
 
-std::optional<std::vector<int>> ReviewModel::show(std::shared_ptr<const Metrics> metrics,
-                                                  const AppData& app) {
+std::optional<std::vector<int>> ReviewModel::showApp(std::shared_ptr<const Metrics> metrics,
+                                                     const AppData& app) {
     const AppData* before = app_;
     if (before && before->app.packageName == app.app.packageName &&
         sameReviews(before->reviews, app.reviews)) {

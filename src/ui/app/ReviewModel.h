@@ -22,7 +22,7 @@ public:
     // Shows the app's reviews of a new snapshot under the same filter. When the stored reviews are the same
     // ones as before (a reply recorded, say), the rows stay and only the changed ones are announced, so the
     // list keeps its place; gives their positions in the app's list then, and none when the rows were reset.
-    std::optional<std::vector<int>> show(std::shared_ptr<const Metrics> metrics, const AppData& app);
+    std::optional<std::vector<int>> showApp(std::shared_ptr<const Metrics> metrics, const AppData& app);
     void setFilter(Filter filter);
     const Filter& filter() const { return filter_; }
 

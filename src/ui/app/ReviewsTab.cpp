@@ -16,10 +16,11 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // Lays out this many reviews before the first picture, then the rest in steps while the list is shown.
-constexpr int kBatch = 60;
+constexpr int kBatch = 20;
 } // namespace
 
 ReviewsTab::ReviewsTab(DashboardController& controller, QWidget* parent)
@@ -110,11 +111,25 @@ void ReviewsTab::showApp(const AppData& app, std::shared_ptr<const Metrics> metr
     }
     summary_ = summary;
 
-    const std::optional<std::vector<int>> changed = model_->show(std::move(metrics), app);
-    if (changed)
-        card_->forget(*changed);
-    else
+    const int place = list_->verticalScrollBar()->value();
+    const std::optional<std::vector<int>> changed = model_->showApp(std::move(metrics), app);
+    if (!changed) {
         card_->forgetAll();
+    } else if (!changed->empty()) {
+        // A reply recorded changes its card's height: the list lays itself out again and returns to where
+        // the reader was once the batches reach that far.
+        card_->forget(*changed);
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (std::binary_search(changed->begin(), changed->end(), model_->storedIndex(row)))
+                emit card_->sizeHintChanged(model_->index(row));
+        QObject::disconnect(returnTo_);
+        returnTo_ =
+            connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, place](int, int max) {
+                if (max < place) return;
+                list_->verticalScrollBar()->setValue(place);
+                QObject::disconnect(returnTo_);
+            });
+    }
     showChips();
     showList();
 }

@@ -52,4 +52,5 @@ private:
     QWidget* empty_;
     ReviewModel* model_;
     ReviewCard* card_;
+    QMetaObject::Connection returnTo_;
 };
