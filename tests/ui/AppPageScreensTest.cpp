@@ -33,8 +33,9 @@ const AppData& pick(const Snapshot& s, StorePlatform platform) {
 
 TEST(Screens, AppPageTabsForPlayAndIosAppsInBothLanguages) {
     for (const char* lang : {"en", "tr"}) {
-        Shown s(std::string(R"({"buckets":["pubsite_prod_111"],"language":")") + lang + R"("})", 12,
-                std::nullopt, [](SandboxDashboard& d) { d.connectAppStore(); });
+        Shown s(std::string(R"({"buckets":["pubsite_prod_111","pubsite_prod_222"],"language":")") + lang +
+                    R"("})",
+                12, std::nullopt, [](SandboxDashboard& d) { d.connectAppStore(); });
         Shell& shell = s.shell();
         const Snapshot& snapshot = *s.dashboard.controller->state().snapshot;
         for (const StorePlatform platform : {StorePlatform::android, StorePlatform::ios}) {
