@@ -1,6 +1,5 @@
-#include "support/ScopedLang.h"
 #include "ui/Named.h"
-#include "ui/SandboxDashboard.h"
+#include "ui/Screens.h"
 #include "ui/artwork/Artwork.h"
 #include "ui/artwork/PlatformBadge.h"
 #include "ui/overview/AppTable.h"
@@ -21,41 +20,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// The dashboard against the sandbox, saved as pictures to look at; each also checks what it pictures.
 namespace {
 constexpr auto kBuckets = R"("buckets":["pubsite_prod_111","pubsite_prod_222"])";
-
-void save(const QPixmap& picture, const QString& name) {
-    QDir().mkpath(SCREENS_DIR);
-    EXPECT_TRUE(picture.save(QStringLiteral(SCREENS_DIR "/%1.png").arg(name)));
-}
-
-void settleImages() {
-    // Icons come from the sandbox over loopback; give them a moment to arrive.
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-struct Shown {
-    const ScopedLang restore{L10n::lang()}; // the dashboard takes the language of its settings
-    SandboxDashboard dashboard;
-    TallymereApp window;
-    // `prepare` may make the sandbox misbehave before the first refresh.
-    Shown(const std::string& settings, int apps = 12, std::optional<UpdateInfo> update = std::nullopt,
-          const std::function<void(Sandbox&)>& prepare = {})
-        : dashboard(apps, settings, std::move(update)), window(*dashboard.controller) {
-        if (prepare) prepare(dashboard.sandbox);
-        window.resize(1440, 900);
-        window.show();
-        dashboard.start();
-        settleImages();
-    }
-    Shell& shell() {
-        return *qobject_cast<Shell*>(qobject_cast<Root*>(window.centralWidget())->currentWidget());
-    }
-};
 } // namespace
 
 TEST(Screens, OverviewInBothViewsAndLanguages) {
@@ -94,7 +60,8 @@ TEST(Screens, EmptySnapshotAndInstallSetUp) {
 
 TEST(Screens, ErrorsDialogOverTheShell) {
     // Two sources refuse, so the refresh reports them and shows everything else.
-    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](Sandbox& sandbox) {
+    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](SandboxDashboard& d) {
+        Sandbox& sandbox = d.sandbox;
         const std::string first = sandbox.catalog().apps()[0].packageName,
                           second = sandbox.catalog().apps()[1].packageName;
         sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" + first + "/reviews",
@@ -112,14 +79,7 @@ TEST(Screens, ErrorsDialogOverTheShell) {
     errors->click();
     auto* dialog = s.window.findChild<ErrorsDialog*>();
     ASSERT_TRUE(dialog);
-    QApplication::processEvents();
-    QPixmap picture = s.window.grab();
-    QPainter p(&picture);
-    p.fillRect(picture.rect(), QColor(0, 0, 0, 140));
-    const QPixmap box = dialog->grab();
-    p.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2, box);
-    p.end();
-    save(picture, QStringLiteral("errors-dialog-en"));
+    save(withDialog(s.window, *dialog), QStringLiteral("errors-dialog-en"));
     dialog->close();
 }
 

@@ -1,18 +1,19 @@
 #include "ui/shell/Shell.h"
 
 #include "state/DashboardController.h"
+#include "ui/app/AppPage.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -92,6 +93,11 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
 
+    // Escape leaves an app's page for the overview.
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
+        if (openApp_) open(std::nullopt);
+    });
+
     connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
     showState();
 }
@@ -104,6 +110,10 @@ void Shell::open(std::optional<std::string> packageName) {
 void Shell::setPeriod(Range period) {
     period_ = period;
     showState();
+}
+
+void Shell::showMessage(const QString& text) {
+    Q_UNUSED(text);
 }
 
 void Shell::showPage(QWidget* page) {
@@ -141,12 +151,18 @@ void Shell::showState() {
             overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             showPage(overview_);
-            pageApp_.reset();
+            appPage_ = nullptr;
         }
         overview_->showMetrics(metrics, s.settings.buckets.empty());
-    } else if (pageApp_ != openApp->app.packageName) {
-        overview_ = nullptr;
-        pageApp_ = openApp->app.packageName;
-        showPage(new EmptyNote(qs(openApp->app.title), frame_));
+        return;
     }
+    // Keyed by the app: another app gets a fresh page, with its first tab and no filters.
+    if (!appPage_ || appPage_->packageName() != openApp->app.packageName) {
+        overview_ = nullptr;
+        appPage_ = new AppPage(controller_, openApp->app.packageName, frame_);
+        appPage_->setObjectName(QStringLiteral("appPage"));
+        connect(appPage_, &AppPage::messageRaised, this, &Shell::showMessage);
+        showPage(appPage_);
+    }
+    appPage_->showApp(*openApp, metrics);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class AppPage;
 class DashboardController;
 class OverviewPage;
 class QStackedLayout;
@@ -25,6 +26,8 @@ public:
     void open(std::optional<std::string> packageName);
     void setPeriod(Range period);
     const std::optional<std::string>& openApp() const { return openApp_; }
+    // A brief message at the foot of the window.
+    void showMessage(const QString& text);
 
 private:
     void showState();
@@ -33,7 +36,6 @@ private:
     DashboardController& controller_;
     std::optional<std::string> openApp_;
     Range period_ = Range::d28;
-    std::optional<std::string> pageApp_;
 
     QStackedLayout* stack_;
     QWidget* firstFetch_;
@@ -43,4 +45,5 @@ private:
     QVBoxLayout* pageBox_;
     QWidget* page_ = nullptr;
     OverviewPage* overview_ = nullptr;
+    AppPage* appPage_ = nullptr;
 };

@@ -50,6 +50,10 @@ enum class Icon : char16_t {
     check = 0xe5ca,
     translate = 0xe8e2,
     api = 0xf1b7,
+    tune = 0xe429,
+    reply = 0xe15e,
+    bugReport = 0xe868,
+    chevronRight = 0xe5cc,
 };
 
 // The icon font, loaded once from the resources, and icons drawn with it.

@@ -1,4 +1,4 @@
-#include "ui/overview/FilterChip.h"
+#include "ui/widgets/FilterChip.h"
 
 #include "ui/theme/Theme.h"
 
@@ -10,24 +10,27 @@ constexpr int kDot = 8;
 QFont chipFont() {
     return Theme::font(13, QFont::Medium);
 }
-QString gap() {
-    return QStringLiteral("  ");
+// Between the label and the count, when there is one.
+QString gap(const QString& count) {
+    return count.isEmpty() ? QString() : QStringLiteral("  ");
 }
 } // namespace
 
-FilterChip::FilterChip(const QString& label, int count, const QColor& color, bool dot, QWidget* parent)
-    : QAbstractButton(parent), label_(label), count_(QString::number(count)), color_(color), dot_(dot) {
+FilterChip::FilterChip(const QString& label, std::optional<int> count, const QColor& color, bool dot,
+                       QWidget* parent)
+    : QAbstractButton(parent), label_(label), count_(count ? QString::number(*count) : QString()),
+      color_(color), dot_(dot) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setText(label + gap() + count_);
+    setText(label + gap(count_) + count_);
     setAccessibleName(text());
 }
 
 QSize FilterChip::sizeHint() const {
     const QFontMetrics fm(chipFont());
     const int dot = dot_ ? kDot + 8 : 0;
-    return {kPad * 2 + dot + fm.horizontalAdvance(label_ + gap() + count_), 32};
+    return {kPad * 2 + dot + fm.horizontalAdvance(label_ + gap(count_) + count_), 32};
 }
 
 void FilterChip::paintEvent(QPaintEvent*) {
@@ -49,7 +52,7 @@ void FilterChip::paintEvent(QPaintEvent*) {
     const QFont font = chipFont();
     p.setFont(font);
     p.setPen(on ? color_ : Theme::text);
-    const QString label = label_ + gap();
+    const QString label = label_ + gap(count_);
     p.drawText(QRectF(x, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     p.setPen(Theme::grey);
     p.drawText(QRectF(x + QFontMetricsF(font).horizontalAdvance(label), 0, width(), height()),

@@ -2,13 +2,15 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <optional>
 
-// One status filter of the apps panel: label and count, tinted in its colour while selected.
+// A filter of a list: its label and, when given, a count; tinted in its colour while selected.
 class FilterChip : public QAbstractButton {
     Q_OBJECT
 public:
     // `dot`: status chips show a small dot in their colour; "All" does not.
-    FilterChip(const QString& label, int count, const QColor& color, bool dot, QWidget* parent = nullptr);
+    FilterChip(const QString& label, std::optional<int> count, const QColor& color, bool dot,
+               QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
