@@ -16,13 +16,13 @@
 namespace {
 constexpr const char* kTabNames[] = {"revenue", "installs", "stability", "reviews"};
 
-// The app of the platform with the most reviews and error clusters, preferring one that is not live so the
-// strip offers its correction.
+// The app of the platform with the fullest tabs: reviews, installs and error clusters first; among those,
+// one that is not live, so the strip offers its correction.
 const AppData& pick(const Snapshot& s, StorePlatform platform) {
     const AppData* found = nullptr;
     auto score = [](const AppData& a) {
-        return (a.status != AppStatus::live ? 1000000 : 0) + int(a.issues.size()) * 1000 +
-               int(a.reviews.size());
+        return (a.reviews.isEmpty() ? 0 : 4) + (a.installs.isEmpty() ? 0 : 2) + (a.issues.isEmpty() ? 0 : 2) +
+               (a.status != AppStatus::live ? 1 : 0);
     };
     for (const AppData& a : s.apps)
         if (a.app.platform == platform && (!found || score(a) > score(*found))) found = &a;
