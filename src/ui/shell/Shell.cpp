@@ -60,6 +60,7 @@ void placeholderDialog(const QString& title, QWidget* parent) {
 } // namespace
 
 Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+    setObjectName(QStringLiteral("shell"));
     stack_ = new QStackedLayout(this);
     firstFetch_ = firstFetchPage(this);
     stack_->addWidget(firstFetch_);
