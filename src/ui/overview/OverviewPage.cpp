@@ -14,28 +14,21 @@
 #include <QVBoxLayout>
 
 OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent)
-    : QScrollArea(parent), controller_(controller) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(24, 24, 24, 32);
-    column_->setSpacing(16);
+    : ScrollPage(parent), controller_(controller) {
+    column()->setContentsMargins(24, 24, 24, 32);
 
     kpiRow_ = new QHBoxLayout;
     kpiRow_->setSpacing(16);
-    column_->addLayout(kpiRow_);
+    column()->addLayout(kpiRow_);
 
     chart_ = new DayLineChart(
         {}, [this](double v) { return fmtMoney(currency_, v); }, Theme::green, std::nullopt, 220);
-    column_->addWidget(new ::Panel(chart_, tr2("GÜNLÜK KAZANÇ", "DAILY EARNINGS")));
+    column()->addWidget(new ::Panel(chart_, tr2("GÜNLÜK KAZANÇ", "DAILY EARNINGS")));
 
-    table_ = new AppTable(content);
+    table_ = new AppTable(widget());
     table_->setObjectName(QStringLiteral("appTable"));
     connect(table_, &AppTable::open, this, &OverviewPage::open);
-    column_->addWidget(table_);
+    column()->addWidget(table_);
 
     auto* footnote = textLabel(
         tr2("Çökme/ANR: kullanıcının fark ettiği oran; kırmızı = Play'in \"kötü davranış\" eşiği (%1,09 / "
@@ -46,12 +39,10 @@ OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent)
             "Crash/ANR: user-perceived rate; red = Play's \"bad behavior\" threshold (1.09% / 0.47%). "
             "Rating: "
             "average of reviews in the selected range. Installs and vitals lag 1–2 days on Play's side."),
-        12, Theme::grey, QFont::Normal, content);
+        12, Theme::grey, QFont::Normal, widget());
     footnote->setWordWrap(true);
-    column_->addWidget(footnote);
-    column_->addStretch();
-    setWidget(content);
-    viewport()->setAutoFillBackground(false);
+    column()->addWidget(footnote);
+    column()->addStretch();
 }
 
 std::optional<double> OverviewPage::change(double current, double previous) {
@@ -68,7 +59,7 @@ void OverviewPage::showMetrics(std::shared_ptr<const Metrics> metrics, bool noBu
     if (noBuckets && !setupCard_) {
         setupCard_ = new InstallsSetupCard(controller_, widget());
         setupCard_->setObjectName(QStringLiteral("installsSetupCard"));
-        column_->insertWidget(column_->indexOf(table_), setupCard_);
+        column()->insertWidget(column()->indexOf(table_), setupCard_);
     } else if (!noBuckets && setupCard_) {
         // Later: the card's own editor may still be on the stack that saved the bucket.
         setupCard_->hide();
@@ -116,9 +107,9 @@ void OverviewPage::showUnlinked(const Metrics& m) {
     delete unlinked_;
     unlinked_ = nullptr;
     auto* lines = new QWidget;
-    auto* column = new QVBoxLayout(lines);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* list = new QVBoxLayout(lines);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(8);
     auto* note =
         textLabel(tr2("AdMob'da mağaza bağlantısı olmayan uygulamalar. AdMob → Uygulama ayarları → "
                       "\"Uygulama mağazası ayrıntıları\" ile bağlanınca otomatik eşleşir.",
@@ -126,7 +117,7 @@ void OverviewPage::showUnlinked(const Metrics& m) {
                       "details\" and they match automatically."),
                   12, Theme::grey);
     note->setWordWrap(true);
-    column->addWidget(note);
+    list->addWidget(note);
     int shown = 0;
     for (const auto& [id, totals] : m.unlinkedRevenue()) {
         if (totals.earnings <= 0) continue;
@@ -134,7 +125,7 @@ void OverviewPage::showUnlinked(const Metrics& m) {
         row->addWidget(textLabel(qs(m.admobName(id)), 13, Theme::text), 1);
         row->addWidget(
             textLabel(fmtMoney(m.snapshot().currency, totals.earnings), 13, Theme::text, QFont::DemiBold));
-        column->addLayout(row);
+        list->addLayout(row);
         ++shown;
     }
     if (shown == 0) {
@@ -144,5 +135,5 @@ void OverviewPage::showUnlinked(const Metrics& m) {
     unlinked_ = new ::Panel(
         lines, tr2("PLAY UYGULAMASIYLA EŞLEŞMEYEN ADMOB GELİRİ", "ADMOB REVENUE NOT MATCHED TO A STORE APP"));
     unlinked_->setObjectName(QStringLiteral("unlinkedRevenue"));
-    column_->insertWidget(column_->indexOf(table_) + 1, unlinked_);
+    column()->insertWidget(column()->indexOf(table_) + 1, unlinked_);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "present/Metrics.h"
+#include "ui/widgets/ScrollPage.h"
 
-#include <QScrollArea>
 #include <array>
 #include <memory>
 #include <string>
@@ -13,10 +13,9 @@ class DayLineChart;
 class InstallsSetupCard;
 class Kpi;
 class QHBoxLayout;
-class QVBoxLayout;
 
 // All apps side by side for the chosen period: headline figures, daily earnings, the apps panel.
-class OverviewPage : public QScrollArea {
+class OverviewPage : public ScrollPage {
     Q_OBJECT
 public:
     explicit OverviewPage(DashboardController& controller, QWidget* parent = nullptr);
@@ -34,7 +33,6 @@ private:
     void showUnlinked(const Metrics& m);
 
     DashboardController& controller_;
-    QVBoxLayout* column_;
     QHBoxLayout* kpiRow_;
     std::array<Kpi*, 4> kpis_{};
     DayLineChart* chart_;
