@@ -7,6 +7,7 @@
 #include "refresh/Repository.h"
 #include "state/DashboardState.h"
 #include "state/DashboardStore.h"
+#include "store/Endpoints.h"
 
 #include <QObject>
 #include <QTimer>
@@ -24,6 +25,8 @@ struct DashboardServices {
     // The alerts between two refreshes, their status labels in the language in force.
     std::function<std::vector<Alert>(const Snapshot& previous, const Snapshot& next)> alerts;
     std::string version;
+    // The web addresses in force; the screens link to the public store pages with them.
+    Endpoints endpoints;
 };
 
 // Holds the dashboard state, runs start-up and the refresh cycle, and announces every change.
@@ -40,6 +43,7 @@ public:
     const DashboardState& state() const { return store_->state(); }
     bool isClosed() const { return closed_; }
     bool hasClient() const { return client_ != nullptr; }
+    const Endpoints& endpoints() const { return services_.endpoints; }
     const QTimer* timer() const { return timer_.get(); }
 
     // Runs work that nobody awaits; a failure becomes the state's message instead of vanishing.
@@ -68,6 +72,10 @@ public:
     QCoro::Task<> setLanguage(std::string language);
     QCoro::Task<> reply(std::string packageName, std::string reviewId, std::string text);
     QCoro::Task<std::optional<std::string>> sampleReport(std::string packageName, ErrorIssue issue);
+    // The content of a file the user picked, such as an App Store key; small files only.
+    QCoro::Task<std::string> readUserFile(QString path);
+    // Saves an export where the user chose, replacing the file there.
+    QCoro::Task<> writeUserFile(QString path, std::string text);
 
 signals:
     // Emitted on every hand-over, even when nothing changed.

@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "core/friendlyError.h"
 #include "core/l10n.h"
+#include "store/UserFiles.h"
 
 #include <algorithm>
 
@@ -158,4 +159,15 @@ QCoro::Task<> DashboardController::disconnectAppStore() {
     co_await services_.repository->clearAsc();
     setState({.hasAppStore = false});
     co_await refresh();
+}
+
+QCoro::Task<std::string> DashboardController::readUserFile(QString path) {
+    // Key and client files are a few hundred bytes.
+    constexpr qint64 kMaxBytes = 1 << 20;
+    co_return UserFiles::read(path, kMaxBytes);
+}
+
+QCoro::Task<> DashboardController::writeUserFile(QString path, std::string text) {
+    UserFiles::write(path, text);
+    co_return;
 }

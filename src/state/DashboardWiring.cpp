@@ -45,5 +45,6 @@ DashboardServices wireServices(Wiring wiring) {
             },
         .alerts = diffSnapshots,
         .version = std::move(wiring.version),
+        .endpoints = endpoints,
     };
 }
