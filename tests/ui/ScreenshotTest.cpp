@@ -1,61 +1,26 @@
-#include "support/ScopedLang.h"
+#include "ui/FileDialogs.h"
 #include "ui/Named.h"
-#include "ui/SandboxDashboard.h"
+#include "ui/ShownDashboard.h"
 #include "ui/artwork/Artwork.h"
 #include "ui/artwork/PlatformBadge.h"
 #include "ui/overview/AppTable.h"
 #include "ui/overview/OverviewPage.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/shell/ErrorsDialog.h"
-#include "ui/shell/Root.h"
-#include "ui/shell/Shell.h"
-#include "ui/shell/TallymereApp.h"
 #include "ui/theme/Theme.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
-#include <QThread>
+#include <QTemporaryDir>
 #include <QToolButton>
-#include <functional>
-#include <gtest/gtest.h>
 
 // The dashboard against the sandbox, saved as pictures to look at; each also checks what it pictures.
 namespace {
 constexpr auto kBuckets = R"("buckets":["pubsite_prod_111","pubsite_prod_222"])";
-
-void save(const QPixmap& picture, const QString& name) {
-    QDir().mkpath(SCREENS_DIR);
-    EXPECT_TRUE(picture.save(QStringLiteral(SCREENS_DIR "/%1.png").arg(name)));
-}
-
-void settleImages() {
-    // Icons come from the sandbox over loopback; give them a moment to arrive.
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-struct Shown {
-    const ScopedLang restore{L10n::lang()}; // the dashboard takes the language of its settings
-    SandboxDashboard dashboard;
-    TallymereApp window;
-    // `prepare` may make the sandbox misbehave before the first refresh.
-    Shown(const std::string& settings, int apps = 12, std::optional<UpdateInfo> update = std::nullopt,
-          const std::function<void(Sandbox&)>& prepare = {})
-        : dashboard(apps, settings, std::move(update)), window(*dashboard.controller) {
-        if (prepare) prepare(dashboard.sandbox);
-        window.resize(1440, 900);
-        window.show();
-        dashboard.start();
-        settleImages();
-    }
-    Shell& shell() {
-        return *qobject_cast<Shell*>(qobject_cast<Root*>(window.centralWidget())->currentWidget());
-    }
-};
 } // namespace
 
 TEST(Screens, OverviewInBothViewsAndLanguages) {
@@ -68,16 +33,16 @@ TEST(Screens, OverviewInBothViewsAndLanguages) {
         ASSERT_TRUE(overview);
         AppTable* table = named<AppTable>(*overview, "appTable");
         EXPECT_EQ(table->shown().size(), 12u);
-        save(s.window.grab(), QStringLiteral("overview-cards-%1").arg(lang));
+        saveScreen(s.window.grab(), QStringLiteral("overview-cards-%1").arg(lang));
 
         table->setCardsView(false);
         settleImages();
-        save(s.window.grab(), QStringLiteral("overview-table-%1").arg(lang));
+        saveScreen(s.window.grab(), QStringLiteral("overview-table-%1").arg(lang));
 
         // Scrolled down to the table's end, the unlinked AdMob earnings and the footnote.
         overview->verticalScrollBar()->setValue(overview->verticalScrollBar()->maximum());
         settleImages();
-        save(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
+        saveScreen(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
     }
 }
 
@@ -89,7 +54,7 @@ TEST(Screens, EmptySnapshotAndInstallSetUp) {
     ASSERT_TRUE(overview);
     EXPECT_TRUE(named<AppTable>(*overview, "appTable")->shown().empty());
     EXPECT_TRUE(findNamed<QWidget>(*overview, "installsSetupCard"));
-    save(s.window.grab(), QStringLiteral("overview-empty-en"));
+    saveScreen(s.window.grab(), QStringLiteral("overview-empty-en"));
 }
 
 TEST(Screens, ErrorsDialogOverTheShell) {
@@ -119,7 +84,7 @@ TEST(Screens, ErrorsDialogOverTheShell) {
     const QPixmap box = dialog->grab();
     p.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2, box);
     p.end();
-    save(picture, QStringLiteral("errors-dialog-en"));
+    saveScreen(picture, QStringLiteral("errors-dialog-en"));
     dialog->close();
 }
 
@@ -130,7 +95,39 @@ TEST(Screens, SidebarSearchAndAppPage) {
     shell.open(s.dashboard.controller->state().snapshot->apps[0].app.packageName);
     settleImages();
     EXPECT_FALSE(findNamed<OverviewPage>(shell, "overview"));
-    save(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
+    saveScreen(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
+}
+
+TEST(Screens, SettingsPageWithErrorsAndTheExportMessage) {
+    for (const char* lang : {"en", "tr"}) {
+        Shown s(std::string("{") + kBuckets + R"(,"language":")" + lang + R"("})");
+        Shell& shell = s.shell();
+        named<QToolButton>(shell, "settingsButton")->click();
+        SettingsPage* page = named<SettingsPage>(shell, "settingsPage");
+        QScrollBar* scroll = page->findChild<QScrollArea*>()->verticalScrollBar();
+        settleImages();
+        saveScreen(s.window.grab(), QStringLiteral("settings-%1").arg(lang));
+        scroll->setValue(scroll->maximum());
+        settleImages();
+        saveScreen(s.window.grab(), QStringLiteral("settings-end-%1").arg(lang));
+
+        // A refused address, and the App Store form sent without its fields.
+        named<QLineEdit>(*page, "bucketInput")->setText("gs://my-bucket/stats/installs/");
+        named<QPushButton>(*page, "addBucket")->click();
+        named<QPushButton>(*page, "connectAppStore")->click();
+        scroll->setValue(named<QWidget>(*page, "bucketEditor")->parentWidget()->y() - 16);
+        settleImages();
+        EXPECT_TRUE(named<QLabel>(*page, "bucketError")->isVisible());
+        saveScreen(s.window.grab(), QStringLiteral("bucket-editor-error-%1").arg(lang));
+
+        named<QPushButton>(*page, "backButton")->click();
+        QTemporaryDir folder;
+        named<QToolButton>(shell, "exportButton")->click();
+        choose(fileDialog(s.window, "exportDialog"), folder.filePath("tallymere-apps.csv"));
+        settleImages();
+        EXPECT_TRUE(named<QLabel>(shell, "footMessage")->isVisible());
+        saveScreen(s.window.grab(), QStringLiteral("export-message-%1").arg(lang));
+    }
 }
 
 TEST(Screens, Artwork) {
@@ -159,5 +156,5 @@ TEST(Screens, Artwork) {
     PlatformBadge::paint(p, QRectF(380, 40, PlatformBadge::kSize, PlatformBadge::kSize), StorePlatform::ios);
     PlatformBadge::paint(p, QRectF(350, 70, 54, 54), StorePlatform::android);
     p.end();
-    save(picture, QStringLiteral("artwork"));
+    saveScreen(picture, QStringLiteral("artwork"));
 }

@@ -3,15 +3,18 @@
 #include "present/Metrics.h"
 #include "present/Range.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
 
 class DashboardController;
+class FootMessage;
 class OverviewPage;
 class QStackedLayout;
 class QVBoxLayout;
+class SettingsPage;
 class Sidebar;
 class TopBar;
 
@@ -25,6 +28,13 @@ public:
     void open(std::optional<std::string> packageName);
     void setPeriod(Range period);
     const std::optional<std::string>& openApp() const { return openApp_; }
+    // A brief message at the foot of the window.
+    void showMessage(const QString& text);
+    // Pushes the settings page over the shell until it is closed.
+    void openSettings();
+    void closeSettings();
+    // Saves the figures on screen as CSV where the user chooses: all apps, or the open app by day.
+    void exportCsv();
 
 private:
     void showState();
@@ -43,4 +53,9 @@ private:
     QVBoxLayout* pageBox_;
     QWidget* page_ = nullptr;
     OverviewPage* overview_ = nullptr;
+    std::shared_ptr<const Metrics> metrics_;
+    SettingsPage* settings_ = nullptr;
+    // Where the keyboard was before the settings page took it.
+    QPointer<QWidget> focusBeforeSettings_;
+    FootMessage* message_;
 };
