@@ -18,6 +18,8 @@ declare -A allowed=(
   [notify]="core present net store"
   [state]="core present crypto net store auth google appstore refresh notify"
   [ui]="core present store notify state"
+  [platform]="core store notify host"
+  [embed]="host platform"
   [host]=""
 )
 

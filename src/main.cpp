@@ -1,9 +1,15 @@
+#include "core/Errors.h"
 #include "net/SingleInstance.h"
+#include "platform/PlatformServices.h"
 #include "state/DashboardWiring.h"
 #include "ui/shell/TallymereApp.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QtDebug>
+
+#ifdef _WIN32
+#include "embed/QtEngine.h"
+#endif
 
 namespace {
 // The product version of the build, up to a `+`.
@@ -11,34 +17,87 @@ std::string versionText() {
     std::string v = TALLYMERE_VERSION;
     return v.substr(0, v.find('+'));
 }
-} // namespace
 
-extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
+// The application while it runs: its data folder, claimed by this copy, the controller and the window.
+class Tallymere {
+public:
+    // Registers the platform's services first; none when another copy runs on the same data folder (it is
+    // brought forward instead). Throws when there is no data folder. A QApplication must exist.
+    static std::unique_ptr<Tallymere> start() {
+        PlatformServices services = registerPlatformServices(platformRegistrations(versionText()));
+        if (!services.files) throw StateError("Tallymere cannot run without its data folder.");
+        // A second copy would tear or reset the first one's files: it brings the first forward instead.
+        auto instance = std::make_unique<SingleInstance>(services.files->dir());
+        if (!instance->claim()) return nullptr;
+        return std::unique_ptr<Tallymere>(new Tallymere(std::move(services), std::move(instance)));
+    }
+
+    ~Tallymere() { controller_.close(); }
+
+    TallymereApp& window() { return window_; }
+
+private:
+    Tallymere(PlatformServices services, std::unique_ptr<SingleInstance> instance)
+        : instance_(std::move(instance)), controller_(wireServices(Wiring{
+                                              .files = *services.files,
+                                              .version = services.version,
+                                              .openUrl = services.openUrl,
+                                              .notifier = services.notifier,
+                                          })),
+          window_(controller_) {
+        QObject::connect(instance_.get(), &SingleInstance::activated, &window_, [this] {
+            window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window_.show();
+            window_.raise();
+            window_.activateWindow();
+        });
+        controller_.runInBackground(controller_.start());
+    }
+
+    std::unique_ptr<SingleInstance> instance_;
+    DashboardController controller_;
+    TallymereApp window_;
+};
+
+void setApplicationNames() {
     QApplication::setOrganizationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationVersion(QString::fromStdString(versionText()));
-    QApplication app(argc, argv);
-
-    LocalFiles files = LocalFiles::open();
-    // A second copy would tear or reset the first one's files: it brings the first forward instead.
-    SingleInstance instance(files.dir());
-    if (!instance.claim()) return 0;
-
-    DashboardController controller(wireServices(Wiring{
-        .files = files,
-        .version = versionText(),
-        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
-    }));
-    TallymereApp window(controller);
-    QObject::connect(&instance, &SingleInstance::activated, &window, [&window] {
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
-    window.show();
-    controller.runInBackground(controller.start());
-    const int code = app.exec();
-    controller.close();
-    return code;
 }
+} // namespace
+
+extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
+    setApplicationNames();
+    QApplication app(argc, argv);
+    std::unique_ptr<Tallymere> tallymere;
+    try {
+        tallymere = Tallymere::start();
+    } catch (const std::exception& e) {
+        qCritical("%s", e.what());
+        return 1;
+    }
+    if (!tallymere) return 0;
+    tallymere->window().show();
+    return app.exec();
+}
+
+#ifdef _WIN32
+std::unique_ptr<EmbeddedEngine> startEmbeddedEngine(const std::vector<std::string>& arguments) {
+    setApplicationNames();
+    return startQtEngine(arguments, []() -> std::unique_ptr<EmbeddedApp> {
+        // The application as the engine holds it: torn down with the engine.
+        struct App : EmbeddedApp {
+            std::unique_ptr<Tallymere> tallymere;
+            QWidget& window() override { return tallymere->window(); }
+        };
+        auto app = std::make_unique<App>();
+        try {
+            app->tallymere = Tallymere::start();
+        } catch (const std::exception& e) {
+            qCritical("%s", e.what());
+        }
+        if (!app->tallymere) return nullptr;
+        return app;
+    });
+}
+#endif

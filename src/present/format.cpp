@@ -106,11 +106,14 @@ Formatters& formatters() {
 
 constexpr std::int64_t kMillisPerDay = 86'400'000;
 
-// Milliseconds since 1970 of the moment's local wall-clock time, read as if it were GMT: App Store times
-// arrive in UTC and are still shown as the user's local time.
+// Milliseconds since 1970 of the moment's wall-clock time in its own zone, read as if it were GMT: a UTC
+// moment keeps its UTC clock, a local one shows the user's.
 double wallMillis(DateTime t) {
-    const std::int64_t seconds = t.us >= 0 ? t.us / 1'000'000 : (t.us - 999'999) / 1'000'000;
-    const std::int64_t us = t.us + static_cast<std::int64_t>(LocalZone::offsetAtUtc(seconds)) * 1'000'000;
+    std::int64_t us = t.us;
+    if (!t.utc) {
+        const std::int64_t seconds = t.us >= 0 ? t.us / 1'000'000 : (t.us - 999'999) / 1'000'000;
+        us += static_cast<std::int64_t>(LocalZone::offsetAtUtc(seconds)) * 1'000'000;
+    }
     return static_cast<double>(us >= 0 ? us / 1000 : (us - 999) / 1000);
 }
 

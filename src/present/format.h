@@ -18,7 +18,8 @@ QString fmtInt(std::optional<std::int64_t> n);
 QString fmtMoney(std::string_view currency, double amount);
 // A fraction as a percentage with `digits` decimals and a point in both languages: %1.09 / 1.09%.
 QString fmtPct(std::optional<double> x, int digits = 2);
-// "d MMM": 7 Mar. Moments are shown in local time, UTC ones too; a day as it is.
+// "d MMM": 7 Mar. A moment is shown in its own zone: a UTC one as UTC, a local one in local time; callers
+// that want local time convert first (`toLocal()`). A day is shown as it is.
 QString fmtDate(DateTime t);
 QString fmtDate(QDate day);
 // "d MMM HH:mm": 7 Mar 14:05.

@@ -25,7 +25,7 @@ struct DashboardServices {
     // The alerts between two refreshes, their status labels in the language in force.
     std::function<std::vector<Alert>(const Snapshot& previous, const Snapshot& next)> alerts;
     std::string version;
-    // The web addresses in force; the screens link to the public store pages with them.
+    // The web addresses in force, for the pages the screens open in the browser.
     Endpoints endpoints;
 };
 
@@ -44,6 +44,7 @@ public:
     bool isClosed() const { return closed_; }
     bool hasClient() const { return client_ != nullptr; }
     const Endpoints& endpoints() const { return services_.endpoints; }
+    const std::string& version() const { return services_.version; }
     const QTimer* timer() const { return timer_.get(); }
 
     // Runs work that nobody awaits; a failure becomes the state's message instead of vanishing.
@@ -60,6 +61,8 @@ public:
     // Stops waiting for the browser; the sign-in page shows its button again.
     void cancelSignIn();
     QCoro::Task<> importClient(std::string text);
+    // Reads a client file the user picked or dropped; a file that cannot be read shows why.
+    QCoro::Task<> importClientFile(QString path);
     QCoro::Task<> resetClient();
     QCoro::Task<> signOut();
     // An error text, or none once the key is stored.
@@ -72,10 +75,10 @@ public:
     QCoro::Task<> setLanguage(std::string language);
     QCoro::Task<> reply(std::string packageName, std::string reviewId, std::string text);
     QCoro::Task<std::optional<std::string>> sampleReport(std::string packageName, ErrorIssue issue);
-    // The content of a file the user picked, such as an App Store key; small files only.
-    QCoro::Task<std::string> readUserFile(QString path);
+    // The text of a file the user picked, such as an App Store key; small files only.
+    QCoro::Task<std::string> readPickedFile(QString path);
     // Saves an export where the user chose, replacing the file there.
-    QCoro::Task<> writeUserFile(QString path, std::string text);
+    QCoro::Task<> saveExport(QString path, std::string text);
 
 signals:
     // Emitted on every hand-over, even when nothing changed.

@@ -6,7 +6,8 @@
 #include "core/TextUtil.h"
 #include "core/friendlyError.h"
 #include "core/l10n.h"
-#include "store/UserFiles.h"
+#include "store/ChosenFile.h"
+#include "store/ExportFile.h"
 
 #include <algorithm>
 
@@ -51,6 +52,17 @@ QCoro::Task<> DashboardController::importClient(std::string text) {
     leaveSession();
     co_await services_.auth->signOut();
     setState({.phase = Phase::needsSignIn, .clearMessage = true});
+}
+
+QCoro::Task<> DashboardController::importClientFile(QString path) {
+    std::string text;
+    try {
+        text = readChosenFile(path);
+    } catch (const FileError& e) {
+        setState({.message = e.text()});
+        co_return;
+    }
+    co_await importClient(std::move(text));
 }
 
 QCoro::Task<> DashboardController::resetClient() {
@@ -161,13 +173,11 @@ QCoro::Task<> DashboardController::disconnectAppStore() {
     co_await refresh();
 }
 
-QCoro::Task<std::string> DashboardController::readUserFile(QString path) {
-    // Key and client files are a few hundred bytes.
-    constexpr qint64 kMaxBytes = 1 << 20;
-    co_return UserFiles::read(path, kMaxBytes);
+QCoro::Task<std::string> DashboardController::readPickedFile(QString path) {
+    co_return readChosenFile(path);
 }
 
-QCoro::Task<> DashboardController::writeUserFile(QString path, std::string text) {
-    UserFiles::write(path, text);
+QCoro::Task<> DashboardController::saveExport(QString path, std::string text) {
+    writeExportFile(path, text);
     co_return;
 }

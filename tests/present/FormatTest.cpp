@@ -67,17 +67,17 @@ TEST(Format, PercentagesKeepAPointInBothLanguages) {
     EXPECT_EQ(fmtPct(0.0047), "0.47%"); // two digits unless told
 }
 
-TEST(Format, DatesInTheLanguage) {
+TEST(Format, DatesInTheLanguageAndTheMomentsOwnZone) {
     const DateTime afternoon = DateTime::localFromWall(QDate(2025, 3, 7), 14, 5, 0);
-    // 23:30 UTC on 6 October is 01:30 on 7 October in Berlin.
+    // 23:30 UTC on 6 October is 01:30 on 7 October in Berlin; a UTC moment is shown as UTC until converted.
     const DateTime utcNight = DateTime::fromUtcMicros(DateTime::parse("2025-10-06T23:30:00Z")->us);
     struct Case {
         AppLang lang;
-        QString date, dateTime, day, utc;
+        QString date, dateTime, day, utc, utcDay, utcInLocal;
     };
     const Case cases[] = {
-        {en, "7 Mar", "7 Mar 14:05", "7 Oct", "7 Oct 01:30"},
-        {tr, "7 Mar", "7 Mar 14:05", "7 Eki", "7 Eki 01:30"},
+        {en, "7 Mar", "7 Mar 14:05", "7 Oct", "6 Oct 23:30", "6 Oct", "7 Oct 01:30"},
+        {tr, "7 Mar", "7 Mar 14:05", "7 Eki", "6 Eki 23:30", "6 Eki", "7 Eki 01:30"},
     };
     for (const auto& c : cases) {
         const ScopedLang lang(c.lang);
@@ -85,6 +85,8 @@ TEST(Format, DatesInTheLanguage) {
         EXPECT_EQ(fmtDateTime(afternoon), c.dateTime);
         EXPECT_EQ(fmtDate(QDate(2025, 10, 7)), c.day);
         EXPECT_EQ(fmtDateTime(utcNight), c.utc);
+        EXPECT_EQ(fmtDate(utcNight), c.utcDay);
+        EXPECT_EQ(fmtDateTime(utcNight.toLocal()), c.utcInLocal);
     }
     const ScopedLang lang(en);
     EXPECT_EQ(fmtDateTime(DateTime::localFromWall(QDate(2025, 12, 31), 23, 59, 59)), "31 Dec 23:59");

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGraphicsEffect>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace ui_data;
@@ -76,4 +78,27 @@ TEST(AppCard, HoverLiftsTheCardAndLeavingReturnsItExactlyToRest) {
     EXPECT_DOUBLE_EQ(card.hoverProgress(), 0.0);
     EXPECT_EQ(card.geometry(), rest);
     EXPECT_FALSE(card.graphicsEffect());
+}
+
+TEST(AppCard, TheBadgeNamesItsStore) {
+    const ScopedLang lang(AppLang::tr);
+    AppData ios = app("123", "Sky");
+    ios.app.platform = StorePlatform::ios;
+    Snapshot s = snapshotOf({app("com.acme.notes", "Notes"), ios});
+    const auto m = std::make_shared<const Metrics>(s, Range::d28);
+    for (const auto& [index, name] : {std::pair{0, "Google Play"}, std::pair{1, "App Store"}}) {
+        AppCard card(s.apps[static_cast<std::size_t>(index)], m);
+        card.resize(320, 300);
+        card.show();
+        // Over the badge, which sits on the icon's lower right corner, below the store graphic.
+        QPoint badge;
+        for (int y = 0; y < card.height() && badge.isNull(); ++y)
+            for (int x = 0; x < card.width() / 3 && badge.isNull(); ++x) {
+                QHelpEvent probe(QEvent::ToolTip, QPoint(x, y), card.mapToGlobal(QPoint(x, y)));
+                QApplication::sendEvent(&card, &probe);
+                if (QToolTip::text() == name) badge = {x, y};
+            }
+        EXPECT_FALSE(badge.isNull()) << name;
+        QToolTip::hideText();
+    }
 }

@@ -6,7 +6,7 @@
 #include "ui/UiData.h"
 #include "ui/overview/AppCard.h"
 #include "ui/overview/CardGrid.h"
-#include "ui/overview/FilterChip.h"
+#include "ui/widgets/FilterChip.h"
 
 #include <QListView>
 #include <QToolButton>

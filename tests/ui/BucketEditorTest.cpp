@@ -2,7 +2,7 @@
 #include "store/Endpoints.h"
 #include "support/ScopedLang.h"
 #include "ui/Named.h"
-#include "ui/UrlCatcher.h"
+#include "ui/UrlRecorder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -129,7 +129,7 @@ TEST(BucketEditor, ShortFormLeavesOutTheIntroductionAndOpenPageGoesToPlayConsole
     const auto shortTexts = texts(shortForm.editor);
     EXPECT_EQ(std::count(shortTexts.begin(), shortTexts.end(), intro), 0);
 
-    UrlCatcher browser;
+    UrlRecorder browser;
     named<QPushButton>(shortForm.editor, "openReportsPage")->click();
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0].toString(),

@@ -7,8 +7,10 @@
 #include "ui/widgets/DayLineChart.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/FittedLabel.h"
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/RateText.h"
+#include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,8 @@ TEST(AppIcon, AddressesAndPlaceholderLetter) {
     EXPECT_EQ(AppIcon::initial(QString::fromUtf8("👩‍🚀 Space")), QString::fromUtf8("👩‍🚀"));
     EXPECT_EQ(AppIcon::initial(QString::fromUtf8("e\u0301clair")), QString::fromUtf8("E\u0301"));
     EXPECT_EQ(AppIcon::initial(""), "");
+    const ScopedLang turkish(AppLang::tr);
+    EXPECT_EQ(AppIcon::initial("istanbul"), QString::fromUtf8("İ"));
 }
 
 TEST(Labels, OutsideTextIsShownAsWrittenNeverAsMarkup) {
@@ -121,4 +125,35 @@ TEST(Labels, OutsideTextIsShownAsWrittenNeverAsMarkup) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
         EXPECT_EQ(label->text(), markup) << name;
     }
+}
+
+TEST(Spinner, RunsOnlyWhileItCanBeSeen) {
+    QWidget page;
+    auto* spinner = new Spinner(16, &page);
+    EXPECT_FALSE(spinner->isSpinning());
+    page.show();
+    EXPECT_TRUE(spinner->isSpinning());
+    page.hide(); // as when another page takes its place
+    EXPECT_FALSE(spinner->isSpinning());
+    page.show();
+    spinner->hide();
+    EXPECT_FALSE(spinner->isSpinning());
+}
+
+TEST(FittedLabel, ShrinksThenElidesButNeverClips) {
+    FittedLabel figure(QStringLiteral("$1,234,567.89"), 26, 16, Theme::text, QFont::Bold);
+    figure.resize(1000, 40);
+    EXPECT_EQ(figure.fitted(), (std::pair<int, QString>{26, "$1,234,567.89"}));
+    EXPECT_TRUE(figure.toolTip().isEmpty());
+    const int full = QFontMetrics(Theme::font(26, QFont::Bold)).horizontalAdvance(figure.text());
+    figure.resize(full * 3 / 4, 40);
+    const auto [size, text] = figure.fitted();
+    EXPECT_LT(size, 26);
+    EXPECT_GE(size, 16);
+    EXPECT_EQ(text, figure.text()) << "smaller, but whole";
+    figure.resize(40, 40);
+    EXPECT_EQ(figure.fitted().first, 16);
+    EXPECT_TRUE(figure.fitted().second.endsWith(QString::fromUtf8("…")));
+    EXPECT_LE(QFontMetrics(Theme::font(16, QFont::Bold)).horizontalAdvance(figure.fitted().second), 40);
+    EXPECT_LT(figure.minimumSizeHint().width(), full / 2) << "layouts may squeeze it";
 }

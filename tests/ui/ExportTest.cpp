@@ -3,7 +3,7 @@
 #include "present/StatusInfo.h"
 #include "ui/FileDialogs.h"
 #include "ui/Named.h"
-#include "ui/ShownDashboard.h"
+#include "ui/Screens.h"
 #include "ui/theme/Text.h"
 
 #include <QFile>

@@ -34,6 +34,11 @@ struct SandboxDashboard {
         controller = std::make_unique<DashboardController>(std::move(services));
     }
 
+    // Keeps an App Store Connect key of the sandbox, so the refresh brings its iOS apps too.
+    void connectAppStore() {
+        files.writeNow("asc.json", sandbox::AppStoreService::ascJson(sandbox.appStore().issueKey()));
+    }
+
     // Signs in with the stored token and waits for the first refresh.
     DashboardController& start() {
         await(controller->start());

@@ -1,14 +1,19 @@
 #include "ui/FileDialogs.h"
 #include "ui/Named.h"
-#include "ui/ShownDashboard.h"
+#include "ui/Screens.h"
 #include "ui/artwork/Artwork.h"
 #include "ui/artwork/PlatformBadge.h"
 #include "ui/overview/AppTable.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/shell/ErrorsDialog.h"
+#include "ui/shell/Root.h"
+#include "ui/shell/Shell.h"
+#include "ui/shell/TallymereApp.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,9 +21,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
 
-// The dashboard against the sandbox, saved as pictures to look at; each also checks what it pictures.
 namespace {
 constexpr auto kBuckets = R"("buckets":["pubsite_prod_111","pubsite_prod_222"])";
 } // namespace
@@ -33,16 +40,16 @@ TEST(Screens, OverviewInBothViewsAndLanguages) {
         ASSERT_TRUE(overview);
         AppTable* table = named<AppTable>(*overview, "appTable");
         EXPECT_EQ(table->shown().size(), 12u);
-        saveScreen(s.window.grab(), QStringLiteral("overview-cards-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("overview-cards-%1").arg(lang));
 
         table->setCardsView(false);
         settleImages();
-        saveScreen(s.window.grab(), QStringLiteral("overview-table-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("overview-table-%1").arg(lang));
 
         // Scrolled down to the table's end, the unlinked AdMob earnings and the footnote.
         overview->verticalScrollBar()->setValue(overview->verticalScrollBar()->maximum());
         settleImages();
-        saveScreen(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("overview-table-end-%1").arg(lang));
     }
 }
 
@@ -54,12 +61,13 @@ TEST(Screens, EmptySnapshotAndInstallSetUp) {
     ASSERT_TRUE(overview);
     EXPECT_TRUE(named<AppTable>(*overview, "appTable")->shown().empty());
     EXPECT_TRUE(findNamed<QWidget>(*overview, "installsSetupCard"));
-    saveScreen(s.window.grab(), QStringLiteral("overview-empty-en"));
+    save(s.window.grab(), QStringLiteral("overview-empty-en"));
 }
 
 TEST(Screens, ErrorsDialogOverTheShell) {
     // Two sources refuse, so the refresh reports them and shows everything else.
-    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](Sandbox& sandbox) {
+    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](SandboxDashboard& d) {
+        Sandbox& sandbox = d.sandbox;
         const std::string first = sandbox.catalog().apps()[0].packageName,
                           second = sandbox.catalog().apps()[1].packageName;
         sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" + first + "/reviews",
@@ -77,14 +85,7 @@ TEST(Screens, ErrorsDialogOverTheShell) {
     errors->click();
     auto* dialog = s.window.findChild<ErrorsDialog*>();
     ASSERT_TRUE(dialog);
-    QApplication::processEvents();
-    QPixmap picture = s.window.grab();
-    QPainter p(&picture);
-    p.fillRect(picture.rect(), QColor(0, 0, 0, 140));
-    const QPixmap box = dialog->grab();
-    p.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2, box);
-    p.end();
-    saveScreen(picture, QStringLiteral("errors-dialog-en"));
+    save(withDialog(s.window, *dialog), QStringLiteral("errors-dialog-en"));
     dialog->close();
 }
 
@@ -95,7 +96,7 @@ TEST(Screens, SidebarSearchAndAppPage) {
     shell.open(s.dashboard.controller->state().snapshot->apps[0].app.packageName);
     settleImages();
     EXPECT_FALSE(findNamed<OverviewPage>(shell, "overview"));
-    saveScreen(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
+    save(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
 }
 
 TEST(Screens, SettingsPageWithErrorsAndTheExportMessage) {
@@ -106,10 +107,10 @@ TEST(Screens, SettingsPageWithErrorsAndTheExportMessage) {
         SettingsPage* page = named<SettingsPage>(shell, "settingsPage");
         QScrollBar* scroll = page->findChild<QScrollArea*>()->verticalScrollBar();
         settleImages();
-        saveScreen(s.window.grab(), QStringLiteral("settings-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("settings-%1").arg(lang));
         scroll->setValue(scroll->maximum());
         settleImages();
-        saveScreen(s.window.grab(), QStringLiteral("settings-end-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("settings-end-%1").arg(lang));
 
         // A refused address, and the App Store form sent without its fields.
         named<QLineEdit>(*page, "bucketInput")->setText("gs://my-bucket/stats/installs/");
@@ -118,7 +119,7 @@ TEST(Screens, SettingsPageWithErrorsAndTheExportMessage) {
         scroll->setValue(named<QWidget>(*page, "bucketEditor")->parentWidget()->y() - 16);
         settleImages();
         EXPECT_TRUE(named<QLabel>(*page, "bucketError")->isVisible());
-        saveScreen(s.window.grab(), QStringLiteral("bucket-editor-error-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("bucket-editor-error-%1").arg(lang));
 
         named<QPushButton>(*page, "backButton")->click();
         QTemporaryDir folder;
@@ -126,7 +127,7 @@ TEST(Screens, SettingsPageWithErrorsAndTheExportMessage) {
         choose(fileDialog(s.window, "exportDialog"), folder.filePath("tallymere-apps.csv"));
         settleImages();
         EXPECT_TRUE(named<QLabel>(shell, "footMessage")->isVisible());
-        saveScreen(s.window.grab(), QStringLiteral("export-message-%1").arg(lang));
+        save(s.window.grab(), QStringLiteral("export-message-%1").arg(lang));
     }
 }
 
@@ -156,5 +157,5 @@ TEST(Screens, Artwork) {
     PlatformBadge::paint(p, QRectF(380, 40, PlatformBadge::kSize, PlatformBadge::kSize), StorePlatform::ios);
     PlatformBadge::paint(p, QRectF(350, 70, 54, 54), StorePlatform::android);
     p.end();
-    saveScreen(picture, QStringLiteral("artwork"));
+    save(picture, QStringLiteral("artwork"));
 }

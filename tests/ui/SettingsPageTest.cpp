@@ -4,8 +4,8 @@
 #include "store/Settings.h"
 #include "ui/FileDialogs.h"
 #include "ui/Named.h"
-#include "ui/ShownDashboard.h"
-#include "ui/UrlCatcher.h"
+#include "ui/Screens.h"
+#include "ui/UrlRecorder.h"
 #include "ui/settings/AppStoreSection.h"
 #include "ui/setup/SetupScreen.h"
 #include "ui/theme/Text.h"
@@ -188,8 +188,7 @@ TEST(SettingsPage, KeyFilesThatCannotServeAreRefusedWithTheirReasonAndTheFormKee
 
     // A file too large to be a key is not read at all.
     pick("huge.p8");
-    EXPECT_TRUE(shownError(section).startsWith("Couldn't read the file: "))
-        << shownError(section).toStdString();
+    EXPECT_EQ(shownError(section), "The file is too large: huge.p8");
     EXPECT_EQ(named<QPushButton>(section, "chooseP8")->text(), "AuthKey_ABC123.p8");
 
     named<QLineEdit>(section, "issuerId")->setText("issuer");
@@ -254,7 +253,7 @@ TEST(SettingsPage, LinksOpenTheirPagesOnTheConfiguredHosts) {
         {"createAscKey", e.appStoreConnectWeb + "/access/integrations/api"},
         {"openReportsPage", e.playConsole + "/console/developers/download-reports/statistics"},
     };
-    UrlCatcher browser;
+    UrlRecorder browser;
     for (const auto& [name, url] : links) {
         named<QPushButton>(page, name)->click();
         ASSERT_FALSE(browser.opened.empty()) << name;

@@ -9,11 +9,14 @@
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/shell/TopBar.h"
+#include "ui/widgets/FittedLabel.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProxyStyle>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -94,6 +97,43 @@ TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) 
     search->clear();
     EXPECT_EQ(listed(bar), (std::vector<std::string>{"#rejected 1", "b.pending", "#live 2", "#testing 1",
                                                      "#draft 1", "c.draft", "#unknown 1"}));
+}
+
+TEST_F(ShellFixture, AHeaderTogglesOncePerClickAlsoWhereOneClickActivates) {
+    Shell& s = show(snapshotOf({app("a.live", "Alpha"), app("e.live", "Epsilon")}));
+    Sidebar& bar = *named<Sidebar>(s, "sidebar");
+    auto* list = named<QListView>(bar, "appList");
+    // As on desktops where one click activates an item, KDE Plasma's default.
+    struct SingleClick : QProxyStyle {
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* returned) const override {
+            if (hint == SH_ItemView_ActivateItemOnSingleClick) return 1;
+            return QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    } singleClick;
+    list->setStyle(&singleClick);
+    const QModelIndex header = list->model()->index(0, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(header).center());
+    EXPECT_EQ(listed(bar), (std::vector<std::string>{"#live 2"}));
+    list->setCurrentIndex(header);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(listed(bar), (std::vector<std::string>{"#live 2", "a.live", "e.live"}));
+    list->setStyle(nullptr);
+}
+
+TEST_F(ShellFixture, TheTopBarKeepsItsHeightAndElidesALongTitle) {
+    Shell& s = show(snapshotOf({app("com.acme.long", QString(300, u'W').toStdString())}));
+    s.resize(960, 600); // the window's minimum
+    QApplication::processEvents();
+    auto* bar = named<TopBar>(s, "topBar");
+    const int overview = bar->height();
+    s.open("com.acme.long");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), overview);
+    auto* title = named<FittedLabel>(*bar, "pageTitle");
+    EXPECT_TRUE(title->fitted().second.endsWith(QString::fromUtf8("…")));
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->fitted().second), title->width());
+    EXPECT_EQ(title->toolTip(), title->text());
 }
 
 TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {

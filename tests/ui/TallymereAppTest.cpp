@@ -9,8 +9,10 @@
 #include "ui/shell/StartingPage.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 using AppFixture = ControllerFixture;
@@ -42,7 +44,7 @@ TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
 
     await(controller.start());
     ASSERT_TRUE(shown<SetupScreen>(app));
-    shoot(app, "setup-placeholder");
+    shoot(app, "setup-first-start");
 
     AppFixture g;
     g.cache(snapshotAt(1));
@@ -76,4 +78,11 @@ TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) 
     auto* turkish = shown<Shell>(app);
     ASSERT_TRUE(turkish);
     EXPECT_EQ(named<QLabel>(*turkish, "pageTitle")->text(), "Genel bakış");
+    // Qt's own buttons and dialogs follow.
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "İptal");
+
+    f.put("settings.json", R"({"language":"en"})");
+    lang.set(AppLang::en);
+    await(controller.refresh());
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Cancel");
 }

@@ -1,4 +1,5 @@
 #include "ui/artwork/AppIcon.h"
+#include "present/Casing.h"
 
 #include "ui/artwork/ImageLoader.h"
 #include "ui/theme/Text.h"
@@ -35,7 +36,7 @@ QString AppIcon::address(const AppData& app, int size) {
 QString AppIcon::initial(const QString& title) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
     const qsizetype end = graphemes.toNextBoundary();
-    return end <= 0 ? QString() : title.left(end).toUpper();
+    return end <= 0 ? QString() : upperCase(title.left(end));
 }
 
 void AppIcon::paint(QPainter& p, const QRectF& box, const AppData& app) {

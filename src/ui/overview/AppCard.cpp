@@ -90,6 +90,12 @@ QString AppCard::featureAddress() const {
     return app_->featureUrl ? sizedImage(qs(*app_->featureUrl), QStringLiteral("w640")) : QString();
 }
 
+// Over the icon's lower right corner by 5 each way.
+QRectF AppCard::badgeBox() const {
+    const qreal badge = PlatformBadge::kSize;
+    return {kPad + kIcon - badge + 5, kBannerHeight + kPad + kIcon - badge + 5, badge, badge};
+}
+
 QRectF AppCard::chipBox() const {
     const QSizeF chip = StatusChip::size(status_, true);
     return QRectF(width() - 10 - chip.width() - 6, 10, chip.width() + 6, chip.height() + 6);
@@ -151,9 +157,7 @@ void AppCard::paintBanner(QPainter& p, const QColor& status) {
 void AppCard::paintIdentity(QPainter& p) {
     const QRectF icon(kPad, kBannerHeight + kPad, kIcon, kIcon);
     AppIcon::paint(p, icon, *app_);
-    const qreal badge = PlatformBadge::kSize;
-    PlatformBadge::paint(p, QRectF(icon.right() - badge + 5, icon.bottom() - badge + 5, badge, badge),
-                         app_->app.platform);
+    PlatformBadge::paint(p, badgeBox(), app_->app.platform);
 
     const qreal x = icon.right() + 14;
     const qreal w = width() - x - kPad;
@@ -230,10 +234,12 @@ void AppCard::leaveEvent(QEvent*) {
 
 bool AppCard::event(QEvent* e) {
     if (e->type() != QEvent::ToolTip) return QWidget::event(e);
-    // Only the status pill explains itself.
+    // The status pill explains itself and the badge names its store.
     const auto* help = static_cast<QHelpEvent*>(e);
     if (chipBox().contains(help->pos()))
         QToolTip::showText(help->globalPos(), qs(statusInfo(status_).help), this);
+    else if (badgeBox().contains(help->pos()))
+        QToolTip::showText(help->globalPos(), PlatformBadge::name(app_->app.platform), this);
     else
         QToolTip::hideText();
     return true;

@@ -48,6 +48,7 @@ private:
     void hover(bool on);
     void applyProgress(qreal t);
     QRectF chipBox() const;
+    QRectF badgeBox() const;
     QString featureAddress() const;
     void paintBanner(QPainter& p, const QColor& status);
     void paintIdentity(QPainter& p);

@@ -5,13 +5,14 @@
 #include "ui/overview/AppRows.h"
 #include "ui/overview/AppTableHeader.h"
 #include "ui/overview/CardGrid.h"
-#include "ui/overview/FilterChip.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/EmptyNote.h"
+#include "ui/widgets/FilterChip.h"
 #include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/Panel.h"
+#include "ui/widgets/RowChoice.h"
 #include "ui/widgets/SegmentedControl.h"
 
 #include <QActionGroup>
@@ -97,8 +98,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
     auto openRow = [this](const QModelIndex& i) {
         if (i.isValid()) emit open(model_->app(i.row()).app.packageName);
     };
-    connect(rows_, &QListView::clicked, this, openRow);
-    connect(rows_, &QListView::activated, this, openRow);
+    onRowChosen(rows_, openRow);
     column->addWidget(rows_);
     column->setSpacing(14);
 

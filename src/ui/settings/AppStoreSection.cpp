@@ -8,7 +8,6 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
-#include "ui/widgets/Buttons.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -81,7 +80,9 @@ QWidget* AppStoreSection::connectedRow() {
                            13, Theme::text, QFont::Normal, w);
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    disconnect_ = textButton(tr2("Bağlantıyı kaldır", "Disconnect"), w);
+    disconnect_ = new QPushButton(tr2("Bağlantıyı kaldır", "Disconnect"), w);
+    disconnect_->setAccessibleName(disconnect_->text());
+    disconnect_->setProperty("kind", "text");
     disconnect_->setObjectName(QStringLiteral("disconnectAppStore"));
     QObject::connect(disconnect_, &QPushButton::clicked, this, [this] {
         QCoro::connect(attempt(controller_.disconnectAppStore()), this, [this](const auto& done) {
@@ -110,7 +111,9 @@ QWidget* AppStoreSection::form() {
         13, Theme::grey, QFont::Normal, w);
     text->setWordWrap(true);
     intro->addWidget(text, 1);
-    auto* createKey = textButton(tr2("Anahtar oluştur", "Create a key"), w);
+    auto* createKey = new QPushButton(tr2("Anahtar oluştur", "Create a key"), w);
+    createKey->setAccessibleName(createKey->text());
+    createKey->setProperty("kind", "text");
     createKey->setObjectName(QStringLiteral("createAscKey"));
     QObject::connect(createKey, &QPushButton::clicked, this,
                      [url = QUrl(qs(controller_.endpoints().appStoreConnectWeb +
@@ -130,9 +133,11 @@ QWidget* AppStoreSection::form() {
         tr2("Vendor number (indirmeler için)", "Vendor number (for downloads)"),
         tr2("Payments and Financial Reports sayfasında", "On the Payments and Financial Reports page"),
         "vendorNumber", w, vendorRow, 1);
-    p8Button_ = outlinedButton(tr2(".p8 dosyası seç", "Choose .p8 file"), Theme::text, w);
+    p8Button_ = new QPushButton(tr2(".p8 dosyası seç", "Choose .p8 file"), w);
+    p8Button_->setAccessibleName(p8Button_->text());
+    p8Button_->setProperty("kind", "outlined");
     p8Button_->setObjectName(QStringLiteral("chooseP8"));
-    p8Button_->setIcon(Icons::icon(Icon::vpnKey, 18, Theme::text));
+    p8Button_->setIcon(Icons::icon(Icon::vpnKey, 18, Theme::primary));
     QObject::connect(p8Button_, &QPushButton::clicked, this, &AppStoreSection::pickP8);
     vendorRow->addWidget(p8Button_, 0, Qt::AlignBottom);
     column->addLayout(vendorRow);
@@ -146,7 +151,8 @@ QWidget* AppStoreSection::form() {
 
     auto* action = new QHBoxLayout;
     action->setSpacing(10);
-    connect_ = filledButton(tr2("Bağla", "Connect"), w);
+    connect_ = new QPushButton(tr2("Bağla", "Connect"), w);
+    connect_->setAccessibleName(connect_->text());
     connect_->setObjectName(QStringLiteral("connectAppStore"));
     QObject::connect(connect_, &QPushButton::clicked, this, &AppStoreSection::connect);
     action->addWidget(connect_);
@@ -184,11 +190,12 @@ void AppStoreSection::pickP8() {
 }
 
 void AppStoreSection::useKeyFile(const QString& path) {
-    QCoro::connect(attempt(controller_.readUserFile(path)), this, [this, path](Attempt<std::string> read) {
+    QCoro::connect(attempt(controller_.readPickedFile(path)), this, [this, path](Attempt<std::string> read) {
         if (read.failed()) return setError(qs(read.error));
         keyText_ = std::move(*read.value);
         const QString name = QFileInfo(path).fileName();
         p8Button_->setText(name);
+        p8Button_->setAccessibleName(name);
         setError({});
         static const QRegularExpression keyFile(QStringLiteral("AuthKey_([A-Z0-9]+)\\.p8"));
         const QRegularExpressionMatch match = keyFile.match(name);
@@ -219,6 +226,7 @@ void AppStoreSection::connect() {
 void AppStoreSection::setBusy(bool busy) {
     connect_->setEnabled(!busy);
     connect_->setText(busy ? tr2("Kontrol ediliyor…", "Checking…") : tr2("Bağla", "Connect"));
+    connect_->setAccessibleName(connect_->text());
     spinner_->setVisible(busy);
 }
 

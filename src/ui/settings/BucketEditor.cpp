@@ -6,7 +6,6 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "ui/widgets/Buttons.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QDesktopServices>
@@ -41,7 +40,9 @@ BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool
                   12, Theme::grey);
     hint->setWordWrap(true);
     hintRow->addWidget(hint, 1);
-    openPage_ = textButton(tr2("Sayfayı aç", "Open page"), this);
+    openPage_ = new QPushButton(tr2("Sayfayı aç", "Open page"), this);
+    openPage_->setAccessibleName(openPage_->text());
+    openPage_->setProperty("kind", "text");
     openPage_->setObjectName(QStringLiteral("openReportsPage"));
     connect(openPage_, &QPushButton::clicked, this,
             [url = reportsPage(endpoints)] { QDesktopServices::openUrl(url); });
@@ -69,7 +70,8 @@ BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool
     error_->hide();
     field->addWidget(error_);
     inputRow->addLayout(field, 1);
-    addButton_ = filledButton(tr2("Ekle", "Add"), this);
+    addButton_ = new QPushButton(tr2("Ekle", "Add"), this);
+    addButton_->setAccessibleName(addButton_->text());
     addButton_->setObjectName(QStringLiteral("addBucket"));
     connect(addButton_, &QPushButton::clicked, this, &BucketEditor::add);
     inputRow->addWidget(addButton_, 0, Qt::AlignTop);

@@ -4,7 +4,7 @@
 
 class DashboardController;
 
-// The two-chip language switch: Turkish or English, the one in force selected.
+// The two-chip language switch: a translation icon, then "Türkçe" and "English".
 class LangSwitch : public QWidget {
     Q_OBJECT
 public:

@@ -7,7 +7,6 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
-#include "ui/widgets/Buttons.h"
 #include "ui/widgets/Panel.h"
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Switch.h"
@@ -55,6 +54,9 @@ SettingsPage::SettingsPage(DashboardController& controller, QWidget* parent)
     line->setPalette(p);
     layout->addWidget(line);
     layout->addWidget(body(), 1);
+
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        b->setCursor(Qt::PointingHandCursor);
 
     connect(&controller_, &DashboardController::stateChanged, this, &SettingsPage::showState);
     showState();
@@ -189,11 +191,16 @@ QWidget* SettingsPage::accountSection() {
     w->layout()->addWidget(text);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    QPushButton* signOut = outlinedButton(tr2("Çıkış yap", "Sign out"), Theme::red, w);
+    auto* signOut = new QPushButton(tr2("Çıkış yap", "Sign out"), w);
+    signOut->setAccessibleName(signOut->text());
+    signOut->setProperty("kind", "outlined");
+    signOut->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(Theme::red.name()));
     signOut->setObjectName(QStringLiteral("signOut"));
     connect(signOut, &QPushButton::clicked, this, [this] { leave(controller_.signOut()); });
     row->addWidget(signOut);
-    QPushButton* change = outlinedButton(tr2("İstemciyi değiştir", "Change OAuth client"), Theme::text, w);
+    auto* change = new QPushButton(tr2("İstemciyi değiştir", "Change OAuth client"), w);
+    change->setAccessibleName(change->text());
+    change->setProperty("kind", "outlined");
     change->setObjectName(QStringLiteral("changeClient"));
     connect(change, &QPushButton::clicked, this, [this] { leave(controller_.resetClient()); });
     row->addWidget(change);
@@ -216,7 +223,9 @@ QWidget* SettingsPage::aboutSection() {
     for (const Link& link : {Link{tr2("Web sitesi", "Website"), "/tallymere/", "websiteLink"},
                              Link{tr2("Gizlilik", "Privacy"), "/tallymere/privacy/", "privacyLink"},
                              Link{tr2("Kullanım şartları", "Terms"), "/tallymere/terms/", "termsLink"}}) {
-        QPushButton* b = chip(link.label, w);
+        auto* b = new QPushButton(link.label, w);
+        b->setAccessibleName(b->text());
+        b->setProperty("kind", "chip");
         b->setObjectName(QString::fromLatin1(link.name));
         connect(b, &QPushButton::clicked, this,
                 [url = QUrl(qs(site + link.path))] { QDesktopServices::openUrl(url); });
@@ -252,20 +261,7 @@ void SettingsPage::leave(QCoro::Task<> command) {
     controller_.runInBackground(std::move(command));
 }
 
-bool SettingsPage::event(QEvent* e) {
-    // Escape belongs to the page while it is shown, before any shortcut of the window.
-    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        e->accept();
-        return true;
-    }
-    return QWidget::event(e);
-}
-
 void SettingsPage::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        emit closeRequested();
-        return;
-    }
     // Buttons other than a dialog's default one leave Enter unused; here it presses the focused one.
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && button && button->isEnabled()) {

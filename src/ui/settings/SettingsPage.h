@@ -17,13 +17,12 @@ public:
     explicit SettingsPage(DashboardController& controller, QWidget* parent = nullptr);
 
 signals:
-    // The back button or Escape, or leaving the session.
+    // The back button, or leaving the session.
     void closeRequested();
     // A command that failed, for the foot of the window.
     void messageRaised(const QString& text);
 
 protected:
-    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 

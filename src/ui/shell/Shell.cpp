@@ -2,6 +2,7 @@
 
 #include "present/CsvExport.h"
 #include "state/DashboardController.h"
+#include "ui/app/AppPage.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/shell/FootMessage.h"
@@ -10,13 +11,13 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
-#include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -51,6 +52,7 @@ QWidget* firstFetchPage(QWidget* parent) {
 } // namespace
 
 Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+    setObjectName(QStringLiteral("shell"));
     stack_ = new QStackedLayout(this);
     firstFetch_ = firstFetchPage(this);
     stack_->addWidget(firstFetch_);
@@ -82,6 +84,14 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
     message_ = new FootMessage(this);
+
+    // Escape closes the settings page, or leaves an app's page for the overview.
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
+        if (settings_)
+            closeSettings();
+        else if (openApp_)
+            open(std::nullopt);
+    });
 
     connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
     showState();
@@ -147,7 +157,7 @@ void Shell::exportCsv() {
         }
         const QString path = QDir::toNativeSeparators(chosen.front());
         std::string text = app ? dailyCsv(*metrics, *app) : appsCsv(*metrics);
-        QCoro::connect(attempt(controller_.writeUserFile(chosen.front(), std::move(text))), this,
+        QCoro::connect(attempt(controller_.saveExport(chosen.front(), std::move(text))), this,
                        [this, path](const Attempt<std::monostate>& written) {
                            topBar_->setExporting(false);
                            showMessage(written.failed() ? qs(written.error)
@@ -193,12 +203,18 @@ void Shell::showState() {
             overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             showPage(overview_);
-            pageApp_.reset();
+            appPage_ = nullptr;
         }
         overview_->showMetrics(metrics, s.settings.buckets.empty());
-    } else if (pageApp_ != openApp->app.packageName) {
-        overview_ = nullptr;
-        pageApp_ = openApp->app.packageName;
-        showPage(new EmptyNote(qs(openApp->app.title), frame_));
+        return;
     }
+    // Keyed by the app: another app gets a fresh page, with its first tab and no filters.
+    if (!appPage_ || appPage_->packageName() != openApp->app.packageName) {
+        overview_ = nullptr;
+        appPage_ = new AppPage(controller_, openApp->app.packageName, frame_);
+        appPage_->setObjectName(QStringLiteral("appPage"));
+        connect(appPage_, &AppPage::messageRaised, this, &Shell::showMessage);
+        showPage(appPage_);
+    }
+    appPage_->showApp(*openApp, metrics);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class AppPage;
 class DashboardController;
 class FootMessage;
 class OverviewPage;
@@ -43,7 +44,6 @@ private:
     DashboardController& controller_;
     std::optional<std::string> openApp_;
     Range period_ = Range::d28;
-    std::optional<std::string> pageApp_;
 
     QStackedLayout* stack_;
     QWidget* firstFetch_;
@@ -58,4 +58,5 @@ private:
     // Where the keyboard was before the settings page took it.
     QPointer<QWidget> focusBeforeSettings_;
     FootMessage* message_;
+    AppPage* appPage_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/EmptyNote.h"
+#include "ui/widgets/RowChoice.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QAbstractButton>
@@ -118,8 +119,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     list_->setAutoFillBackground(false);
     list_->viewport()->setAutoFillBackground(false);
     list_->setCursor(Qt::PointingHandCursor);
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { clicked(i.row()); });
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& i) { clicked(i.row()); });
+    onRowChosen(list_, [this](const QModelIndex& i) { clicked(i.row()); });
     body->addWidget(list_, 1);
 
     noMatches_ = new EmptyNote(tr2("Eşleşen uygulama yok", "No matching apps"), this);

@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarDelegate.h"
+#include "present/Casing.h"
 
 #include "present/StatusInfo.h"
 #include "ui/artwork/AppIcon.h"
@@ -62,7 +63,7 @@ void SidebarDelegate::paintHeader(QPainter& p, const QRect& r, int row) const {
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     p.setFont(font);
     p.setPen(color);
-    const QString label = qs(info.label).toUpper();
+    const QString label = upperCase(qs(info.label));
     const qreal x = icon.right() + 8;
     p.drawText(QRectF(x, r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     const qreal countX = x + QFontMetricsF(font).horizontalAdvance(label) + 8;

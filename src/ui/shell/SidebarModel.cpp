@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarModel.h"
+#include "present/Casing.h"
 
 #include "present/Stability.h"
 #include "present/StatusInfo.h"
@@ -51,7 +52,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Row& r = row(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return r.header ? qs(statusInfo(r.status).label).toUpper() + u' ' + QString::number(r.count)
+        return r.header ? upperCase(qs(statusInfo(r.status).label)) + u' ' + QString::number(r.count)
                         : qs(r.app->app.title);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/TallymereApp.h"
 
 #include "state/DashboardController.h"
+#include "ui/shell/QtTranslations.h"
 #include "ui/shell/Root.h"
 #include "ui/theme/Theme.h"
 
@@ -20,5 +21,6 @@ TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent)
 
 void TallymereApp::rebuild() {
     language_ = controller_.state().settings.language;
+    useQtTranslations(L10n::lang());
     setCentralWidget(new Root(controller_, this)); // deletes the previous tree
 }

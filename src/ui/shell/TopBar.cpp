@@ -6,6 +6,7 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/FittedLabel.h"
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
@@ -53,16 +54,17 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
                       .arg(Theme::raised.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 14, 20, 14);
+    // The height of the app icon row, so opening an app does not move the page below.
+    setFixedHeight(14 + 44 + 14);
     row->setSpacing(12);
 
     icon_ = new AppIcon(AppData{}, 44, this);
     row->addWidget(icon_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    title_ = textLabel({}, 20, Theme::text, QFont::Bold, this);
+    title_ = new FittedLabel({}, 20, 20, Theme::text, QFont::Bold, this);
     title_->setObjectName(QStringLiteral("pageTitle"));
-    title_->setMinimumWidth(40);
-    subtitle_ = textLabel({}, 12, Theme::grey, QFont::Normal, this);
+    subtitle_ = new FittedLabel({}, 12, 12, Theme::grey, QFont::Normal, this);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     names->addWidget(title_);

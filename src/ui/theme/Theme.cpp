@@ -3,7 +3,6 @@
 #include "ui/theme/Icons.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -37,7 +36,6 @@ public:
 void Theme::apply(QApplication& app) {
     Icons::load();
     app.setStyle(new Style);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QPalette p;
     p.setColor(QPalette::Window, background);
@@ -60,12 +58,25 @@ void Theme::apply(QApplication& app) {
     app.setPalette(p);
 
     // Text colours come from the palette, so a label's own palette colour is not overruled here.
-    app.setStyleSheet(QStringLiteral(R"(
+    app.setStyleSheet(
+        QStringLiteral(R"(
         QMainWindow, QDialog { background: %2; }
         QToolTip { background: %3; color: %1; border: 1px solid %4; padding: 4px; }
         QPushButton { background: %5; color: %2; border: none; border-radius: 6px; padding: 8px 16px; }
         QPushButton:hover { background: %6; }
         QPushButton:disabled { background: %4; color: %7; }
+        QPushButton:focus { border: 2px solid %1; padding: 6px 14px; }
+        QPushButton[kind="green"] { background: %10; color: %2; }
+        QPushButton[kind="green"]:hover { background: %11; }
+        QPushButton[kind="outlined"] { background: transparent; color: %5; border: 1px solid %4; padding: 7px 15px; }
+        QPushButton[kind="outlined"]:hover { background: %9; }
+        QPushButton[kind="text"] { background: transparent; color: %7; padding: 6px 10px; }
+        QPushButton[kind="text"]:hover { background: %9; color: %1; }
+        QPushButton[kind="outlined"]:focus, QPushButton[kind="text"]:focus { border: 2px solid %5; }
+        QPushButton[kind="chip"] { background: transparent; color: %1; border: 1px solid %4; border-radius: 13px;
+                                   padding: 3px 12px; }
+        QPushButton[kind="chip"]:checked { background: %12; color: %5; border-color: %5; }
+        QPushButton[kind="chip"]:focus { border: 2px solid %5; }
         QLineEdit { background: %3; border: 1px solid %8; border-radius: 8px; padding: 6px 8px; color: %1; }
         QLineEdit:focus { border-color: %5; }
         QMenu { background: %3; border: 1px solid %8; padding: 4px; }
@@ -77,6 +88,7 @@ void Theme::apply(QApplication& app) {
         QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
         QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     )")
-                          .arg(text.name(), background.name(), surface.name(), border.name(), primary.name(),
-                               primary.lighter(115).name(), grey.name(), line.name(), raised.name()));
+            .arg(text.name(), background.name(), surface.name(), border.name(), primary.name(),
+                 primary.lighter(115).name(), grey.name(), line.name(), raised.name())
+            .arg(green.name(), green.lighter(115).name(), QStringLiteral("rgba(88, 166, 255, 46)")));
 }

@@ -3,6 +3,7 @@
 #include "present/format.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/FittedLabel.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QVBoxLayout>
@@ -15,8 +16,8 @@ QWidget* column(const QString& label, const QString& value, std::optional<double
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(textLabel(label, 13, Theme::grey));
-    auto* figure = textLabel(value, 26, valueColor, QFont::Bold);
+    layout->addWidget(new FittedLabel(label, 13, 13, Theme::grey));
+    auto* figure = new FittedLabel(value, 26, 16, valueColor, QFont::Bold);
     figure->setObjectName(QStringLiteral("value"));
     layout->addWidget(figure);
     const auto [text, color] = Kpi::subLine(change, hint);

@@ -9,9 +9,12 @@ class Spinner : public QWidget {
 public:
     explicit Spinner(int diameter, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {diameter_, diameter_}; }
+    bool isSpinning() const { return spin_.state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     int diameter_;

@@ -10,12 +10,16 @@ Stars::Stars(int count, int size, QWidget* parent) : QWidget(parent), count_(cou
     setAccessibleName(QString::number(count) + QStringLiteral(" ★"));
 }
 
+void Stars::paint(QPainter& p, QPointF topLeft, int count, int size) {
+    for (int i = 0; i < 5; ++i) {
+        const bool filled = i < count;
+        Icons::paint(p, QRectF(topLeft.x() + i * size, topLeft.y(), size, size),
+                     filled ? Icon::star : Icon::starBorder, filled ? Theme::amber : Theme::line);
+    }
+}
+
 void Stars::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    for (int i = 0; i < 5; ++i) {
-        const bool filled = i < count_;
-        Icons::paint(p, QRectF(i * size_, 0, size_, size_), filled ? Icon::star : Icon::starBorder,
-                     filled ? Theme::amber : Theme::line);
-    }
+    paint(p, {0, 0}, count_, size_);
 }

@@ -1,0 +1,178 @@
+#include "ui/app/ReplyDialog.h"
+
+#include "core/Records.h"
+#include "state/DashboardController.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/Attempt.h"
+#include "ui/widgets/ElidedText.h"
+#include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int kWidth = 520;
+constexpr int kMaxLines = 5;
+} // namespace
+
+ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageName, const Review& review,
+                         QWidget* parent)
+    : QDialog(parent), controller_(controller), packageName_(std::move(packageName)), reviewId_(review.id) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    const QString title = tr2("Yoruma cevap ver", "Reply to review");
+    setWindowTitle(title);
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    column->addWidget(textLabel(title, 17, Theme::text, QFont::DemiBold, this));
+
+    const QFont quoteFont = Theme::font(13);
+    auto* quote = textLabel(elidedLines(u'"' + qs(review.text) + u'"', quoteFont, kWidth - 48, 4), 13,
+                            Theme::grey, QFont::Normal, this);
+    quote->setObjectName(QStringLiteral("quote"));
+    column->addWidget(quote);
+
+    field_ = new QPlainTextEdit(this);
+    field_->setObjectName(QStringLiteral("replyText"));
+    field_->setAccessibleName(title);
+    field_->setTabChangesFocus(true);
+    field_->setFont(Theme::font(14));
+    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    field_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: "
+                       "8px; padding: 6px; color: %3; }"
+                       "QPlainTextEdit:focus { border-color: %4; }")
+            .arg(Theme::surface.name(), Theme::border.name(), Theme::text.name(), Theme::blue.name()));
+    connect(field_, &QPlainTextEdit::textChanged, this, &ReplyDialog::keepWithinLimit);
+    column->addWidget(field_);
+    counter_ = textLabel(QStringLiteral("0/%1").arg(kMaxLength), 12, Theme::grey, QFont::Normal, this);
+    counter_->setObjectName(QStringLiteral("counter"));
+    counter_->setAlignment(Qt::AlignRight);
+    column->addWidget(counter_);
+
+    column->addWidget(textLabel(
+        tr2("Cevap mağazada herkese açık yayınlanır.", "The reply is published publicly on the store."), 12,
+        Theme::amber, QFont::Normal, this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = new QPushButton(tr2("Vazgeç", "Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAccessibleName(cancel_->text());
+    cancel_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(Theme::blue.name(), Theme::raised.name()));
+    connect(cancel_, &QPushButton::clicked, this, &ReplyDialog::reject);
+    buttons->addWidget(cancel_);
+    publish_ = new QPushButton(tr2("Yayınla", "Publish"), this);
+    publish_->setObjectName(QStringLiteral("publish"));
+    publish_->setAccessibleName(publish_->text());
+    publish_->setToolTip(QStringLiteral("Ctrl+Enter"));
+    connect(publish_, &QPushButton::clicked, this, &ReplyDialog::publish);
+    buttons->addWidget(publish_);
+    column->addLayout(buttons);
+
+    field_->installEventFilter(this);
+    fitHeight();
+    field_->setFocus();
+}
+
+int ReplyDialog::perceivedLength(const QString& text) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    while (graphemes.toNextBoundary() > 0)
+        ++n;
+    return n;
+}
+
+QString ReplyDialog::cut(const QString& text, int max) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary())
+        if (++n == max) return text.left(end);
+    return text;
+}
+
+void ReplyDialog::keepWithinLimit() {
+    const QString text = field_->toPlainText();
+    if (perceivedLength(text) > kMaxLength) {
+        const QSignalBlocker quiet(field_);
+        field_->setPlainText(cut(text, kMaxLength));
+        field_->moveCursor(QTextCursor::End);
+    }
+    counter_->setText(QStringLiteral("%1/%2").arg(perceivedLength(field_->toPlainText())).arg(kMaxLength));
+    fitHeight();
+}
+
+void ReplyDialog::fitHeight() {
+    // From one line up to five; longer texts scroll.
+    int lines = 0;
+    for (QTextBlock b = field_->document()->begin(); b.isValid(); b = b.next())
+        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    lines = std::clamp(lines, 1, kMaxLines);
+    const int frame = 2 * (field_->frameWidth() + 6) + 2 * int(field_->document()->documentMargin());
+    field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + frame);
+}
+
+void ReplyDialog::setSending(bool on) {
+    sending_ = on;
+    field_->setReadOnly(on);
+    publish_->setEnabled(!on);
+    cancel_->setEnabled(!on);
+    publish_->setText(on ? tr2("Yayınlanıyor…", "Publishing…") : tr2("Yayınla", "Publish"));
+}
+
+void ReplyDialog::publish() {
+    if (sending_) return;
+    const QString text = field_->toPlainText().trimmed();
+    if (text.isEmpty()) return;
+    if (error_) {
+        error_->deleteLater();
+        error_ = nullptr;
+    }
+    setSending(true);
+    QCoro::connect(attempt(controller_.reply(packageName_, reviewId_, text.toStdString())), this,
+                   [this](const Attempt<std::monostate>& sent) {
+                       setSending(false);
+                       if (!sent.failed()) {
+                           emit published();
+                           accept();
+                           return;
+                       }
+                       // What was typed stays, with the reason beside it.
+                       error_ = new ErrorBox(
+                           tr2("Gönderilemedi: %1", "Couldn't send: %1").arg(qs(sent.error)), this);
+                       error_->setObjectName(QStringLiteral("replyError"));
+                       auto* column = static_cast<QVBoxLayout*>(layout());
+                       column->insertWidget(column->indexOf(counter_) + 1, error_);
+                       field_->setFocus();
+                   });
+}
+
+bool ReplyDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Enter sends; Enter alone breaks the line.
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            publish();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReplyDialog::reject() {
+    // A reply on its way is neither cancelled nor forgotten: its outcome is still shown here.
+    if (!sending_) QDialog::reject();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Records.h"
+
+#include <QUrl>
+#include <QWidget>
+
+class DashboardController;
+class Metrics;
+class QMenu;
+struct Endpoints;
+
+// The app's release state over its tabs: the pill, what it means, the release of each track, and either the
+// hand correction of the state or the link to the public store page.
+class StatusStrip : public QWidget {
+    Q_OBJECT
+public:
+    StatusStrip(DashboardController& controller, const AppData& app, const Metrics& m,
+                QWidget* parent = nullptr);
+
+    // The public store page of the app: Google Play's or the App Store's.
+    static QUrl storePage(const PlayApp& app, const Endpoints& endpoints);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* fixStatusButton(const AppData& app, const Metrics& m);
+    void fillMenu(QMenu& menu, const std::string& packageName, AppStatus derived,
+                  std::optional<AppStatus> mark);
+
+    DashboardController& controller_;
+    QColor color_;
+};

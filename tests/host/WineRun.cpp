@@ -1,0 +1,112 @@
+#include "host/WineRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+const QString kWine = QStringLiteral("/usr/lib/wine/wine64");
+const QString kWineServer = QStringLiteral("/usr/lib/wine/wineserver");
+// Large enough that the 150 % window fits whole, as it would on a screen with that scale.
+const QString kScreen = QStringLiteral("-screen 0 2560x1600x24");
+
+QProcessEnvironment environment(const QString& prefix) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), prefix);
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // No Mono or Gecko: nothing here needs them, and Wine would ask to install them.
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    // Arguments reach Wine as UTF-8.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+// Runs a command in a fresh virtual display; its exit code, or -1 when it did not finish in time.
+int inDisplay(const QString& prefix, const QStringList& command, const QString& folder, int timeoutMs,
+              QString* output = nullptr, bool* timedOut = nullptr) {
+    QProcess process;
+    process.setProcessEnvironment(environment(prefix));
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("xvfb-run"),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"), kScreen} + command);
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (output) *output = QString::fromUtf8(process.readAll());
+    if (timedOut) *timedOut = !finished;
+    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool waitForServer(const QString& prefix) {
+    QProcess server;
+    server.setProcessEnvironment(environment(prefix));
+    server.start(kWineServer, {QStringLiteral("-w")});
+    return server.waitForFinished(60000);
+}
+
+// Creates a prefix with Wine managing its own windows (there is no window manager) at the given DPI.
+bool createPrefix(const QString& prefix, int dpi, QString& why) {
+    const QString ready = prefix + QStringLiteral("/.tallymere-ready");
+    if (QFile::exists(ready)) return true;
+    QDir(prefix).removeRecursively();
+    QDir().mkpath(QFileInfo(prefix).path());
+    QString output;
+    if (inDisplay(prefix, {kWine, QStringLiteral("wineboot"), QStringLiteral("-i")}, QDir::tempPath(), 180000,
+                  &output) != 0) {
+        why = QStringLiteral("wineboot failed: ") + output.right(400);
+        return false;
+    }
+    const QList<QStringList> settings{
+        {QStringLiteral("HKCU\\Software\\Wine\\X11 Driver"), QStringLiteral("Managed"),
+         QStringLiteral("REG_SZ"), QStringLiteral("N")},
+        {QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
+         QStringLiteral("REG_DWORD"), QString::number(dpi)},
+    };
+    for (const QStringList& s : settings) {
+        QProcess reg;
+        reg.setProcessEnvironment(environment(prefix));
+        reg.start(kWine, {QStringLiteral("reg"), QStringLiteral("add"), s[0], QStringLiteral("/v"), s[1],
+                          QStringLiteral("/t"), s[2], QStringLiteral("/d"), s[3], QStringLiteral("/f")});
+        if (!reg.waitForFinished(60000) || reg.exitCode() != 0) {
+            why = QStringLiteral("wine reg add failed: ") + QString::fromUtf8(reg.readAllStandardError());
+            return false;
+        }
+    }
+    if (!waitForServer(prefix)) {
+        why = QStringLiteral("the wineserver did not stop");
+        return false;
+    }
+    QFile stamp(ready);
+    return stamp.open(QIODevice::WriteOnly);
+}
+} // namespace
+
+std::optional<Wine> Wine::prepare(const QString& buildFolder, QString& why) {
+    if (!QFile::exists(kWine)) {
+        why = kWine + QStringLiteral(" is missing (scripts/deps.sh installs wine64)");
+        return std::nullopt;
+    }
+    Wine wine;
+    wine.prefixes_ = buildFolder + QStringLiteral("/wine");
+    for (const int dpi : {96, 144})
+        if (!createPrefix(wine.prefixes_ + u'/' + QString::number(dpi), dpi, why)) return std::nullopt;
+    return wine;
+}
+
+Wine::Result Wine::run(const QString& program, const QStringList& arguments, int dpi, int timeoutMs) const {
+    Result result;
+    const QString prefix = prefixes_ + u'/' + QString::number(dpi);
+    result.exitCode =
+        inDisplay(prefix, QStringList{kWine, program} + arguments, QFileInfo(program).absolutePath(),
+                  timeoutMs, &result.output, &result.timedOut);
+    return result;
+}
+
+QString Wine::windowsPath(const QString& path) {
+    return QStringLiteral("Z:") + QString(path).replace(u'/', u'\\');
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Runs the Windows programs of the MinGW build under Wine, in a virtual X display, with private Wine prefixes
+// kept in the build folder.
+class Wine {
+public:
+    // The prefixes ready for use: one at 96 DPI and one at 144 DPI, each created on first use. None, with the
+    // reason in `why`, when Wine cannot start here.
+    static std::optional<Wine> prepare(const QString& buildFolder, QString& why);
+
+    struct Result {
+        int exitCode = -1;
+        bool timedOut = false;
+        QString output;
+    };
+    // Runs `program` with `arguments` in its folder; `dpi` picks the prefix.
+    Result run(const QString& program, const QStringList& arguments, int dpi = 96,
+               int timeoutMs = 60000) const;
+
+    // A Windows path for a path of this machine.
+    static QString windowsPath(const QString& path);
+
+private:
+    QString prefixes_;
+};
