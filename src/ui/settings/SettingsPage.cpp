@@ -98,7 +98,11 @@ QWidget* SettingsPage::body() {
     centre->setContentsMargins(24, 24, 24, 40);
     QWidget* sections = column(content, 16);
     sections->setMaximumWidth(kMaxWidth);
-    centre->addWidget(sections, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Centred by the margins' stretch; without an alignment the column keeps the height its wrapped texts
+    // need at its width.
+    centre->addStretch(1);
+    centre->addWidget(sections, 1000);
+    centre->addStretch(1);
     auto* list = static_cast<QVBoxLayout*>(sections->layout());
 
     languages_ = new SegmentedControl(sections);
@@ -154,6 +158,7 @@ QWidget* SettingsPage::body() {
 
     list->addWidget(section(tr2("GOOGLE HESABI", "GOOGLE ACCOUNT"), accountSection(), sections));
     list->addWidget(section(tr2("HAKKINDA", "ABOUT"), aboutSection(), sections));
+    list->addStretch();
 
     scroll->setWidget(content);
     return scroll;
