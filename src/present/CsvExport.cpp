@@ -59,6 +59,19 @@ std::string csv(const std::vector<CsvRow>& rows) {
     return out;
 }
 
+std::string csvFileName(const std::optional<std::string>& packageName, QDate today) {
+    if (!packageName) return "tallymere-uygulamalar-" + dayKey(today) + ".csv";
+    // The id comes from a store; only the characters of real package names and App Store ids may reach a
+    // file name, so a forged one cannot point the dialog into another folder.
+    std::string id = *packageName;
+    for (char& c : id) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '.' || c == '_' || c == '-';
+        if (!kept) c = '_';
+    }
+    return "tallymere-" + id + "-" + dayKey(today) + ".csv";
+}
+
 std::string appsCsv(const Metrics& metrics) {
     const std::string& cur = metrics.snapshot().currency;
     std::vector<CsvRow> rows;

@@ -20,6 +20,9 @@ std::string appsCsv(const Metrics& metrics);
 // One row per day of the app's installs, vitals and daily earnings in the period.
 std::string dailyCsv(const Metrics& metrics, const AppData& app);
 
+// The name the save dialog suggests on `today`: the all-apps file, or the daily file of the app with that id.
+std::string csvFileName(const std::optional<std::string>& packageName, QDate today);
+
 // Quoted, with inner quotes doubled, when the text holds a quote, comma, line feed or carriage return.
 std::string csvField(const CsvValue& value);
 // Fixed-point with `digits` decimals, no grouping, a point whatever the language; empty for none.

@@ -75,6 +75,10 @@ public:
     QCoro::Task<> setLanguage(std::string language);
     QCoro::Task<> reply(std::string packageName, std::string reviewId, std::string text);
     QCoro::Task<std::optional<std::string>> sampleReport(std::string packageName, ErrorIssue issue);
+    // The text of a file the user picked, such as an App Store key; small files only.
+    QCoro::Task<std::string> readPickedFile(QString path);
+    // Saves an export where the user chose, replacing the file there.
+    QCoro::Task<> saveExport(QString path, std::string text);
 
 signals:
     // Emitted on every hand-over, even when nothing changed.

@@ -7,6 +7,7 @@
 #include "core/friendlyError.h"
 #include "core/l10n.h"
 #include "store/ChosenFile.h"
+#include "store/ExportFile.h"
 
 #include <algorithm>
 
@@ -170,4 +171,13 @@ QCoro::Task<> DashboardController::disconnectAppStore() {
     co_await services_.repository->clearAsc();
     setState({.hasAppStore = false});
     co_await refresh();
+}
+
+QCoro::Task<std::string> DashboardController::readPickedFile(QString path) {
+    co_return readChosenFile(path);
+}
+
+QCoro::Task<> DashboardController::saveExport(QString path, std::string text) {
+    writeExportFile(path, text);
+    co_return;
 }

@@ -120,3 +120,11 @@ TEST(Csv, DailyFileWithoutAdMobDataCoversThePeriodToToday) {
         expected += dayKey(mar(day)) + ",0.00,,,,,\r\n";
     EXPECT_EQ(dailyCsv(m, bare), expected);
 }
+
+TEST(Csv, SuggestedFileNamesKeepAStoreIdInsideItsName) {
+    EXPECT_EQ(csvFileName(std::nullopt, kMar10), "tallymere-uygulamalar-2025-03-10.csv");
+    EXPECT_EQ(csvFileName("com.acme.notes_2", kMar10), "tallymere-com.acme.notes_2-2025-03-10.csv");
+    EXPECT_EQ(csvFileName("1234567890", kMar10), "tallymere-1234567890-2025-03-10.csv");
+    // An id from a forged answer cannot lead the dialog into another folder.
+    EXPECT_EQ(csvFileName("../../.ssh/x\\y", kMar10), "tallymere-.._.._.ssh_x_y-2025-03-10.csv");
+}

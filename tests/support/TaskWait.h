@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
+#include <QThread>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -38,4 +40,14 @@ template <class T> T await(QCoro::Task<T>&& task) {
 inline void releaseClosedClients() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Lets the event loop run until the condition holds; false when it still does not after `ms`.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
+    for (int waited = 0; !done(); waited += 10) {
+        if (waited >= ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }

@@ -3,10 +3,8 @@
 #include "ui/StateController.h"
 #include "ui/UiData.h"
 #include "ui/overview/OverviewPage.h"
-#include "ui/settings/BucketEditor.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace ui_data;
@@ -50,38 +48,4 @@ TEST(OverviewPage, UnmatchedAdMobEarningsListOnlyAppsThatEarned) {
     page.showMetrics(std::make_shared<const Metrics>(snapshotOf({app("a", "Alpha")}), Range::d28), true);
     EXPECT_FALSE(findNamed<QWidget>(page, "unlinkedRevenue"));
     EXPECT_TRUE(findNamed<QWidget>(page, "installsSetupCard"));
-}
-
-TEST(BucketEditor, AddsWhatLooksLikeAReportsBucketOnce) {
-    const ScopedLang lang(AppLang::en);
-    struct Case {
-        std::vector<std::string> saved;
-        QString typed;
-        std::optional<std::vector<std::string>> handedOn; // none: refused
-        QString error;
-    };
-    const QString mustStart =
-        "The address must start with \"gs://pubsite_prod_…\". Use the copy button in Play Console.";
-    const std::vector<Case> cases = {
-        {{},
-         " gs://pubsite_prod_rev_123/stats/installs/ ",
-         {{"gs://pubsite_prod_rev_123/stats/installs/"}},
-         {}},
-        {{"pubsite_prod_rev_1"}, "pubsite_prod_rev_2", {{"pubsite_prod_rev_1", "pubsite_prod_rev_2"}}, {}},
-        {{"gs://pubsite_prod_rev_1/stats/installs/"}, "pubsite_prod_rev_1", std::nullopt, "Already added."},
-        {{}, "gs://my-bucket/stats", std::nullopt, mustStart},
-        {{}, "pubsite_prod_", std::nullopt, mustStart},
-        {{}, "", std::nullopt, mustStart},
-    };
-    for (const Case& c : cases) {
-        std::optional<std::vector<std::string>> got;
-        BucketEditor editor(
-            c.saved, [&](std::vector<std::string> list) { got = std::move(list); }, true);
-        auto* input = named<QLineEdit>(editor, "bucketInput");
-        input->setText(c.typed);
-        emit input->returnPressed(); // Enter adds as the button does
-        EXPECT_EQ(got, c.handedOn) << c.typed.toStdString();
-        EXPECT_EQ(named<QLabel>(editor, "bucketError")->text(), c.error) << c.typed.toStdString();
-        EXPECT_EQ(input->text(), c.handedOn ? QString() : c.typed); // refused text stays to be fixed
-    }
 }

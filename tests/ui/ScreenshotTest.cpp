@@ -1,9 +1,11 @@
+#include "ui/FileDialogs.h"
 #include "ui/Named.h"
 #include "ui/Screens.h"
 #include "ui/artwork/Artwork.h"
 #include "ui/artwork/PlatformBadge.h"
 #include "ui/overview/AppTable.h"
 #include "ui/overview/OverviewPage.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/shell/ErrorsDialog.h"
 #include "ui/shell/Root.h"
 #include "ui/shell/Shell.h"
@@ -12,9 +14,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 #include <functional>
@@ -91,6 +97,38 @@ TEST(Screens, SidebarSearchAndAppPage) {
     settleImages();
     EXPECT_FALSE(findNamed<OverviewPage>(shell, "overview"));
     save(s.window.grab(), QStringLiteral("shell-search-open-app-en"));
+}
+
+TEST(Screens, SettingsPageWithErrorsAndTheExportMessage) {
+    for (const char* lang : {"en", "tr"}) {
+        Shown s(std::string("{") + kBuckets + R"(,"language":")" + lang + R"("})");
+        Shell& shell = s.shell();
+        named<QToolButton>(shell, "settingsButton")->click();
+        SettingsPage* page = named<SettingsPage>(shell, "settingsPage");
+        QScrollBar* scroll = page->findChild<QScrollArea*>()->verticalScrollBar();
+        settleImages();
+        save(s.window.grab(), QStringLiteral("settings-%1").arg(lang));
+        scroll->setValue(scroll->maximum());
+        settleImages();
+        save(s.window.grab(), QStringLiteral("settings-end-%1").arg(lang));
+
+        // A refused address, and the App Store form sent without its fields.
+        named<QLineEdit>(*page, "bucketInput")->setText("gs://my-bucket/stats/installs/");
+        named<QPushButton>(*page, "addBucket")->click();
+        named<QPushButton>(*page, "connectAppStore")->click();
+        scroll->setValue(named<QWidget>(*page, "bucketEditor")->parentWidget()->y() - 16);
+        settleImages();
+        EXPECT_TRUE(named<QLabel>(*page, "bucketError")->isVisible());
+        save(s.window.grab(), QStringLiteral("bucket-editor-error-%1").arg(lang));
+
+        named<QPushButton>(*page, "backButton")->click();
+        QTemporaryDir folder;
+        named<QToolButton>(shell, "exportButton")->click();
+        choose(fileDialog(s.window, "exportDialog"), folder.filePath("tallymere-apps.csv"));
+        settleImages();
+        EXPECT_TRUE(named<QLabel>(shell, "footMessage")->isVisible());
+        save(s.window.grab(), QStringLiteral("export-message-%1").arg(lang));
+    }
 }
 
 TEST(Screens, Artwork) {

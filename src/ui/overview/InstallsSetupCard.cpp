@@ -36,7 +36,7 @@ InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* p
         [&controller](std::vector<std::string> list) {
             controller.runInBackground(controller.setBuckets(std::move(list)));
         },
-        true, this));
+        true, controller.endpoints(), this));
     row->addLayout(column, 1);
 }
 

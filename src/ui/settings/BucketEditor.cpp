@@ -1,22 +1,24 @@
 #include "ui/settings/BucketEditor.h"
 
 #include "core/TextUtil.h"
+#include "store/Endpoints.h"
 #include "store/Settings.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/TextLabel.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool shortForm, QWidget* parent)
-    : QWidget(parent), buckets_(std::move(buckets)), change_(std::move(change)) {
+BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool shortForm,
+                           const Endpoints& endpoints, QWidget* parent)
+    : QWidget(parent), change_(std::move(change)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -30,36 +32,26 @@ BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool
         intro->setWordWrap(true);
         column->addWidget(intro);
     }
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setSpacing(8);
     auto* hint =
         textLabel(tr2("Play Console → Raporları indir → İstatistikler → \"Cloud Storage URI'sini kopyala\"",
                       "Play Console → Download reports → Statistics → \"Copy Cloud Storage URI\""),
                   12, Theme::grey);
     hint->setWordWrap(true);
-    column->addWidget(hint);
+    hintRow->addWidget(hint, 1);
+    openPage_ = new QPushButton(tr2("Sayfayı aç", "Open page"), this);
+    openPage_->setAccessibleName(openPage_->text());
+    openPage_->setProperty("kind", "text");
+    openPage_->setObjectName(QStringLiteral("openReportsPage"));
+    connect(openPage_, &QPushButton::clicked, this,
+            [url = reportsPage(endpoints)] { QDesktopServices::openUrl(url); });
+    hintRow->addWidget(openPage_, 0, Qt::AlignVCenter);
+    column->addLayout(hintRow);
 
-    for (const std::string& bucket : buckets_) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        auto* cloud = new QLabel(this);
-        cloud->setPixmap(Icons::pixmap(Icon::cloud, 18, Theme::green));
-        row->addWidget(cloud);
-        auto* address = textLabel(qs(bucket), 13, Theme::text);
-        address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        row->addWidget(address, 1);
-        auto* remove = new QToolButton(this);
-        remove->setIcon(Icons::icon(Icon::close, 16, Theme::grey));
-        remove->setToolTip(tr2("Kaldır", "Remove"));
-        remove->setAccessibleName(remove->toolTip());
-        remove->setAutoRaise(true);
-        connect(remove, &QToolButton::clicked, this, [this, bucket] {
-            std::vector<std::string> rest;
-            for (const std::string& b : buckets_)
-                if (b != bucket) rest.push_back(b);
-            change_(std::move(rest));
-        });
-        row->addWidget(remove);
-        column->addLayout(row);
-    }
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(6);
+    column->addLayout(rows_);
 
     auto* inputRow = new QHBoxLayout;
     inputRow->setSpacing(10);
@@ -78,12 +70,81 @@ BucketEditor::BucketEditor(std::vector<std::string> buckets, Change change, bool
     error_->hide();
     field->addWidget(error_);
     inputRow->addLayout(field, 1);
-    auto* addButton = new QPushButton(tr2("Ekle", "Add"), this);
-    addButton->setAccessibleName(addButton->text());
-    addButton->setCursor(Qt::PointingHandCursor);
-    connect(addButton, &QPushButton::clicked, this, &BucketEditor::add);
-    inputRow->addWidget(addButton, 0, Qt::AlignTop);
+    addButton_ = new QPushButton(tr2("Ekle", "Add"), this);
+    addButton_->setAccessibleName(addButton_->text());
+    addButton_->setObjectName(QStringLiteral("addBucket"));
+    connect(addButton_, &QPushButton::clicked, this, &BucketEditor::add);
+    inputRow->addWidget(addButton_, 0, Qt::AlignTop);
     column->addLayout(inputRow);
+
+    buckets_ = std::move(buckets);
+    showRows();
+}
+
+QUrl BucketEditor::reportsPage(const Endpoints& endpoints) {
+    return QUrl(qs(endpoints.playConsole + "/console/developers/download-reports/statistics"));
+}
+
+void BucketEditor::setBuckets(std::vector<std::string> buckets) {
+    if (buckets == buckets_) return;
+    buckets_ = std::move(buckets);
+    showRows();
+}
+
+void BucketEditor::showRows() {
+    // Later, not now: the click that removed a bucket may come from one of these rows.
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    QWidget* previous = openPage_;
+    for (const std::string& bucket : buckets_) {
+        QWidget* r = row(bucket);
+        rows_->addWidget(r);
+        auto* remove = r->findChild<QPushButton*>();
+        setTabOrder(previous, remove);
+        previous = remove;
+    }
+    setTabOrder(previous, input_);
+    setTabOrder(input_, addButton_);
+}
+
+QWidget* BucketEditor::row(const std::string& bucket) {
+    auto* r = new QWidget(this);
+    r->setObjectName(QStringLiteral("bucketRow"));
+    auto* line = new QHBoxLayout(r);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* cloud = new QLabel(r);
+    cloud->setPixmap(Icons::pixmap(Icon::cloud, 18, Theme::green));
+    line->addWidget(cloud);
+    auto* address = textLabel(qs(bucket), 13, Theme::text, QFont::Normal, r);
+    address->setObjectName(QStringLiteral("bucketAddress"));
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    line->addWidget(address, 1);
+    auto* remove = new QPushButton(r);
+    remove->setObjectName(QStringLiteral("removeBucket"));
+    remove->setIcon(Icons::icon(Icon::close, 16, Theme::grey));
+    remove->setToolTip(tr2("Kaldır", "Remove"));
+    remove->setAccessibleName(remove->toolTip() + u' ' + qs(bucket));
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: 1px solid transparent;"
+                       " padding: 4px; }"
+                       "QPushButton:hover { background: %1; }"
+                       "QPushButton:focus { border-color: %2; }")
+            .arg(Theme::raised.name(), Theme::primary.name()));
+    connect(remove, &QPushButton::clicked, this, [this, bucket] {
+        std::vector<std::string> rest;
+        for (const std::string& b : buckets_)
+            if (b != bucket) rest.push_back(b);
+        // The row goes away with its button; the keyboard stays in the editor.
+        input_->setFocus();
+        change_(std::move(rest));
+    });
+    line->addWidget(remove);
+    return r;
 }
 
 void BucketEditor::add() {

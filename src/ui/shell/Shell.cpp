@@ -1,17 +1,21 @@
 #include "ui/shell/Shell.h"
 
+#include "present/CsvExport.h"
 #include "state/DashboardController.h"
 #include "ui/app/AppPage.h"
 #include "ui/overview/OverviewPage.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/shell/FootMessage.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/Attempt.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -45,18 +49,6 @@ QWidget* firstFetchPage(QWidget* parent) {
     return page;
 }
 
-// Stands in for the pages whose screens come later (settings, export, one app's page).
-void placeholderDialog(const QString& title, QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(textLabel(title, 18, Theme::text, QFont::Bold, dialog));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
-}
 } // namespace
 
 Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
@@ -82,10 +74,8 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
     connect(topBar_, &TopBar::refreshRequested, this,
             [this] { controller_.runInBackground(controller_.refresh()); });
-    connect(topBar_, &TopBar::exportRequested, this,
-            [this] { placeholderDialog(tr2("CSV olarak dışa aktar", "Export as CSV"), window()); });
-    connect(topBar_, &TopBar::settingsRequested, this,
-            [this] { placeholderDialog(tr2("Ayarlar", "Settings"), window()); });
+    connect(topBar_, &TopBar::exportRequested, this, &Shell::exportCsv);
+    connect(topBar_, &TopBar::settingsRequested, this, &Shell::openSettings);
     column->addWidget(topBar_);
     column->addWidget(divider(false, frame_));
     pageBox_ = new QVBoxLayout;
@@ -93,10 +83,14 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     column->addLayout(pageBox_, 1);
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
+    message_ = new FootMessage(this);
 
-    // Escape leaves an app's page for the overview.
+    // Escape closes the settings page, or leaves an app's page for the overview.
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
-        if (openApp_) open(std::nullopt);
+        if (settings_)
+            closeSettings();
+        else if (openApp_)
+            open(std::nullopt);
     });
 
     connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
@@ -114,7 +108,63 @@ void Shell::setPeriod(Range period) {
 }
 
 void Shell::showMessage(const QString& text) {
-    Q_UNUSED(text);
+    message_->showText(text);
+}
+
+void Shell::openSettings() {
+    if (settings_) return;
+    focusBeforeSettings_ = focusWidget();
+    settings_ = new SettingsPage(controller_, this);
+    settings_->setObjectName(QStringLiteral("settingsPage"));
+    connect(settings_, &SettingsPage::closeRequested, this, &Shell::closeSettings);
+    connect(settings_, &SettingsPage::messageRaised, this, &Shell::showMessage);
+    stack_->addWidget(settings_);
+    stack_->setCurrentWidget(settings_);
+    message_->raise();
+}
+
+void Shell::closeSettings() {
+    if (!settings_) return;
+    // Later, not now: the page's own button may have asked for this.
+    stack_->removeWidget(settings_);
+    settings_->hide();
+    settings_->deleteLater();
+    settings_ = nullptr;
+    showState();
+    if (focusBeforeSettings_) focusBeforeSettings_->setFocus();
+}
+
+void Shell::exportCsv() {
+    if (!metrics_) return;
+    // The figures on screen when the button was pressed, whatever a refresh hands over meanwhile.
+    const std::shared_ptr<const Metrics> metrics = metrics_;
+    std::optional<AppData> app;
+    if (openApp_)
+        for (const AppData& a : metrics->snapshot().apps)
+            if (a.app.packageName == *openApp_) app = a;
+    auto* dialog = new QFileDialog(window(), tr2("CSV olarak dışa aktar", "Export as CSV"));
+    dialog->setObjectName(QStringLiteral("exportDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(
+        qs(csvFileName(app ? std::optional(app->app.packageName) : std::nullopt, QDate::currentDate())));
+    topBar_->setExporting(true);
+    connect(dialog, &QDialog::finished, this, [this, dialog, metrics, app](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (result != QDialog::Accepted || chosen.isEmpty()) {
+            topBar_->setExporting(false);
+            return;
+        }
+        const QString path = QDir::toNativeSeparators(chosen.front());
+        std::string text = app ? dailyCsv(*metrics, *app) : appsCsv(*metrics);
+        QCoro::connect(attempt(controller_.saveExport(chosen.front(), std::move(text))), this,
+                       [this, path](const Attempt<std::monostate>& written) {
+                           topBar_->setExporting(false);
+                           showMessage(written.failed() ? qs(written.error)
+                                                        : tr2("Kaydedildi: %1", "Saved: %1").arg(path));
+                       });
+    });
+    dialog->open();
 }
 
 void Shell::showPage(QWidget* page) {
@@ -134,8 +184,9 @@ void Shell::showState() {
         stack_->setCurrentWidget(firstFetch_);
         return;
     }
-    stack_->setCurrentWidget(frame_);
+    stack_->setCurrentWidget(settings_ ? static_cast<QWidget*>(settings_) : frame_);
     auto metrics = std::make_shared<const Metrics>(*s.snapshot, period_, s.settings.overrides);
+    metrics_ = metrics;
     const AppData* openApp = nullptr;
     if (openApp_)
         for (const AppData& app : metrics->snapshot().apps)

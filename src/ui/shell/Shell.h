@@ -3,6 +3,7 @@
 #include "present/Metrics.h"
 #include "present/Range.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -10,9 +11,11 @@
 
 class AppPage;
 class DashboardController;
+class FootMessage;
 class OverviewPage;
 class QStackedLayout;
 class QVBoxLayout;
+class SettingsPage;
 class Sidebar;
 class TopBar;
 
@@ -28,6 +31,11 @@ public:
     const std::optional<std::string>& openApp() const { return openApp_; }
     // A brief message at the foot of the window.
     void showMessage(const QString& text);
+    // Pushes the settings page over the shell until it is closed.
+    void openSettings();
+    void closeSettings();
+    // Saves the figures on screen as CSV where the user chooses: all apps, or the open app by day.
+    void exportCsv();
 
 private:
     void showState();
@@ -45,5 +53,10 @@ private:
     QVBoxLayout* pageBox_;
     QWidget* page_ = nullptr;
     OverviewPage* overview_ = nullptr;
+    std::shared_ptr<const Metrics> metrics_;
+    SettingsPage* settings_ = nullptr;
+    // Where the keyboard was before the settings page took it.
+    QPointer<QWidget> focusBeforeSettings_;
+    FootMessage* message_;
     AppPage* appPage_ = nullptr;
 };

@@ -106,10 +106,15 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     spinner_->hide();
     connect(refresh_, &QToolButton::clicked, this, &TopBar::refreshRequested);
     row->addWidget(refresh_);
-    auto* exportButton = button(Icon::download, tr2("CSV olarak dışa aktar", "Export as CSV"));
-    connect(exportButton, &QToolButton::clicked, this, &TopBar::exportRequested);
-    row->addWidget(exportButton);
+    export_ = button(Icon::download, tr2("CSV olarak dışa aktar", "Export as CSV"));
+    export_->setObjectName(QStringLiteral("exportButton"));
+    exportSpinner_ = new Spinner(18, export_);
+    exportSpinner_->move((export_->width() - 18) / 2, (export_->height() - 18) / 2);
+    exportSpinner_->hide();
+    connect(export_, &QToolButton::clicked, this, &TopBar::exportRequested);
+    row->addWidget(export_);
     auto* settings = button(Icon::settings, tr2("Ayarlar", "Settings"));
+    settings->setObjectName(QStringLiteral("settingsButton"));
     connect(settings, &QToolButton::clicked, this, &TopBar::settingsRequested);
     row->addWidget(settings);
 }
@@ -147,6 +152,12 @@ void TopBar::showState(const AppData* openApp, const DashboardState& state, Rang
     refresh_->setEnabled(!state.refreshing);
     refresh_->setIcon(state.refreshing ? QIcon() : Icons::icon(Icon::refresh, 22, Theme::text));
     spinner_->setVisible(state.refreshing);
+}
+
+void TopBar::setExporting(bool exporting) {
+    export_->setEnabled(!exporting);
+    export_->setIcon(exporting ? QIcon() : Icons::icon(Icon::download, 22, Theme::text));
+    exportSpinner_->setVisible(exporting);
 }
 
 ErrorsDialog* TopBar::showErrors(const OrderedMap<std::string>& errors) {

@@ -21,6 +21,9 @@ public:
     // `openApp` is the app whose page is shown, or null on the overview.
     void showState(const AppData* openApp, const DashboardState& state, Range period);
 
+    // While an export runs, its button waits and cannot start another.
+    void setExporting(bool exporting);
+
     // Opens the dialog of failed sources over the window.
     ErrorsDialog* showErrors(const OrderedMap<std::string>& errors);
 
@@ -41,5 +44,7 @@ private:
     QLabel* updated_;
     QToolButton* refresh_;
     Spinner* spinner_;
+    QToolButton* export_;
+    Spinner* exportSpinner_;
     OrderedMap<std::string> shownErrors_;
 };

@@ -28,6 +28,7 @@ enum class Icon : char16_t {
     refresh = 0xe5d5,
     download = 0xf090,
     settings = 0xe8b8,
+    vpnKey = 0xe0da,
     update = 0xe923,
     sort = 0xe164,
     arrowDropDown = 0xe5c5,

@@ -1,0 +1,263 @@
+#include "ui/settings/SettingsPage.h"
+#include "sandbox/AppStoreService.h"
+#include "store/AscCredentials.h"
+#include "store/Settings.h"
+#include "ui/FileDialogs.h"
+#include "ui/Named.h"
+#include "ui/Screens.h"
+#include "ui/UrlRecorder.h"
+#include "ui/settings/AppStoreSection.h"
+#include "ui/setup/SetupScreen.h"
+#include "ui/theme/Text.h"
+#include "ui/widgets/Switch.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// The settings page over the real controller, signed in to the sandbox in a fresh data folder.
+namespace {
+SettingsPage& openSettings(Shell& shell) {
+    named<QToolButton>(shell, "settingsButton")->click();
+    return *named<SettingsPage>(shell, "settingsPage");
+}
+
+Settings savedSettings(const Shown& s) {
+    return Settings::fromJson(s.dashboard.files.readNow("settings.json"));
+}
+
+bool idle(const Shown& s) {
+    return !s.dashboard.controller->state().refreshing;
+}
+
+QString shownError(const QWidget& section) {
+    const QLabel* error = named<QLabel>(section, "ascError");
+    return error->isVisibleTo(&section) ? error->text() : QString();
+}
+
+void writeFile(const QString& path, const std::string& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+QAbstractButton* segment(const QWidget& page, const QString& text) {
+    for (QAbstractButton* b : named<QWidget>(page, "languages")->findChildren<QAbstractButton*>())
+        if (b->text() == text) return b;
+    throw std::logic_error("no segment " + text.toStdString());
+}
+} // namespace
+
+TEST(SettingsPage, GearPushesThePageAndBackOrEscapeReturnsToTheShellAsItWas) {
+    Shown s(R"({"language":"en"})", 2);
+    Shell& shell = s.shell();
+    const AppData& first = s.dashboard.controller->state().snapshot->apps[0];
+    shell.open(first.app.packageName);
+    QWidget* frame = named<QWidget>(shell, "frame");
+
+    SettingsPage& page = openSettings(shell);
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(frame->isVisible());
+    // The keyboard starts on the language in force, and everything it can reach says what it is.
+    auto* focused = qobject_cast<QAbstractButton*>(page.focusWidget());
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->text(), "English");
+    int reachable = 0;
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&page) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        ++reachable;
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    EXPECT_GE(reachable, 18);
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_FALSE(findNamed<SettingsPage>(shell, "settingsPage"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(shell.openApp(), first.app.packageName);
+    EXPECT_EQ(named<QLabel>(shell, "pageTitle")->text(), qs(first.app.title));
+
+    SettingsPage& again = openSettings(shell);
+    named<QPushButton>(again, "backButton")->click();
+    EXPECT_FALSE(findNamed<SettingsPage>(shell, "settingsPage"));
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST(SettingsPage, SwitchesStoreTheirValueAtOnceAndStartNoRefresh) {
+    Shown s(R"({"language":"en"})", 2);
+    SettingsPage& page = openSettings(s.shell());
+    const DateTime before = s.dashboard.controller->state().snapshot->at;
+    for (const char* name : {"notifications", "readConsole"}) {
+        Switch* toggle = named<Switch>(page, name);
+        EXPECT_TRUE(toggle->isChecked()) << name;
+        for (bool on : {false, true}) {
+            toggle->setFocus();
+            QTest::keyClick(toggle, Qt::Key_Return);
+            QApplication::processEvents();
+            const Settings saved = savedSettings(s);
+            EXPECT_EQ(std::string(name) == "notifications" ? saved.notifications : saved.readConsole, on)
+                << name;
+            EXPECT_EQ(toggle->isChecked(), on) << name;
+            EXPECT_TRUE(idle(s));
+        }
+    }
+    EXPECT_EQ(s.dashboard.controller->state().snapshot->at, before);
+}
+
+TEST(SettingsPage, ChoosingALanguageStoresItAndRebuildsTheWindowWithoutThePage) {
+    Shown s(R"({"language":"system"})", 2);
+    SettingsPage& page = openSettings(s.shell());
+    EXPECT_TRUE(segment(page, L10n::isTr() ? "Sistem" : "System")->isChecked());
+    segment(page, "Türkçe")->click();
+    ASSERT_TRUE(waitUntil([&] { return savedSettings(s).language == "tr"; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(findNamed<SettingsPage>(s.shell(), "settingsPage"));
+    EXPECT_EQ(named<QToolButton>(s.shell(), "settingsButton")->toolTip(), "Ayarlar");
+}
+
+TEST(SettingsPage, AppStoreKeyFromAP8FileConnectsAndDisconnectsThroughTheForm) {
+    Shown s(R"({"language":"en"})", 2);
+    const sandbox::AppStoreKey key = s.dashboard.sandbox.appStore().issueKey();
+    QTemporaryDir picked;
+    const QString keyName = "AuthKey_" + qs(key.keyId) + ".p8";
+    writeFile(picked.filePath(keyName), key.p8);
+    SettingsPage& page = openSettings(s.shell());
+    QWidget& section = *named<AppStoreSection>(page, "appStoreSection");
+    QPushButton* connect = named<QPushButton>(section, "connectAppStore");
+
+    // Refused before anything is sent while the key id and the file are missing.
+    named<QLineEdit>(section, "issuerId")->setText(qs("  " + key.issuer + " "));
+    connect->click();
+    EXPECT_EQ(shownError(section), "Issuer ID, Key ID and the .p8 file are required.");
+    EXPECT_FALSE(s.dashboard.files.exists("asc.json"));
+
+    // The file's name gives the empty key id.
+    named<QPushButton>(section, "chooseP8")->click();
+    choose(fileDialog(s.window, "p8Dialog"), picked.filePath(keyName));
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(section, "chooseP8")->text() == keyName; }));
+    EXPECT_EQ(named<QLineEdit>(section, "keyId")->text(), qs(key.keyId));
+    named<QLineEdit>(section, "vendorNumber")->setText(qs(key.vendor));
+
+    connect->click();
+    EXPECT_EQ(connect->text(), "Checking…");
+    EXPECT_FALSE(connect->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return s.dashboard.controller->state().hasAppStore; }));
+    EXPECT_TRUE(named<QWidget>(section, "ascConnected")->isVisible());
+    EXPECT_FALSE(named<QWidget>(section, "ascForm")->isVisible());
+    const auto stored = AscCredentials::fromJson(s.dashboard.files.readNow("asc.json"));
+    EXPECT_EQ(stored, (AscCredentials{key.issuer, key.keyId, key.p8, key.vendor}));
+    ASSERT_TRUE(waitUntil([&] { return idle(s); }));
+
+    // Disconnecting brings the form back as it was left.
+    named<QPushButton>(section, "disconnectAppStore")->click();
+    EXPECT_TRUE(named<QWidget>(section, "ascForm")->isVisible());
+    EXPECT_EQ(named<QLineEdit>(section, "issuerId")->text(), qs("  " + key.issuer + " "));
+    EXPECT_EQ(named<QPushButton>(section, "chooseP8")->text(), keyName);
+    EXPECT_EQ(connect->text(), "Connect");
+    EXPECT_FALSE(s.dashboard.files.exists("asc.json"));
+    ASSERT_TRUE(waitUntil([&] { return idle(s); }));
+}
+
+TEST(SettingsPage, KeyFilesThatCannotServeAreRefusedWithTheirReasonAndTheFormKeepsItsValues) {
+    Shown s(R"({"language":"en"})", 2);
+    QTemporaryDir picked;
+    writeFile(picked.filePath("AuthKey_ABC123.p8"),
+              "-----BEGIN PRIVATE KEY-----\nSGVsbG8=\n-----END PRIVATE KEY-----\n");
+    writeFile(picked.filePath("other.p8"),
+              "-----BEGIN PRIVATE KEY-----\nSGVsbG8=\n-----END PRIVATE KEY-----\n");
+    writeFile(picked.filePath("huge.p8"), std::string(2 << 20, 'A'));
+    SettingsPage& page = openSettings(s.shell());
+    QWidget& section = *named<AppStoreSection>(page, "appStoreSection");
+    QLineEdit* keyId = named<QLineEdit>(section, "keyId");
+    auto pick = [&](const QString& name) {
+        named<QPushButton>(section, "chooseP8")->click();
+        choose(fileDialog(s.window, "p8Dialog"), picked.filePath(name));
+        QApplication::processEvents();
+    };
+
+    // A name of another form fills nothing; a typed key id is never replaced.
+    pick("other.p8");
+    EXPECT_EQ(keyId->text(), "");
+    keyId->setText("MINE");
+    pick("AuthKey_ABC123.p8");
+    EXPECT_EQ(keyId->text(), "MINE");
+
+    // A file too large to be a key is not read at all.
+    pick("huge.p8");
+    EXPECT_EQ(shownError(section), "The file is too large: huge.p8");
+    EXPECT_EQ(named<QPushButton>(section, "chooseP8")->text(), "AuthKey_ABC123.p8");
+
+    named<QLineEdit>(section, "issuerId")->setText("issuer");
+    QTest::keyClick(named<QLineEdit>(section, "issuerId"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(section, "connectAppStore")->isEnabled(); }));
+    EXPECT_EQ(shownError(section), "The .p8 file doesn't look like an App Store Connect API key.");
+    EXPECT_EQ(named<QLineEdit>(section, "issuerId")->text(), "issuer");
+    EXPECT_EQ(keyId->text(), "MINE");
+    EXPECT_FALSE(s.dashboard.files.exists("asc.json"));
+    EXPECT_FALSE(s.dashboard.controller->state().hasAppStore);
+}
+
+TEST(SettingsPage, BucketsAreAddedAndRemovedThroughTheController) {
+    Shown s(R"({"language":"en"})", 2);
+    SettingsPage& page = openSettings(s.shell());
+    QWidget& editor = *named<QWidget>(page, "bucketEditor");
+    const std::string uri = "gs://pubsite_prod_rev_0123456789/stats/installs/";
+    named<QLineEdit>(editor, "bucketInput")->setText(qs("  " + uri));
+    QTest::keyClick(named<QLineEdit>(editor, "bucketInput"), Qt::Key_Return);
+    EXPECT_EQ(savedSettings(s).buckets, std::vector<std::string>{uri});
+    ASSERT_TRUE(waitUntil([&] { return idle(s); }));
+    auto rows = allNamed<QLabel>(editor, "bucketAddress");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->text(), qs(uri));
+    EXPECT_TRUE(page.isVisible());
+
+    named<QPushButton>(editor, "removeBucket")->click();
+    EXPECT_TRUE(savedSettings(s).buckets.empty());
+    ASSERT_TRUE(waitUntil([&] { return idle(s); }));
+    EXPECT_TRUE(allNamed<QLabel>(editor, "bucketAddress").empty());
+}
+
+TEST(SettingsPage, SignOutAndChangeOfClientCloseThePageForTheWizard) {
+    struct Case {
+        const char* button;
+        Phase phase;
+        bool clientKept;
+    };
+    for (const Case& c :
+         {Case{"signOut", Phase::needsSignIn, true}, Case{"changeClient", Phase::needsClient, false}}) {
+        Shown s(R"({"language":"en"})", 2);
+        SettingsPage& page = openSettings(s.shell());
+        named<QPushButton>(page, c.button)->click();
+        ASSERT_TRUE(waitUntil([&] { return s.dashboard.controller->state().phase == c.phase; })) << c.button;
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(s.window.findChild<SetupScreen*>()) << c.button;
+        EXPECT_FALSE(s.window.findChild<SettingsPage*>()) << c.button;
+        EXPECT_FALSE(s.dashboard.files.exists("token.json")) << c.button;
+        EXPECT_EQ(s.dashboard.files.exists("client.json"), c.clientKept) << c.button;
+    }
+}
+
+TEST(SettingsPage, LinksOpenTheirPagesOnTheConfiguredHosts) {
+    Shown s(R"({"language":"en"})", 2);
+    SettingsPage& page = openSettings(s.shell());
+    const Endpoints& e = s.dashboard.controller->endpoints();
+    const std::vector<std::pair<const char*, std::string>> links = {
+        {"websiteLink", e.productSite + "/tallymere/"},
+        {"privacyLink", e.productSite + "/tallymere/privacy/"},
+        {"termsLink", e.productSite + "/tallymere/terms/"},
+        {"createAscKey", e.appStoreConnectWeb + "/access/integrations/api"},
+        {"openReportsPage", e.playConsole + "/console/developers/download-reports/statistics"},
+    };
+    UrlRecorder browser;
+    for (const auto& [name, url] : links) {
+        named<QPushButton>(page, name)->click();
+        ASSERT_FALSE(browser.opened.empty()) << name;
+        EXPECT_EQ(browser.opened.back().toString().toStdString(), url) << name;
+    }
+    EXPECT_EQ(browser.opened.size(), links.size());
+}
