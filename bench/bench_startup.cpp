@@ -124,7 +124,7 @@ void writeDataFolder(const QString& dataDir) {
     files.writeNow(QStringLiteral("client.json"), R"({"id":"bench","secret":"bench"})");
     files.writeNow(QStringLiteral("token.json"), R"({"refresh":"bench"})");
     files.writeNow(QStringLiteral("endpoints.json"),
-                   R"({"googleToken":"http://127.0.0.1:9/token","productSite":"http://127.0.0.1:9"})");
+                   R"({"googleToken":"https://127.0.0.1:9/token","productSite":"https://127.0.0.1:9"})");
 }
 
 } // namespace
