@@ -11,6 +11,7 @@ packages=(
   fonts-material-design-icons-iconfont fonts-noto-color-emoji
   g++-mingw-w64-x86-64 wine64 xvfb icoutils
   clang-format
+  dpkg-dev desktop-file-utils appstream file
 )
 for group in "$@"; do
   case $group in

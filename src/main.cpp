@@ -2,6 +2,7 @@
 #include "net/SingleInstance.h"
 #include "platform/PlatformServices.h"
 #include "state/DashboardWiring.h"
+#include "ui/shell/FirstFrameProbe.h"
 #include "ui/shell/TallymereApp.h"
 
 #include <QApplication>
@@ -63,12 +64,15 @@ void setApplicationNames() {
     QApplication::setOrganizationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationName(QStringLiteral("Tallymere"));
     QApplication::setApplicationVersion(QString::fromStdString(versionText()));
+    // Wayland matches the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoor.Tallymere"));
 }
 } // namespace
 
 extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     setApplicationNames();
     QApplication app(argc, argv);
+    FirstFrameProbe::installIfAsked("Shell");
     std::unique_ptr<Tallymere> tallymere;
     try {
         tallymere = Tallymere::start();

@@ -1,65 +1,22 @@
-// Writes the Windows executable's icon: the logo at 16 to 256 pixels, each a 32-bit PNG, in one .ico file.
-#include "ui/artwork/Artwork.h"
+// Renders the logo for the platforms: the Windows executable's icon, or the Linux desktop's hicolor icons.
+#include "icon/HicolorIcons.h"
+#include "icon/WindowsIcon.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QtEndian>
 #include <cstdio>
-
-namespace {
-void put16(QByteArray& out, quint16 v) {
-    const quint16 le = qToLittleEndian(v);
-    out.append(reinterpret_cast<const char*>(&le), 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    const quint32 le = qToLittleEndian(v);
-    out.append(reinterpret_cast<const char*>(&le), 4);
-}
-
-QByteArray png(int size) {
-    const QImage image = Artwork::logo(size).toImage().convertToFormat(QImage::Format_ARGB32);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-} // namespace
+#include <cstring>
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.ico>\n", argv[0]);
+    bool ok = false;
+    if (argc == 2)
+        ok = writeWindowsIcon(QString::fromLocal8Bit(argv[1]));
+    else if (argc == 4 && std::strcmp(argv[1], "--hicolor") == 0)
+        ok = writeHicolorIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    else {
+        std::fprintf(stderr, "usage: %s <output.ico> | --hicolor <dir> <icon name>\n", argv[0]);
         return 2;
     }
-    const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
-    constexpr int count = sizeof sizes / sizeof sizes[0];
-    QByteArray directory;
-    QByteArray images;
-    put16(directory, 0);
-    put16(directory, 1); // an icon
-    put16(directory, count);
-    const quint32 firstImage = 6 + 16 * count;
-    for (const int size : sizes) {
-        const QByteArray image = png(size);
-        directory.append(static_cast<char>(size == 256 ? 0 : size)); // 0 stands for 256
-        directory.append(static_cast<char>(size == 256 ? 0 : size));
-        directory.append('\0'); // no palette
-        directory.append('\0');
-        put16(directory, 1);  // planes
-        put16(directory, 32); // bits per pixel
-        put32(directory, static_cast<quint32>(image.size()));
-        put32(directory, firstImage + static_cast<quint32>(images.size()));
-        images.append(image);
-    }
-    QFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(directory + images) != directory.size() + images.size()) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    if (!ok) std::fprintf(stderr, "%s: cannot write the icons\n", argv[0]);
+    return ok ? 0 : 1;
 }

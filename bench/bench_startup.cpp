@@ -1,0 +1,161 @@
+// Start-up as a person sees it: real processes, each timed from its spawn to its first painted frame (the
+// first-frame probe says so on standard output): the built host showing the dashboard over the generated
+// cached snapshot, and an empty Qt window started the same way, taken in turns so both see the same load.
+// Peak memory is the dashboard process's maximum resident set, and that less the empty window's.
+//
+// Offscreen and without a session bus unless QT_QPA_PLATFORM and DBUS_SESSION_BUS_ADDRESS say otherwise, so
+// `dbus-run-session -- scripts/with-keyring.sh` with DISPLAY and QT_QPA_PLATFORM=xcb measures a desktop's
+// start.
+//
+// Targets: dashboard / empty window <= 2x (medians); the dashboard's peak memory < 3x the snapshot's size.
+
+#include "generated_snapshot.h"
+#include "store/LocalFiles.h"
+#include "store/SnapshotJson.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Start {
+    bool ok = false;
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+// Runs `program` until it reports its first frame and exits.
+Start startUntilFirstFrame(const char* program) {
+    Start s;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC)) return s;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string said;
+    char buf[256];
+    ssize_t n = 0;
+    while (spawned == 0 && said.find("first frame\n") == std::string::npos &&
+           (n = ::read(out[0], buf, sizeof buf)) > 0)
+        said.append(buf, static_cast<size_t>(n));
+    const auto t1 = std::chrono::steady_clock::now();
+    ::close(out[0]);
+    if (spawned != 0) return s;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    s.ok = said.find("first frame\n") != std::string::npos && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    s.seconds = std::chrono::duration<double>(t1 - t0).count();
+    s.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+    return s;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double snapshotBytes = 0;
+
+void BM_StartUp(benchmark::State& state) {
+    std::vector<double> empty, dashboard, peak, emptyPeak;
+    for (auto _ : state) {
+        const Start e = startUntilFirstFrame(EMPTY_WINDOW_BINARY);
+        const Start d = startUntilFirstFrame(APP_BINARY);
+        if (!e.ok || !d.ok) {
+            state.SkipWithError(!e.ok ? "the empty window did not paint" : "the dashboard did not paint");
+            return;
+        }
+        empty.push_back(e.seconds);
+        dashboard.push_back(d.seconds);
+        peak.push_back(d.peakBytes);
+        emptyPeak.push_back(e.peakBytes);
+        state.SetIterationTime(d.seconds);
+    }
+    const double ratio = median(dashboard) / median(empty);
+    const double memory = median(peak) / snapshotBytes;
+    const double added = (median(peak) - median(emptyPeak)) / snapshotBytes;
+    state.counters["empty_ms"] = median(empty) * 1e3;
+    state.counters["dashboard_ms"] = median(dashboard) * 1e3;
+    state.counters["ratio"] = ratio;
+    state.counters["peak_MB"] = median(peak) / 1e6;
+    state.counters["peak_per_snapshot"] = memory;
+    state.counters["added_per_snapshot"] = added;
+    std::printf("start-up: dashboard %.0f ms / empty window %.0f ms = %.2fx (target <= 2x: %s)\n",
+                median(dashboard) * 1e3, median(empty) * 1e3, ratio, ratio <= 2 ? "met" : "MISSED");
+    std::printf(
+        "peak memory: %.0f MB = %.2fx the snapshot (target < 3x: %s); %.2fx over the empty window's\n",
+        median(peak) / 1e6, memory, memory < 3 ? "met" : "MISSED", added);
+}
+BENCHMARK(BM_StartUp)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A signed-in data folder whose servers, images' included, refuse at once: nothing waits on the network or
+// leaves the machine, and the dashboard shows the cached snapshot.
+void writeDataFolder(const QString& dataDir) {
+    const LocalFiles files(dataDir);
+    Snapshot snapshot = generated::snapshot();
+    std::vector<AppData> apps = snapshot.apps.items();
+    for (AppData& a : apps) {
+        a.iconUrl = "http://127.0.0.1:9/icon/" + a.app.packageName;
+        if (a.featureUrl) a.featureUrl = "http://127.0.0.1:9/feature/" + a.app.packageName;
+    }
+    snapshot.apps = std::move(apps);
+    files.writeNow(QStringLiteral("snapshot.json"), SnapshotJson::write(snapshot));
+    files.writeNow(QStringLiteral("client.json"), R"({"id":"bench","secret":"bench"})");
+    files.writeNow(QStringLiteral("token.json"), R"({"refresh":"bench"})");
+    files.writeNow(QStringLiteral("endpoints.json"),
+                   R"({"googleToken":"https://127.0.0.1:9/token","productSite":"https://127.0.0.1:9"})");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench_startup-XXXXXX"));
+    if (!home.isValid()) return 1;
+    const QString dataDir = home.path() + QStringLiteral("/data/Tallymere/Tallymere");
+    QDir().mkpath(dataDir);
+    // Made in a child: a started process's peak memory counts from the peak of the process that spawned it.
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        writeDataFolder(dataDir);
+        ::_exit(0);
+    }
+    int made = -1;
+    if (maker < 0 || ::waitpid(maker, &made, 0) != maker || made != 0) return 1;
+    snapshotBytes = static_cast<double>(QFileInfo(dataDir + QStringLiteral("/snapshot.json")).size());
+    std::printf("snapshot.json: %.1f MB\n", snapshotBytes / 1e6);
+    // Both programs start alike, with a private data and cache folder.
+    const std::string root = home.path().toStdString();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("TALLYMERE_EXIT_AT_FIRST_FRAME", "1", 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/no-bus").c_str(), 0);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
