@@ -1,9 +1,11 @@
+#include "sandbox/AppStoreService.h"
 #include "sandbox/Sandbox.h"
 #include "state/DashboardController.h"
 #include "support/Browser.h"
 #include "support/ControllerServices.h"
 #include "support/ScopedLang.h"
 #include "support/TaskWait.h"
+#include "ui/FileDialogs.h"
 #include "ui/Named.h"
 #include "ui/setup/SetupScreen.h"
 #include "ui/shell/Shell.h"
@@ -23,28 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Runs the event loop until `done` holds, for at most `ms`.
-bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// Answers the next modal file dialog as a user would: picks `path` and confirms.
-void answerFileDialog(const QString& path) {
-    QTimer::singleShot(0, [path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog) << "no file dialog opened";
-        // Types the path into the name field and presses Enter, as a user would.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-}
-
 // A fresh data folder that only points at the sandbox, and the whole app on it.
 struct FirstStart {
     Sandbox sandbox{Sandbox::Options{.apps = 6, .autoApprove = true}};
@@ -100,22 +80,80 @@ TEST(FirstStart, FromAnEmptyFolderThroughTheWizardToTheDashboard) {
     EXPECT_TRUE(enter.isAccepted()) << "a JSON file may be dropped";
     QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, {});
     static_cast<QObject*>(screen)->event(&drop);
-    ASSERT_TRUE(waitFor([&] { return app.find<QLabel>("setupError") != nullptr; }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return app.find<QLabel>("setupError") != nullptr; }, 3000))
         << app.controller->state().message.value_or("no message");
     EXPECT_NE(app.find<QLabel>("setupError")->text().indexOf("Web application"), -1);
     EXPECT_EQ(app.phase(), Phase::needsClient);
 
     // The downloaded Desktop client, picked in the open-file dialog, leads to the sign-in page.
-    answerFileDialog(app.download("client_secret_123.json", app.sandbox.clientJson()));
     app.click("firstAction");
-    ASSERT_TRUE(waitFor([&] { return app.phase() == Phase::needsSignIn; }));
+    choose(fileDialog(*app.window, "clientFileDialog"),
+           app.download("client_secret_123.json", app.sandbox.clientJson()));
+    ASSERT_TRUE(waitUntil([&] { return app.phase() == Phase::needsSignIn; }));
     EXPECT_FALSE(app.find<QLabel>("setupError"));
 
     // The browser consents at once; the dashboard comes with the sandbox's apps.
     app.click("signInButton");
-    ASSERT_TRUE(waitFor([&] { return app.phase() == Phase::ready && app.controller->state().snapshot; }));
+    ASSERT_TRUE(waitUntil([&] { return app.phase() == Phase::ready && app.controller->state().snapshot; }));
     app.browser.finish();
     EXPECT_EQ(app.browser.loopbackStatus, 200);
-    ASSERT_TRUE(waitFor([&] { return app.find<Shell>("shell") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app.find<Shell>("shell") != nullptr; }));
     EXPECT_EQ(app.controller->state().snapshot->apps.size(), app.sandbox.catalog().apps().size());
+
+    // Settings: a bucket added and removed.
+    app.click("settingsButton");
+    QWidget* page = app.find<QWidget>("settingsPage");
+    ASSERT_TRUE(page);
+    auto* input = named<QLineEdit>(*page, "bucketInput");
+    ASSERT_TRUE(input);
+    input->setText("gs://pubsite_prod_111/stats");
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return app.controller->state().settings.buckets.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return findNamed<QAbstractButton>(*page, "removeBucket") != nullptr; }));
+    named<QAbstractButton>(*page, "removeBucket")->click();
+    ASSERT_TRUE(waitUntil([&] { return app.controller->state().settings.buckets.empty(); }));
+
+    // An App Store key from its .p8 file, connected and disconnected.
+    const sandbox::AppStoreKey key = app.sandbox.appStore().issueKey();
+    named<QLineEdit>(*page, "issuerId")->setText(QString::fromStdString(key.issuer));
+    named<QAbstractButton>(*page, "chooseP8")->click();
+    choose(fileDialog(*app.window, "p8Dialog"),
+           app.download(QString::fromStdString("AuthKey_" + key.keyId + ".p8"), key.p8));
+    ASSERT_TRUE(waitUntil(
+        [&] { return named<QLineEdit>(*page, "keyId")->text() == QString::fromStdString(key.keyId); }));
+    named<QAbstractButton>(*page, "connectAppStore")->click();
+    ASSERT_TRUE(waitUntil([&] { return app.controller->state().hasAppStore; }));
+    EXPECT_TRUE(app.files.exists("asc.json"));
+    named<QAbstractButton>(*page, "disconnectAppStore")->click();
+    ASSERT_TRUE(waitUntil([&] { return !app.controller->state().hasAppStore; }));
+    EXPECT_FALSE(app.files.exists("asc.json"));
+
+    // Turkish: the window is built again, in Turkish, on the dashboard.
+    for (QAbstractButton* b :
+         named<QWidget>(*app.find<QWidget>("settingsPage"), "languages")->findChildren<QAbstractButton*>())
+        if (b->text() == "Türkçe") b->click();
+    ASSERT_TRUE(waitUntil([&] { return L10n::lang() == AppLang::tr && app.find<Shell>("shell"); }));
+    EXPECT_EQ(app.find<QLabel>("pageTitle")->text(), "Genel bakış");
+
+    // Both exports, each confirmed at the foot of the window.
+    const auto exportTo = [&](const QString& name) {
+        app.click("exportButton");
+        choose(fileDialog(*app.window, "exportDialog"), app.downloads.filePath(name));
+        return waitUntil([&] {
+            const auto* foot = app.find<QLabel>("footMessage");
+            return foot && foot->isVisible() && foot->text() == "Kaydedildi: " + app.downloads.filePath(name);
+        });
+    };
+    EXPECT_TRUE(exportTo("apps.csv"));
+    app.find<Shell>("shell")->open(app.controller->state().snapshot->apps[0].app.packageName);
+    EXPECT_TRUE(exportTo("app.csv"));
+    EXPECT_TRUE(QFile(app.downloads.filePath("apps.csv")).size() > 0);
+    EXPECT_TRUE(QFile(app.downloads.filePath("app.csv")).size() > 0);
+
+    // Signing out lands back in the wizard, on its sign-in page.
+    app.click("settingsButton");
+    app.click("signOut");
+    ASSERT_TRUE(
+        waitUntil([&] { return app.phase() == Phase::needsSignIn && app.find<SetupScreen>("setupScreen"); }));
+    EXPECT_TRUE(app.find<QAbstractButton>("signInButton"));
 }

@@ -190,10 +190,16 @@ void SetupScreen::showPage(int page, Phase phase) {
 }
 
 void SetupScreen::chooseClientFile() {
-    const QString path = QFileDialog::getOpenFileName(this, tr2("JSON dosyasını seç", "Choose the JSON file"),
-                                                      QString(), QStringLiteral("JSON (*.json)"));
-    if (path.isEmpty()) return;
-    controller_.runInBackground(controller_.importClientFile(path));
+    // Window-modal and not waited in, like every file dialog of the app.
+    auto* dialog = new QFileDialog(window(), tr2("JSON dosyasını seç", "Choose the JSON file"));
+    dialog->setObjectName(QStringLiteral("clientFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { controller_.runInBackground(controller_.importClientFile(path)); });
+    dialog->open();
 }
 
 void SetupScreen::flash(const QString& text) {
