@@ -2,8 +2,10 @@
 #include "store/Endpoints.h"
 #include "support/ScopedLang.h"
 #include "ui/Named.h"
+#include "ui/Screens.h"
 #include "ui/UrlRecorder.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,4 +136,14 @@ TEST(BucketEditor, ShortFormLeavesOutTheIntroductionAndOpenPageGoesToPlayConsole
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0].toString(),
               "http://127.0.0.1:9/play/console/developers/download-reports/statistics");
+}
+
+TEST(BucketEditor, OnTheOverviewCardAFailedSaveIsToldAtTheFootOfTheWindow) {
+    Shown s(R"({"language":"en"})", 2);
+    QWidget* card = named<QWidget>(s.shell(), "installsSetupCard");
+    ASSERT_TRUE(QDir(s.dashboard.files.dir()).mkdir("settings.json.tmp")); // the settings cannot be saved
+    named<QLineEdit>(*card, "bucketInput")->setText("pubsite_prod_111");
+    QTest::keyClick(named<QLineEdit>(*card, "bucketInput"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return named<QLabel>(s.shell(), "footMessage")->isVisible(); }));
+    EXPECT_NE(named<QLabel>(s.shell(), "footMessage")->text().indexOf("settings.json.tmp"), -1);
 }

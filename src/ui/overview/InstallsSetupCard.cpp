@@ -5,6 +5,7 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/Attempt.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -33,8 +34,11 @@ InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* p
     column->addWidget(text);
     column->addWidget(new BucketEditor(
         {},
-        [&controller](std::vector<std::string> list) {
-            controller.runInBackground(controller.setBuckets(std::move(list)));
+        [this, &controller](std::vector<std::string> list) {
+            // The shell does not show the state's message, so a failure comes back here to be told.
+            QCoro::connect(attempt(controller.setBuckets(std::move(list))), this, [this](const auto& done) {
+                if (done.failed()) emit messageRaised(qs(done.error));
+            });
         },
         true, controller.endpoints(), this));
     row->addLayout(column, 1);

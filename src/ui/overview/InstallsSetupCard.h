@@ -10,6 +10,10 @@ class InstallsSetupCard : public QWidget {
 public:
     explicit InstallsSetupCard(DashboardController& controller, QWidget* parent = nullptr);
 
+signals:
+    // A failure to tell the user at the foot of the window.
+    void messageRaised(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent*) override;
 };

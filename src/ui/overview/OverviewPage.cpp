@@ -59,6 +59,7 @@ void OverviewPage::showMetrics(std::shared_ptr<const Metrics> metrics, bool noBu
     if (noBuckets && !setupCard_) {
         setupCard_ = new InstallsSetupCard(controller_, widget());
         setupCard_->setObjectName(QStringLiteral("installsSetupCard"));
+        connect(setupCard_, &InstallsSetupCard::messageRaised, this, &OverviewPage::messageRaised);
         column()->insertWidget(column()->indexOf(table_), setupCard_);
     } else if (!noBuckets && setupCard_) {
         // Later: the card's own editor may still be on the stack that saved the bucket.

@@ -27,6 +27,7 @@ public:
 
 signals:
     void open(const std::string& packageName);
+    void messageRaised(const QString& text);
 
 private:
     void showKpis(const Metrics& m);

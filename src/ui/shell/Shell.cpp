@@ -202,6 +202,7 @@ void Shell::showState() {
             overview_ = new OverviewPage(controller_, frame_);
             overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
+            connect(overview_, &OverviewPage::messageRaised, this, &Shell::showMessage);
             showPage(overview_);
             appPage_ = nullptr;
         }
