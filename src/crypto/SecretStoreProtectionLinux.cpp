@@ -29,18 +29,34 @@ struct PasswordFree {
 };
 
 // Whether the store holds a key for `purpose`, locked or not, without asking to unlock it; none when the
-// store does not answer.
+// store does not answer. Asked over D-Bus directly: libsecret's own search builds item objects it never
+// frees.
 std::optional<bool> keyExists(const std::string& purpose) {
     GError* rawError = nullptr;
-    GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &rawError, "purpose",
-                                               purpose.c_str(), nullptr);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError);
+    GVariant* reply = nullptr;
+    if (bus) {
+        GVariantBuilder attributes;
+        g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+        g_variant_builder_add(&attributes, "{ss}", "xdg:schema", schema()->name);
+        g_variant_builder_add(&attributes, "{ss}", "purpose", purpose.c_str());
+        reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                            "org.freedesktop.Secret.Service", "SearchItems",
+                                            g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"),
+                                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &rawError);
+        g_object_unref(bus);
+    }
     std::unique_ptr<GError, ErrorFree> error(rawError);
-    const bool any = items != nullptr;
-    g_list_free_full(items, g_object_unref);
-    if (error) {
-        g_message("Secret store unavailable: %s", error->message);
+    if (!reply) {
+        g_message("Secret store unavailable: %s", error ? error->message : "no answer");
         return std::nullopt;
     }
+    GVariant* unlocked = g_variant_get_child_value(reply, 0);
+    GVariant* locked = g_variant_get_child_value(reply, 1);
+    const bool any = g_variant_n_children(unlocked) + g_variant_n_children(locked) > 0;
+    g_variant_unref(unlocked);
+    g_variant_unref(locked);
+    g_variant_unref(reply);
     return any;
 }
 

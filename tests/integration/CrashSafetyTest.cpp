@@ -43,10 +43,12 @@ void expectIntact(const QString& dir, CredentialFiles& credentials, int round) {
         EXPECT_FALSE(file.permissions() & others) << file.fileName().toStdString() << " in round " << round;
     }
     LocalFiles files(dir);
-    if (auto text = files.tryReadNow("snapshot.json"))
+    if (auto text = files.tryReadNow("snapshot.json")) {
         EXPECT_TRUE(SnapshotJson::read(*text)) << "torn snapshot in round " << round;
-    if (auto text = files.tryReadNow("settings.json"))
+    }
+    if (auto text = files.tryReadNow("settings.json")) {
         EXPECT_TRUE(Settings::parse(*text)) << "torn settings in round " << round;
+    }
     for (const char* name : {"client.json", "token.json"}) {
         std::optional<std::string> text;
         EXPECT_NO_THROW(text = credentials.read(name)) << name << " in round " << round;
