@@ -146,14 +146,19 @@ void DashboardController::startTimer() {
 }
 
 QCoro::Task<> DashboardController::backgroundChecks() {
-    co_await services_.notifier->init();
+    // Nobody awaits this, so the controller may be gone when an answer comes; the services stay with the
+    // frame.
+    const QPointer<DashboardController> self(this);
+    const DashboardServices services = services_;
+    co_await services.notifier->init();
+    if (!self) co_return;
     std::optional<UpdateInfo> update;
     {
-        auto client = services_.newPlainClient();
-        update = co_await services_.checkForUpdate(*client, services_.version);
+        auto client = services.newPlainClient();
+        update = co_await services.checkForUpdate(*client, services.version);
         client->close();
     }
-    if (update && !closed_) setState({.update = std::move(update)});
+    if (update && self && !closed_) setState({.update = std::move(update)});
 }
 
 QCoro::Task<> DashboardController::close() {
