@@ -8,6 +8,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
+#include "ui/widgets/FileDialog.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -179,11 +180,8 @@ void AppStoreSection::showConnected(bool connected) {
 }
 
 void AppStoreSection::pickP8() {
-    auto* dialog = new QFileDialog(window(), tr2(".p8 dosyası seç", "Choose .p8 file"));
-    dialog->setObjectName(QStringLiteral("p8Dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = fileDialog(window(), tr2(".p8 dosyası seç", "Choose .p8 file"), QStringLiteral("p8Dialog"),
+                              QFileDialog::AcceptOpen);
     dialog->setNameFilter(QStringLiteral("App Store Connect key (*.p8)"));
     QObject::connect(dialog, &QFileDialog::fileSelected, this, &AppStoreSection::useKeyFile);
     dialog->open();

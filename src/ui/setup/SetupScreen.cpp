@@ -8,6 +8,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/FileDialog.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QDragEnterEvent>
@@ -191,11 +192,8 @@ void SetupScreen::showPage(int page, Phase phase) {
 
 void SetupScreen::chooseClientFile() {
     // Window-modal and not waited in, like every file dialog of the app.
-    auto* dialog = new QFileDialog(window(), tr2("JSON dosyasını seç", "Choose the JSON file"));
-    dialog->setObjectName(QStringLiteral("clientFileDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = fileDialog(window(), tr2("JSON dosyasını seç", "Choose the JSON file"),
+                              QStringLiteral("clientFileDialog"), QFileDialog::AcceptOpen);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     connect(dialog, &QFileDialog::fileSelected, this,
             [this](const QString& path) { controller_.runInBackground(controller_.importClientFile(path)); });

@@ -11,6 +11,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
+#include "ui/widgets/FileDialog.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -142,10 +143,8 @@ void Shell::exportCsv() {
     if (openApp_)
         for (const AppData& a : metrics->snapshot().apps)
             if (a.app.packageName == *openApp_) app = a;
-    auto* dialog = new QFileDialog(window(), tr2("CSV olarak dışa aktar", "Export as CSV"));
-    dialog->setObjectName(QStringLiteral("exportDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    auto* dialog = fileDialog(window(), tr2("CSV olarak dışa aktar", "Export as CSV"),
+                              QStringLiteral("exportDialog"), QFileDialog::AcceptSave);
     dialog->selectFile(
         qs(csvFileName(app ? std::optional(app->app.packageName) : std::nullopt, QDate::currentDate())));
     topBar_->setExporting(true);
