@@ -30,7 +30,7 @@ public:
         // A second copy would tear or reset the first one's files: it brings the first forward instead.
         auto instance = std::make_unique<SingleInstance>(services.files->dir());
         if (!instance->claim()) return nullptr;
-        return std::unique_ptr<Tallymere>(new Tallymere(std::move(services), std::move(instance)));
+        return std::unique_ptr<Tallymere>(new Tallymere(services, std::move(instance)));
     }
 
     ~Tallymere() { controller_.close(); }
@@ -38,7 +38,7 @@ public:
     TallymereApp& window() { return window_; }
 
 private:
-    Tallymere(PlatformServices services, std::unique_ptr<SingleInstance> instance)
+    Tallymere(const PlatformServices& services, std::unique_ptr<SingleInstance> instance)
         : instance_(std::move(instance)), controller_(wireServices(Wiring{
                                               .files = *services.files,
                                               .version = services.version,
