@@ -35,6 +35,7 @@ bool Sandbox::start() {
     server_->set_tcp_nodelay(true);
     // Google's front ends serve many requests on one connection; httplib's default closes after five.
     server_->set_keep_alive_max_count(1000);
+    server_->set_keep_alive_timeout(1);
     addRoutes();
     int port = options_.port;
     if (port == 0) {
