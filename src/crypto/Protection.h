@@ -15,6 +15,9 @@ public:
     virtual std::optional<std::string> unprotect(const std::string& stored) = 0;
     // Whether a stored text is in the sealed form, whether or not it can be opened here.
     virtual bool isSealed(const std::string& stored) const = 0;
+    // `protect` for a file that was kept plain, at reading time: it may only use protection already set up,
+    // never set it up (on Linux, never create a key, which can mean a prompt nobody asked for).
+    virtual std::string reseal(const std::string& plain) { return protect(plain); }
 };
 
 // The desktop's secret store on Linux, DPAPI in user scope on Windows.

@@ -17,12 +17,14 @@ public:
     std::string protect(const std::string& plain) override;
     std::optional<std::string> unprotect(const std::string& stored) override;
     bool isSealed(const std::string& stored) const override;
+    std::string reseal(const std::string& plain) override;
 
     // Whether a key was found or stored; looks it up until found. Can block on D-Bus or an unlock prompt.
     bool active();
 
 private:
-    const std::string* key();
+    // `create`: make and store a key when the store holds none.
+    const std::string* key(bool create = true);
 
     const std::string purpose_;
     std::mutex mutex_;

@@ -78,10 +78,10 @@ std::optional<std::string> createKey(const std::string& purpose) {
 
 // The stored key, created when the store answers and holds none; none when the store does not answer, stays
 // locked, or holds something that is not a key.
-std::optional<std::string> lookUpOrCreate(const std::string& purpose) {
+std::optional<std::string> lookUpOrCreate(const std::string& purpose, bool create) {
     const std::optional<bool> exists = keyExists(purpose);
     if (!exists) return std::nullopt;
-    if (!*exists) return createKey(purpose);
+    if (!*exists) return create ? createKey(purpose) : std::nullopt;
     GError* rawError = nullptr;
     // Asks to unlock the store when it is locked; a dismissed prompt gives nothing, and no error.
     std::unique_ptr<gchar, PasswordFree> found(
@@ -102,10 +102,10 @@ std::optional<std::string> lookUpOrCreate(const std::string& purpose) {
 
 SecretStoreProtection::SecretStoreProtection(std::string purpose) : purpose_(std::move(purpose)) {}
 
-const std::string* SecretStoreProtection::key() {
+const std::string* SecretStoreProtection::key(bool create) {
     std::lock_guard lock(mutex_);
     // Only a key is kept: a store that was locked or away is asked again at the next use.
-    if (!key_) key_ = lookUpOrCreate(purpose_);
+    if (!key_) key_ = lookUpOrCreate(purpose_, create);
     return key_ ? &*key_ : nullptr;
 }
 
@@ -113,10 +113,20 @@ bool SecretStoreProtection::active() {
     return key() != nullptr;
 }
 
+namespace {
+// `plain` sealed with `key`, or as it is without one.
+std::string sealedWith(const std::string* key, const std::string& plain) {
+    if (!key) return plain;
+    return std::string(kMarker) + base64Encode(seal(*key, plain));
+}
+} // namespace
+
 std::string SecretStoreProtection::protect(const std::string& plain) {
-    const std::string* k = key();
-    if (!k) return plain;
-    return std::string(kMarker) + base64Encode(seal(*k, plain));
+    return sealedWith(key(true), plain);
+}
+
+std::string SecretStoreProtection::reseal(const std::string& plain) {
+    return sealedWith(key(false), plain);
 }
 
 bool SecretStoreProtection::isSealed(const std::string& stored) const {
@@ -145,6 +155,7 @@ public:
         return instance().unprotect(stored);
     }
     bool isSealed(const std::string& stored) const override { return instance().isSealed(stored); }
+    std::string reseal(const std::string& plain) override { return instance().reseal(plain); }
 
 private:
     static SecretStoreProtection& instance() {

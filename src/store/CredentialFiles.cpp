@@ -15,7 +15,7 @@ std::optional<std::string> CredentialFiles::read(const QString& name) const {
     if (!plain) throw ProtectionUnavailable(name);
     if (!protection_->isSealed(*stored)) {
         // Written while no secret store answered; one answers now.
-        std::string sealed = protection_->protect(*plain);
+        std::string sealed = protection_->reseal(*plain);
         if (protection_->isSealed(sealed)) files_.writeNow(name, sealed);
     }
     return plain;

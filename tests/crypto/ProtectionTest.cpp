@@ -167,6 +167,15 @@ TEST_F(SecretStoreTest, PurposesHaveTheirOwnKeys) {
     EXPECT_EQ(other.unprotect(store.protect(kPlainJson)), std::nullopt);
 }
 
+TEST_F(SecretStoreTest, ResealingUsesAKeyButNeverMakesOne) {
+    const std::string purpose = kTestPurpose + "-reseal";
+    EXPECT_EQ(SecretStoreProtection(purpose).reseal(kPlainJson), kPlainJson);
+    SecretStoreProtection later(purpose);
+    EXPECT_EQ(later.reseal(kPlainJson), kPlainJson) << "the first look made no key";
+    EXPECT_TRUE(later.isSealed(later.protect(kPlainJson)));
+    EXPECT_EQ(later.unprotect(SecretStoreProtection(purpose).reseal(kPlainJson)), kPlainJson);
+}
+
 TEST_F(SecretStoreTest, PlainTextPassesThrough) {
     for (const std::string& plain : {kPlainJson, ""s, "tallymere-sealed:2:abc"s, " tallymere-sealed:1:"s})
         EXPECT_EQ(store.unprotect(plain), plain);
