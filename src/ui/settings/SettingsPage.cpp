@@ -7,6 +7,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/Panel.h"
 #include "ui/widgets/SegmentedControl.h"
 #include "ui/widgets/Switch.h"
@@ -46,13 +47,7 @@ SettingsPage::SettingsPage(DashboardController& controller, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(titleBar());
-    auto* line = new QWidget(this);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, Theme::line);
-    line->setPalette(p);
-    layout->addWidget(line);
+    layout->addWidget(divider(false, this));
     layout->addWidget(body(), 1);
 
     for (QAbstractButton* b : findChildren<QAbstractButton*>())

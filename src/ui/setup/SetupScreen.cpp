@@ -7,6 +7,7 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/FileDialog.h"
 #include "ui/widgets/TextLabel.h"
@@ -48,13 +49,7 @@ SetupScreen::SetupScreen(DashboardController& controller, QWidget* parent)
     rail_ = new SetupRail(controller_, this);
     connect(rail_, &SetupRail::pageChosen, this, &SetupScreen::goTo);
     row->addWidget(rail_);
-    auto* divider = new QWidget(this);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::Window, Theme::line);
-    divider->setPalette(dp);
-    row->addWidget(divider);
+    row->addWidget(divider(true, this));
 
     auto* area = new QVBoxLayout;
     area->setContentsMargins(0, 0, 0, 0);

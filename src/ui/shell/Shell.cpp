@@ -11,6 +11,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
+#include "ui/widgets/Divider.h"
 #include "ui/widgets/FileDialog.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
@@ -23,19 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget* divider(bool vertical, QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, Theme::line);
-    line->setPalette(p);
-    if (vertical)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
-    return line;
-}
-
 QWidget* firstFetchPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
