@@ -1,6 +1,7 @@
 #include "ui/app/AppPage.h"
 #include "support/ScopedLang.h"
 #include "ui/Named.h"
+#include "ui/ShellFixture.h"
 #include "ui/StateController.h"
 #include "ui/UiData.h"
 #include "ui/app/InstallsTab.h"
@@ -52,18 +53,7 @@ AppData withReviews(AppData a, std::vector<Review> reviews) {
     return a;
 }
 
-struct AppPageFixture : ::testing::Test {
-    ScopedLang lang{AppLang::en};
-    StateController controller;
-    std::unique_ptr<Shell> shell;
-
-    Shell& show(Snapshot s, Settings settings = {}) {
-        controller.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
-        shell = std::make_unique<Shell>(controller);
-        shell->resize(1280, 820);
-        shell->show();
-        return *shell;
-    }
+struct AppPageFixture : ShellFixture {
     AppPage& open(const std::string& id) {
         shell->open(id);
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 #include "support/ScopedLang.h"
 #include "ui/ModelCheck.h"
 #include "ui/Named.h"
+#include "ui/ShellFixture.h"
 #include "ui/StateController.h"
 #include "ui/UiData.h"
 #include "ui/artwork/AppIcon.h"
@@ -39,20 +40,6 @@ std::vector<std::string> listed(const Sidebar& s) {
     return out;
 }
 
-struct ShellFixture : ::testing::Test {
-    ScopedLang lang{AppLang::en};
-    StateController controller;
-    std::unique_ptr<Shell> shell;
-
-    Shell& show(Snapshot s, Settings settings = {}) {
-        controller.set({.phase = Phase::ready, .snapshot = std::move(s), .settings = std::move(settings)});
-        shell = std::make_unique<Shell>(controller);
-        checkModel(named<QListView>(*shell, "appList")->model());
-        shell->resize(1280, 820);
-        shell->show();
-        return *shell;
-    }
-};
 } // namespace
 
 TEST_F(ShellFixture, BeforeTheFirstSnapshotOnlyTheFirstFetchIsShown) {
