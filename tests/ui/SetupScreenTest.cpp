@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,18 @@ TEST(SetupScreen, WalksTheStepsWithTheFooterAndTheRail) {
     w.click("setupForward");
     EXPECT_TRUE(named<QCheckBox>(w.screen, "apiTick1")->isChecked());
     EXPECT_FALSE(named<QCheckBox>(w.screen, "apiTick0")->isChecked());
+}
+
+TEST(SetupScreen, ACopiedValueReachesTheClipboardAndIsConfirmed) {
+    const ScopedLang lang(AppLang::en);
+    Wizard w(Phase::needsClient);
+    w.click("railStep1");
+    for (QAbstractButton* b : w.page(1)->findChildren<QAbstractButton*>())
+        if (b->toolTip() == "Copy") b->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Tallymere");
+    auto* confirmation = named<QLabel>(w.screen, "footMessage");
+    EXPECT_TRUE(confirmation->isVisible());
+    EXPECT_EQ(confirmation->text(), "Copied: Tallymere");
 }
 
 TEST(SetupScreen, ConsoleButtonsOpenTheirPages) {

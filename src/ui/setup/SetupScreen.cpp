@@ -10,6 +10,7 @@
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/FileDialog.h"
+#include "ui/widgets/FootMessage.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QDragEnterEvent>
@@ -87,14 +88,7 @@ SetupScreen::SetupScreen(DashboardController& controller, QWidget* parent)
     area->addWidget(footer_);
     row->addLayout(area, 1);
 
-    snack_ = textLabel({}, 13, Theme::text, QFont::Normal, this);
-    snack_->setObjectName(QStringLiteral("setupSnack"));
-    snack_->setAutoFillBackground(true);
-    QPalette sp = snack_->palette();
-    sp.setColor(QPalette::Window, Theme::raised);
-    snack_->setPalette(sp);
-    snack_->setContentsMargins(14, 8, 14, 8);
-    snack_->hide();
+    snack_ = new FootMessage(this);
 
     connect(&controller_, &DashboardController::stateChanged, this, &SetupScreen::showState);
     showState();
@@ -137,7 +131,10 @@ void SetupScreen::showPage(int page, Phase phase) {
 
     SetupPageContext context{
         .cloudConsole = qs(controller_.endpoints().cloudConsole),
-        .copied = [this](const QString& value) { flash(tr2("Kopyalandı: %1", "Copied: %1").arg(value)); },
+        .copied =
+            [this](const QString& value) {
+                snack_->showText(tr2("Kopyalandı: %1", "Copied: %1").arg(value), 1000);
+            },
         .ticked = &ticked_,
         .chooseClientFile = [this] { chooseClientFile(); },
         .signIn = [this] { controller_.runInBackground(controller_.signIn()); },
@@ -193,15 +190,6 @@ void SetupScreen::chooseClientFile() {
     connect(dialog, &QFileDialog::fileSelected, this,
             [this](const QString& path) { controller_.runInBackground(controller_.importClientFile(path)); });
     dialog->open();
-}
-
-void SetupScreen::flash(const QString& text) {
-    snack_->setText(text);
-    snack_->adjustSize();
-    snack_->move((width() + rail_->width() - snack_->width()) / 2, height() - snack_->height() - 90);
-    snack_->raise();
-    snack_->show();
-    QTimer::singleShot(1000, snack_, &QWidget::hide);
 }
 
 void SetupScreen::keyPressEvent(QKeyEvent* e) {

@@ -6,6 +6,7 @@
 #include <bitset>
 
 class DashboardController;
+class FootMessage;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -28,7 +29,6 @@ private:
     void goTo(int step);
     void showPage(int page, Phase phase);
     void chooseClientFile();
-    void flash(const QString& text);
 
     DashboardController& controller_;
     int step_ = 0;
@@ -45,5 +45,5 @@ private:
     QPushButton* back_;
     QLabel* stepText_;
     QPushButton* forward_;
-    QLabel* snack_;
+    FootMessage* snack_;
 };

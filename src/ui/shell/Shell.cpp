@@ -5,7 +5,6 @@
 #include "ui/app/AppPage.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/settings/SettingsPage.h"
-#include "ui/shell/FootMessage.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
@@ -13,6 +12,7 @@
 #include "ui/widgets/Attempt.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/FileDialog.h"
+#include "ui/widgets/FootMessage.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/FootMessage.h"
+#include "ui/widgets/FootMessage.h"
 
 #include "ui/theme/Theme.h"
 #include "ui/widgets/TextLabel.h"
@@ -25,13 +25,13 @@ FootMessage::FootMessage(QWidget* host) : QLabel(host) {
     host->installEventFilter(this);
 }
 
-void FootMessage::showText(const QString& text) {
+void FootMessage::showText(const QString& text, int shownMs) {
     setText(text);
     setAccessibleName(text);
     place();
     show();
     raise();
-    hide_.start();
+    hide_.start(shownMs);
 }
 
 void FootMessage::place() {

@@ -11,8 +11,8 @@ public:
 
     // Lies over `host` and follows its size.
     explicit FootMessage(QWidget* host);
-    // Shows the text for a few seconds, replacing one still shown.
-    void showText(const QString& text);
+    // Shows the text for `shownMs`, replacing one still shown.
+    void showText(const QString& text, int shownMs = kShownMs);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
