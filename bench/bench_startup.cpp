@@ -1,7 +1,8 @@
 // Start-up as a person sees it: real processes, each timed from its spawn to its first painted frame (the
 // first-frame probe says so on standard output): the built host showing the dashboard over the generated
 // cached snapshot, and an empty Qt window started the same way, taken in turns so both see the same load.
-// Peak memory is the dashboard process's maximum resident set, and that less the empty window's.
+// Peak memory is the dashboard process's maximum resident set until it has read the whole snapshot, and that
+// less the empty window's.
 //
 // Offscreen and without a session bus unless QT_QPA_PLATFORM and DBUS_SESSION_BUS_ADDRESS say otherwise, so
 // `dbus-run-session -- scripts/with-keyring.sh` with DISPLAY and QT_QPA_PLATFORM=xcb measures a desktop's
@@ -10,8 +11,8 @@
 // Targets: dashboard / empty window <= 2x (medians); the dashboard's peak memory < 3x the snapshot's size.
 
 #include "generated_snapshot.h"
+#include "refresh/Repository.h"
 #include "store/LocalFiles.h"
-#include "store/SnapshotJson.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,7 +121,8 @@ void writeDataFolder(const QString& dataDir) {
         if (a.featureUrl) a.featureUrl = "http://127.0.0.1:9/feature/" + a.app.packageName;
     }
     snapshot.apps = std::move(apps);
-    files.writeNow(QStringLiteral("snapshot.json"), SnapshotJson::write(snapshot));
+    // Saved as a refresh saves it, with the preview beside it.
+    Repository(files, nullptr).saveSnapshot(snapshot);
     files.writeNow(QStringLiteral("client.json"), R"({"id":"bench","secret":"bench"})");
     files.writeNow(QStringLiteral("token.json"), R"({"refresh":"bench"})");
     files.writeNow(QStringLiteral("endpoints.json"),
@@ -131,10 +133,15 @@ void writeDataFolder(const QString& dataDir) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench_startup-XXXXXX"));
     if (!home.isValid()) return 1;
+    // `--keep` leaves the folder for a look at the start by hand (XDG_DATA_HOME=<folder>/data).
+    const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
+    if (keep) {
+        home.setAutoRemove(false);
+        std::printf("data folder: %s\n", qPrintable(home.path()));
+    }
     const QString dataDir = home.path() + QStringLiteral("/data/Tallymere/Tallymere");
     QDir().mkpath(dataDir);
     // Made in a child: a started process's peak memory counts from the peak of the process that spawned it.
@@ -147,10 +154,14 @@ int main(int argc, char** argv) {
     if (maker < 0 || ::waitpid(maker, &made, 0) != maker || made != 0) return 1;
     snapshotBytes = static_cast<double>(QFileInfo(dataDir + QStringLiteral("/snapshot.json")).size());
     std::printf("snapshot.json: %.1f MB\n", snapshotBytes / 1e6);
+    if (keep) return 0;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Both programs start alike, with a private data and cache folder.
     const std::string root = home.path().toStdString();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("TALLYMERE_EXIT_AT_FIRST_FRAME", "1", 1);
+    // The time runs to the first frame; the dashboard then reads the whole snapshot behind its preview before
+    // it ends, so its peak memory is that of the whole start.
+    ::setenv("TALLYMERE_EXIT_AT_FIRST_FRAME", "settled", 1);
     ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/no-bus").c_str(), 0);

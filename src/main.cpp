@@ -36,6 +36,11 @@ public:
     ~Tallymere() { controller_.close(); }
 
     TallymereApp& window() { return window_; }
+    // Whether the start has read all it reads: the whole snapshot, not only its preview.
+    bool settled() const {
+        const auto& snapshot = controller_.state().snapshot;
+        return !snapshot || !snapshot->partial;
+    }
 
 private:
     Tallymere(const PlatformServices& services, std::unique_ptr<SingleInstance> instance)
@@ -72,7 +77,6 @@ void setApplicationNames() {
 extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     setApplicationNames();
     QApplication app(argc, argv);
-    FirstFrameProbe::installIfAsked("Shell");
     std::unique_ptr<Tallymere> tallymere;
     try {
         tallymere = Tallymere::start();
@@ -81,6 +85,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
         return 1;
     }
     if (!tallymere) return 0;
+    FirstFrameProbe::installIfAsked("Shell", [&tallymere] { return tallymere->settled(); });
     tallymere->window().show();
     return app.exec();
 }

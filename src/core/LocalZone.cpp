@@ -61,12 +61,13 @@ private:
 };
 } // namespace
 
+// One cache per thread: the snapshot is read off the UI thread while the screens format times.
 int LocalZone::offsetAtUtc(std::int64_t utcSeconds) {
-    static Cache cache(qtOffsetAtUtc);
+    thread_local Cache cache(qtOffsetAtUtc);
     return cache.offset(utcSeconds);
 }
 
 int LocalZone::offsetAtWall(std::int64_t wallSeconds) {
-    static Cache cache(qtOffsetAtWall);
+    thread_local Cache cache(qtOffsetAtWall);
     return cache.offset(wallSeconds);
 }

@@ -52,6 +52,14 @@ struct Review {
     friend bool operator==(const Review&, const Review&) = default;
 };
 
+// What the overview needs of one review: kept for each app in a snapshot whose reviews are still being read.
+struct ReviewMark {
+    DateTime time;
+    int stars = 0;
+    bool replied = false;
+    friend bool operator==(const ReviewMark&, const ReviewMark&) = default;
+};
+
 // One crash or ANR cluster from Play vitals.
 struct ErrorIssue {
     std::string id;
@@ -130,6 +138,8 @@ struct AppData {
     SharedList<VitalsDay> vitals;
     SharedList<ErrorIssue> issues;
     SharedList<Review> reviews;
+    // Only in a partial snapshot, in the order of the reviews, which it holds none of.
+    SharedList<ReviewMark> reviewMarks;
     friend bool operator==(const AppData&, const AppData&) = default;
 };
 
@@ -145,5 +155,7 @@ struct Snapshot {
     SharedList<RevenueDay> revenue;
     std::string currency = "USD";
     OrderedMap<std::string> errors;
+    // Read from the preview at start-up: every app's reviews are still to come, and their marks stand in.
+    bool partial = false;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };

@@ -196,10 +196,18 @@ std::vector<const Review*> Metrics::reviews(const AppData& app) const {
     return out;
 }
 
-std::optional<double> Metrics::avgStars(const AppData& app) const {
-    const DateTime from = period().start;
+namespace {
+bool replied(const Review& r) {
+    return r.reply.has_value();
+}
+bool replied(const ReviewMark& m) {
+    return m.replied;
+}
+
+// Over reviews or, in a partial snapshot, their marks: both newest first.
+template <class List> std::optional<double> averageStars(const List& list, DateTime from) {
     std::int64_t count = 0, sum = 0;
-    for (const auto& r : app.reviews) {
+    for (const auto& r : list) {
         if (r.time < from) break;
         if (r.stars > 0) {
             ++count;
@@ -210,8 +218,18 @@ std::optional<double> Metrics::avgStars(const AppData& app) const {
     return static_cast<double>(sum) / static_cast<double>(count);
 }
 
+template <class List> std::int64_t countUnanswered(const List& list) {
+    return std::count_if(list.begin(), list.end(), [](const auto& r) { return !replied(r); });
+}
+} // namespace
+
+std::optional<double> Metrics::avgStars(const AppData& app) const {
+    const DateTime from = period().start;
+    return app.reviewMarks.isEmpty() ? averageStars(app.reviews, from) : averageStars(app.reviewMarks, from);
+}
+
 std::int64_t Metrics::unanswered(const AppData& app) const {
-    return std::count_if(app.reviews.begin(), app.reviews.end(), [](const Review& r) { return !r.reply; });
+    return app.reviewMarks.isEmpty() ? countUnanswered(app.reviews) : countUnanswered(app.reviewMarks);
 }
 
 const TrackRelease* Metrics::latestRelease(const AppData& app) const {

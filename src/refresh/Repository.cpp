@@ -1,16 +1,19 @@
 #include "refresh/Repository.h"
 
 #include "appstore/AppStoreSource.h"
+#include "core/OffThread.h"
 #include "google/ReviewsSource.h"
 #include "google/VitalsSource.h"
 #include "net/NetworkClient.h"
 #include "store/SnapshotJson.h"
 
 #include <QCoro/QCoroTimer>
+#include <tuple>
 
 namespace {
 const QString kSnapshot = QStringLiteral("snapshot.json");
 const QString kSettings = QStringLiteral("settings.json");
+const QString kPreview = QStringLiteral("snapshot-preview.json");
 const QString kAsc = QStringLiteral("asc.json");
 
 // The file read by `parse`, or none. A file that cannot be read or used is kept aside rather than left for
@@ -49,8 +52,41 @@ QCoro::Task<> Repository::saveSettings(Settings settings) const {
 }
 
 QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
-    co_return co_await readUsable<Snapshot>(
-        files_, kSnapshot, [](std::string text) { return SnapshotJson::read(std::move(text)); });
+    // Tens of megabytes with every review: the window stays responsive while they are read.
+    if (!files_.exists(kSnapshot)) co_return std::nullopt;
+    std::optional<std::string> failure;
+    std::optional<Snapshot> snapshot;
+    bool present = false;
+    const LocalFiles files = files_;
+    // Started in a statement of its own: GCC 12 destroys the temporaries of a co_await expression twice.
+    auto reading = offThread([files]() -> std::pair<bool, std::optional<Snapshot>> {
+        std::optional<std::string> text = files.tryReadNow(kSnapshot);
+        if (!text) return {false, std::nullopt};
+        return {true, SnapshotJson::read(std::move(*text))};
+    });
+    try {
+        std::tie(present, snapshot) = co_await reading;
+    } catch (const FileError& e) {
+        failure = e.what();
+    }
+    if (failure || (present && !snapshot)) {
+        if (failure) qWarning("Cannot read the snapshot: %s", failure->c_str());
+        co_await files.setAside(kSnapshot);
+    }
+    co_return snapshot;
+}
+
+std::optional<Snapshot> Repository::preview() const {
+    const std::optional<FileStamp> current = files_.stamp(kSnapshot);
+    if (!current) return std::nullopt;
+    std::optional<SnapshotJson::Preview> preview;
+    try {
+        if (auto text = files_.tryReadNow(kPreview)) preview = SnapshotJson::readPreview(std::move(*text));
+    } catch (const FileError& e) {
+        qWarning("Cannot read the snapshot preview: %s", e.what());
+    }
+    if (!preview || preview->of != *current) return std::nullopt;
+    return std::move(preview->snapshot);
 }
 
 QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
@@ -69,9 +105,20 @@ QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packa
 }
 
 void Repository::saveSnapshot(const Snapshot& snapshot) const {
+    if (snapshot.partial) throw StateError("A partial snapshot cannot be saved.");
     files_.writeNow(kSnapshot, [&snapshot](const std::function<void(std::string_view)>& write) {
         SnapshotJson::write(snapshot, write);
     });
+    // Only a help for the next start: without it the whole snapshot is read before the first frame.
+    try {
+        const std::optional<FileStamp> of = files_.stamp(kSnapshot);
+        if (!of) return;
+        files_.writeNow(kPreview, [&snapshot, &of](const std::function<void(std::string_view)>& write) {
+            SnapshotJson::writePreview(snapshot, *of, write);
+        });
+    } catch (const FileError& e) {
+        qWarning("Cannot write the snapshot preview: %s", e.what());
+    }
 }
 
 QCoro::Task<std::optional<AscCredentials>> Repository::ascCredentials() const {

@@ -31,13 +31,18 @@ public:
     // The settings on disk, the defaults when there is no file; fails only when the file cannot be read.
     QCoro::Task<Settings> settings() const;
     QCoro::Task<> saveSettings(Settings settings) const;
-    // The snapshot of the last refresh; none when missing or damaged in any way.
+    // The snapshot of the last refresh; none when missing or damaged in any way. Read and parsed off the
+    // calling thread.
     QCoro::Task<std::optional<Snapshot>> cached() const;
+    // The partial snapshot kept beside it, quick to read (`Snapshot.partial`: reviews reduced to their
+    // marks); none when missing, damaged, or made from another snapshot file than the one there now.
+    std::optional<Snapshot> preview() const;
     // Records a reply already sent: the review's reply becomes `text` in every entry of that app; the
     // snapshot is saved and returned.
     QCoro::Task<Snapshot> withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
                                     std::string text) const;
-    // Writes `snapshot.json`, streamed so the whole text is never held in memory.
+    // Writes `snapshot.json`, streamed so the whole text is never held in memory, and its preview; a partial
+    // snapshot is refused, as it would lose the reviews.
     void saveSnapshot(const Snapshot& snapshot) const;
     // The stored App Store key; none when missing or damaged.
     QCoro::Task<std::optional<AscCredentials>> ascCredentials() const;

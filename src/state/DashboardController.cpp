@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "store/CredentialFiles.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 DashboardController::DashboardController(DashboardServices services, std::shared_ptr<DashboardStore> store,
@@ -60,7 +61,9 @@ QCoro::Task<> DashboardController::start() {
     try {
         settings = co_await services_.repository->settings();
         L10n::setLang(L10n::resolve(settings.language));
-        cached = co_await services_.repository->cached();
+        // The preview puts the figures on screen at once; the reviews follow while the window is up.
+        cached = services_.repository->preview();
+        if (!cached) cached = co_await services_.repository->cached();
         try {
             hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
         } catch (const ProtectionUnavailable&) {
@@ -72,6 +75,7 @@ QCoro::Task<> DashboardController::start() {
         problem = friendlyError(e);
     }
     const bool hasCached = cached.has_value();
+    const bool partial = hasCached && cached->partial;
     setState({.snapshot = std::move(cached),
               .message = std::move(problem),
               .settings = std::move(settings),
@@ -79,15 +83,19 @@ QCoro::Task<> DashboardController::start() {
 
     runInBackground(backgroundChecks());
 
-    if (!services_.auth->hasClient()) {
+    const bool signedIn = services_.auth->hasClient() && services_.auth->hasToken();
+    if (!services_.auth->hasClient())
         setState({.phase = Phase::needsClient});
-        co_return;
-    }
-    if (!services_.auth->hasToken()) {
+    else if (!services_.auth->hasToken())
         setState({.phase = Phase::needsSignIn});
-        co_return;
+    else if (hasCached)
+        setState({.phase = Phase::ready});
+    if (partial) {
+        const QPointer<DashboardController> self(this);
+        co_await completeSnapshot();
+        if (!self) co_return;
     }
-    if (hasCached) setState({.phase = Phase::ready});
+    if (!signedIn) co_return;
 
     std::unique_ptr<HttpClient> client;
     try {
@@ -103,6 +111,23 @@ QCoro::Task<> DashboardController::start() {
     co_await entering;
 }
 
+QCoro::Task<> DashboardController::completeSnapshot() {
+    // The controller may be gone when the file has been read: the repository stays with the frame.
+    const QPointer<DashboardController> self(this);
+    const std::shared_ptr<Repository> repository = services_.repository;
+    std::optional<Snapshot> whole = co_await repository->cached();
+    if (!self) co_return;
+    if (whole)
+        setState({.snapshot = std::move(whole)});
+    else
+        setState({.clearSnapshot = true});
+}
+
+QCoro::Task<> DashboardController::untilSnapshotComplete() {
+    while (!closed_ && state().snapshot && state().snapshot->partial)
+        co_await qCoro(store_.get(), &DashboardStore::stateChanged);
+}
+
 QCoro::Task<> DashboardController::beginSession(std::unique_ptr<HttpClient> client) {
     if (closed_) {
         if (client) client->close();
@@ -116,6 +141,9 @@ QCoro::Task<> DashboardController::beginSession(std::unique_ptr<HttpClient> clie
 }
 
 QCoro::Task<> DashboardController::refresh() {
+    if (!client_ || state().refreshing || closed_) co_return;
+    // Reviews carry over from the previous snapshot, so it must be whole.
+    co_await untilSnapshotComplete();
     if (!client_ || state().refreshing || closed_) co_return;
     std::optional<Snapshot> previous = state().snapshot;
     std::shared_ptr<HttpClient> client = client_;

@@ -51,6 +51,9 @@ public:
     void runInBackground(QCoro::Task<> work);
 
     QCoro::Task<> start();
+    // Replaces the preview read at start with the whole snapshot.
+    QCoro::Task<> completeSnapshot();
+    QCoro::Task<> untilSnapshotComplete();
     QCoro::Task<> refresh();
     void startTimer();
     QCoro::Task<> backgroundChecks();

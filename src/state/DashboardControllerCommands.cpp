@@ -111,6 +111,7 @@ QCoro::Task<> DashboardController::setLanguage(std::string language) {
 }
 
 QCoro::Task<> DashboardController::reply(std::string packageName, std::string reviewId, std::string text) {
+    co_await untilSnapshotComplete();
     if (!client_ || !state().snapshot) throw StateError(L10n::t("Giriş yapılmadı.", "Not signed in."));
     // Recorded in the snapshot on screen when the command began, not one a refresh hands over meanwhile.
     Snapshot onScreen = *state().snapshot;

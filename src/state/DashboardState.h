@@ -28,6 +28,8 @@ struct DashboardState {
         std::optional<bool> hasAppStore;
         // Makes `message` none, whatever message is given with it.
         bool clearMessage = false;
+        // Makes `snapshot` none: the whole file behind a preview turned out unusable.
+        bool clearSnapshot = false;
     };
     DashboardState copyWith(Changes c) const;
 };

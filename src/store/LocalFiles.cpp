@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
 #include <simdjson.h>
@@ -104,6 +105,12 @@ void LocalFiles::syncFolder() const {
 
 bool LocalFiles::exists(const QString& name) const {
     return QFile::exists(path(name));
+}
+
+std::optional<FileStamp> LocalFiles::stamp(const QString& name) const {
+    const QFileInfo info(path(name));
+    if (!info.exists()) return std::nullopt;
+    return FileStamp{.size = info.size(), .modifiedMs = info.lastModified().toMSecsSinceEpoch()};
 }
 
 QCoro::Task<std::string> LocalFiles::read(QString name) const {

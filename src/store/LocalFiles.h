@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Errors.h"
+#include "store/FileStamp.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,6 +26,8 @@ public:
     // Writes through `name.tmp`, flushed to disk, renamed over `name`; owner-only permissions.
     QCoro::Task<> write(QString name, std::string text) const;
     bool exists(const QString& name) const;
+    // None when the file does not exist.
+    std::optional<FileStamp> stamp(const QString& name) const;
     QCoro::Task<> remove(QString name) const;
     QCoro::Task<> setAside(QString name) const;
 

@@ -3,9 +3,18 @@
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace JsonRead;
 
 namespace {
+
+constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 
 // ---- writing ----
 
@@ -22,7 +31,59 @@ void writeDateTime(JsonWriter& w, const std::optional<DateTime>& t) {
     writeDateTime(w, *t);
 }
 
-void writeApp(JsonWriter& w, const AppData& a) {
+// Each review's time in whole seconds (the first since 1970, then each as the difference to the one before)
+// and one letter of stars and reply: '0'..'5' unanswered, 'a'..'f' answered. Whole seconds answer "from
+// this moment on" exactly, as periods start on a whole second.
+void writeMarks(JsonWriter& w, const SharedList<Review>& reviews) {
+    w.beginObject();
+    w.key("t");
+    w.beginArray();
+    std::int64_t before = 0;
+    std::string letters;
+    letters.reserve(reviews.size());
+    for (const auto& r : reviews) {
+        const std::int64_t second = floorDiv(r.time.us, kMicrosPerSecond);
+        w.integer(before - second);
+        before = second;
+        const int stars = std::clamp(r.stars, 0, 5);
+        letters += static_cast<char>((r.reply ? 'a' : '0') + stars);
+    }
+    w.endArray();
+    w.key("s");
+    w.string(letters);
+    w.endObject();
+}
+
+void writeReviews(JsonWriter& w, const SharedList<Review>& reviews) {
+    w.beginArray();
+    for (const auto& r : reviews) {
+        w.beginObject();
+        w.key("id");
+        w.string(r.id);
+        w.key("a");
+        w.string(r.author);
+        w.key("s");
+        w.integer(r.stars);
+        w.key("t");
+        w.string(r.text);
+        w.key("tm");
+        writeDateTime(w, r.time);
+        w.key("l");
+        w.optString(r.language);
+        w.key("v");
+        w.optString(r.appVersion);
+        w.key("d");
+        w.optString(r.device);
+        w.key("r");
+        w.optString(r.reply);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+enum class Form { whole, preview };
+
+void writeApp(JsonWriter& w, const AppData& a, Form form) {
     w.beginObject();
     w.key("app");
     w.beginObject();
@@ -133,31 +194,13 @@ void writeApp(JsonWriter& w, const AppData& a) {
         w.endObject();
     }
     w.endArray();
-    w.key("rev");
-    w.beginArray();
-    for (const auto& r : a.reviews) {
-        w.beginObject();
-        w.key("id");
-        w.string(r.id);
-        w.key("a");
-        w.string(r.author);
-        w.key("s");
-        w.integer(r.stars);
-        w.key("t");
-        w.string(r.text);
-        w.key("tm");
-        writeDateTime(w, r.time);
-        w.key("l");
-        w.optString(r.language);
-        w.key("v");
-        w.optString(r.appVersion);
-        w.key("d");
-        w.optString(r.device);
-        w.key("r");
-        w.optString(r.reply);
-        w.endObject();
+    if (form == Form::preview) {
+        w.key("rm");
+        writeMarks(w, a.reviews);
+    } else {
+        w.key("rev");
+        writeReviews(w, a.reviews);
     }
-    w.endArray();
     w.endObject();
 }
 
@@ -253,6 +296,35 @@ Review readReview(Object o) {
     }
     seen.require(31);
     return r;
+}
+
+SharedList<ReviewMark> readMarks(Object o) {
+    simdjson::dom::array times;
+    std::string_view letters;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "t") {
+            if (v.get_array().get(times)) invalid();
+            seen.set(1);
+        } else if (k == "s")
+            letters = textView(v), seen.set(2);
+    }
+    seen.require(3);
+    if (times.size() != letters.size()) invalid();
+    std::vector<ReviewMark> marks;
+    marks.reserve(letters.size());
+    std::uint64_t at = 0; // wraps instead of overflowing on a damaged file
+    size_t i = 0;
+    for (Element t : times) {
+        at -= static_cast<std::uint64_t>(integer(t));
+        const char c = letters[i++];
+        const bool replied = c >= 'a';
+        const int stars = c - (replied ? 'a' : '0');
+        if (stars < 0 || stars > 5) invalid();
+        marks.push_back(
+            {DateTime::fromUtcMicros(static_cast<std::int64_t>(at * kMicrosPerSecond)), stars, replied});
+    }
+    return marks;
 }
 
 ErrorIssue readIssue(Object o) {
@@ -382,7 +454,7 @@ IosSale readIosSale(Object o) {
     return s;
 }
 
-AppData readAppData(Object o) {
+AppData readAppData(Object o, Form form) {
     AppData a;
     Seen seen;
     for (auto [k, v] : o) {
@@ -411,19 +483,22 @@ AppData readAppData(Object o) {
             a.issues = list(v, readIssue);
         else if (k == "rev")
             a.reviews = list(v, readReview);
+        else if (k == "rm" && form == Form::preview)
+            a.reviewMarks = readMarks(object(v));
     }
     seen.require(1);
     return a;
 }
 
-Snapshot readSnapshot(Object o) {
+Snapshot readSnapshot(Object o, Form form) {
     Snapshot s;
+    s.partial = form == Form::preview;
     Seen seen;
     for (auto [k, v] : o) {
         if (k == "at")
             s.at = dateTime(v), seen.set(1);
         else if (k == "apps")
-            s.apps = list(v, readAppData);
+            s.apps = list(v, [form](Object app) { return readAppData(app, form); });
         else if (k == "adm")
             s.admobApps = list(v, readAdMobApp);
         else if (k == "rev")
@@ -449,34 +524,69 @@ Snapshot readSnapshot(Object o) {
 } // namespace
 
 namespace {
-void writeSnapshot(JsonWriter& w, const Snapshot& s);
-}
+void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp* of);
 
-std::string SnapshotJson::write(const Snapshot& s) {
-    std::string out;
-    JsonWriter w(out);
-    writeSnapshot(w, s);
-    return out;
-}
-
-void SnapshotJson::write(const Snapshot& s, const JsonWriter::Sink& sink) {
+void writeInPieces(const JsonWriter::Sink& sink, const std::function<void(JsonWriter&)>& write) {
     // Pieces of a megabyte: the whole text is never held at once, and the file sees large writes.
     std::string buffer;
     buffer.reserve(1 << 20);
     JsonWriter w(buffer, sink, 1 << 20);
-    writeSnapshot(w, s);
+    write(w);
     w.finish();
 }
 
+// Parses `text`, releasing it and the parser's own buffers (an index of every token) before any record is
+// made, which keeps the peak small.
+template <class Read> auto parsed(std::string text, Read read) -> std::optional<decltype(read(Object{}))> {
+    simdjson::dom::document doc;
+    simdjson::dom::element root;
+    {
+        simdjson::dom::parser parser;
+        // The text's spare capacity serves as simdjson's padding when the reader left room for it.
+        if (parser.parse_into_document(doc, text).get(root)) return std::nullopt;
+    }
+    std::string().swap(text);
+    try {
+        return read(object(root));
+    } catch (const Invalid&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+std::string SnapshotJson::write(const Snapshot& s) {
+    std::string out;
+    JsonWriter w(out);
+    writeSnapshot(w, s, Form::whole, nullptr);
+    return out;
+}
+
+void SnapshotJson::write(const Snapshot& s, const JsonWriter::Sink& sink) {
+    writeInPieces(sink, [&s](JsonWriter& w) { writeSnapshot(w, s, Form::whole, nullptr); });
+}
+
+void SnapshotJson::writePreview(const Snapshot& s, const FileStamp& of, const JsonWriter::Sink& sink) {
+    writeInPieces(sink, [&s, &of](JsonWriter& w) { writeSnapshot(w, s, Form::preview, &of); });
+}
+
 namespace {
-void writeSnapshot(JsonWriter& w, const Snapshot& s) {
+void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp* of) {
     w.beginObject();
+    if (of) {
+        w.key("of");
+        w.beginObject();
+        w.key("size");
+        w.integer(of->size);
+        w.key("mtime");
+        w.integer(of->modifiedMs);
+        w.endObject();
+    }
     w.key("at");
     writeDateTime(w, s.at);
     w.key("apps");
     w.beginArray();
     for (const auto& a : s.apps)
-        writeApp(w, a);
+        writeApp(w, a, form);
     w.endArray();
     w.key("adm");
     w.beginArray();
@@ -542,19 +652,22 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s) {
 } // namespace
 
 std::optional<Snapshot> SnapshotJson::read(std::string text) {
-    simdjson::dom::document doc;
-    simdjson::dom::element root;
-    {
-        // The parser's own buffers (an index of every token) are not needed once the document is built:
-        // like the text, they go before any record is made, which keeps the peak small.
-        simdjson::dom::parser parser;
-        // The text's spare capacity serves as simdjson's padding when the reader left room for it.
-        if (parser.parse_into_document(doc, text).get(root)) return std::nullopt;
-    }
-    std::string().swap(text);
-    try {
-        return readSnapshot(object(root));
-    } catch (const Invalid&) {
-        return std::nullopt;
-    }
+    return parsed(std::move(text), [](Object root) { return readSnapshot(root, Form::whole); });
+}
+
+std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string text) {
+    return parsed(std::move(text), [](Object root) {
+        Preview p{.snapshot = readSnapshot(root, Form::preview)};
+        Element of;
+        if (root["of"].get(of)) invalid();
+        Seen seen;
+        for (auto [k, v] : object(of)) {
+            if (k == "size")
+                p.of.size = integer(v), seen.set(1);
+            else if (k == "mtime")
+                p.of.modifiedMs = integer(v), seen.set(2);
+        }
+        seen.require(3);
+        return p;
+    });
 }

@@ -1,5 +1,6 @@
 #include "present/Metrics.h"
 #include "present/MetricsFixtures.h"
+#include "store/SnapshotJson.h"
 #include "support/ScopedLang.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,16 @@ TEST(Metrics, ReviewsFromTheStartOnCountAndAverageRatedOnes) {
     EXPECT_EQ(m.reviews(a)[2]->time, start);
     EXPECT_EQ(m.avgStars(a), 4.5); // the 0-star review and those before the start are left out
     EXPECT_EQ(m.unanswered(a), 3); // over all reviews, in the period or not
+
+    // The same from a preview's marks, which keep whole seconds: the review a microsecond before the start
+    // stays out.
+    std::string text;
+    SnapshotJson::writePreview(snapshotOf({a}), {}, [&text](std::string_view piece) { text += piece; });
+    const auto preview = SnapshotJson::readPreview(text);
+    ASSERT_TRUE(preview);
+    const Metrics fromMarks = metricsOn(kMar10, Range::d7, preview->snapshot);
+    EXPECT_EQ(fromMarks.avgStars(preview->snapshot.apps[0]), 4.5);
+    EXPECT_EQ(fromMarks.unanswered(preview->snapshot.apps[0]), 3);
 
     AppData unrated = app("q");
     unrated.reviews = {review(start, 0)};

@@ -1,16 +1,30 @@
 #include "refresh/Repository.h"
+#include "core/Errors.h"
 #include "store/SnapshotJson.h"
 #include "support/MarkingProtection.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 struct RepoFixture : TempFiles {
     std::shared_ptr<MarkingProtection> protection = std::make_shared<MarkingProtection>();
     Repository repo{files, protection};
 };
+
+Snapshot snapshotWithReviews() {
+    Snapshot s;
+    s.at = DateTime::fromUtcMicros(1741341600LL * 1'000'000);
+    AppData a;
+    a.app = {"com.example.notes", "Notes"};
+    a.reviews = {{"3", "A", 5, "good", s.at, "en", "1.2", "Pixel", std::nullopt},
+                 {"2", "B", 2, "bad", s.at.addMicros(-3'600'000'000), {}, {}, {}, "Fixed in 1.2"},
+                 {"1", "C", 0, "", s.at.addMicros(-7'200'000'000), {}, {}, {}, std::nullopt}};
+    s.apps = {a};
+    return s;
+}
 } // namespace
 
 TEST(Repository, CachedSnapshotOrNothing) {
@@ -155,4 +169,36 @@ TEST(Repository, ReplyIsRecordedAndSaved) {
     t.put("snapshot.json", "{}");
     EXPECT_EQ(await(t.repo.withReply(s, "com.a", "missing", "x")), s); // nothing to change, still saved
     EXPECT_EQ(await(t.repo.cached()), s);
+}
+
+TEST(Repository, PreviewIsSavedBesideTheSnapshotAndOnlyServesThatFile) {
+    RepoFixture t;
+    EXPECT_FALSE(t.repo.preview());
+    Snapshot s = snapshotWithReviews();
+    t.repo.saveSnapshot(s);
+    const auto preview = t.repo.preview();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->partial);
+    EXPECT_EQ(preview->apps[0].reviewMarks.size(), 3u);
+    EXPECT_TRUE(preview->apps[0].reviews.isEmpty());
+    EXPECT_EQ(await(t.repo.cached()), s);
+
+    // A partial snapshot would lose every review: it is refused and the files stay as they were.
+    const std::string before = t.get("snapshot.json");
+    EXPECT_THROW(t.repo.saveSnapshot(*preview), StateError);
+    EXPECT_EQ(t.get("snapshot.json"), before);
+
+    // A snapshot file written without its preview (a crash between the two, or an older version of the
+    // app) is not described by the preview left from before.
+    QThread::msleep(5);
+    s.currency = "TRY";
+    t.files.writeNow("snapshot.json", SnapshotJson::write(s));
+    EXPECT_FALSE(t.repo.preview());
+    t.put("snapshot-preview.json", "{broken");
+    EXPECT_FALSE(t.repo.preview());
+    t.files.removeNow("snapshot.json");
+    t.repo.saveSnapshot(s);
+    EXPECT_EQ(t.repo.preview()->currency, "TRY");
+    t.files.removeNow("snapshot.json");
+    EXPECT_FALSE(t.repo.preview());
 }

@@ -67,8 +67,8 @@ TEST(DashboardController, CachedFiguresShowWhileTheSignInIsRestored) {
     f.auth->gate.close();
     auto& c = f.make();
     auto running = c.start();
-    settle();
-    EXPECT_EQ(c.state().phase, Phase::ready);
+    // The snapshot is read off the UI thread.
+    EXPECT_TRUE(waitUntil([&c] { return c.state().phase == Phase::ready; }));
     ASSERT_TRUE(c.state().snapshot);
     EXPECT_EQ(c.state().snapshot->currency, "TRY");
     EXPECT_TRUE(L10n::isTr());
@@ -244,4 +244,29 @@ TEST(DashboardState, CopyWithKeepsWhatIsNotGivenAndClearsTheMessage) {
     EXPECT_TRUE(kept.hasAppStore);
     EXPECT_EQ(kept.phase, Phase::ready);
     EXPECT_FALSE(s.copyWith({.message = std::string("new"), .clearMessage = true}).message);
+}
+
+TEST(DashboardController, ThePreviewShowsFirstAndTheWholeSnapshotFollowsBeforeAnyRefresh) {
+    ControllerFixture f;
+    Snapshot whole = snapshotAt(1, "TRY");
+    AppData a;
+    a.app = {"com.example.notes", "Notes"};
+    a.reviews = {{"1", "A", 4, "fine", whole.at, {}, {}, {}, std::nullopt}};
+    whole.apps = {a};
+    f.repo->saveSnapshot(whole);
+    f.auth->gate.close();
+    auto& c = f.make();
+    auto running = c.start();
+    // On screen before the event loop has run once: the preview is read at once.
+    ASSERT_TRUE(c.state().snapshot);
+    EXPECT_TRUE(c.state().snapshot->partial);
+    EXPECT_EQ(c.state().phase, Phase::ready);
+    EXPECT_EQ(c.state().snapshot->apps[0].reviewMarks.size(), 1u);
+
+    EXPECT_TRUE(waitUntil([&c] { return !c.state().snapshot->partial; }));
+    EXPECT_EQ(*c.state().snapshot, whole);
+    f.auth->gate.open();
+    await(std::move(running));
+    ASSERT_TRUE(f.repo->lastPrevious);
+    EXPECT_EQ(*f.repo->lastPrevious, whole); // reviews carry over from the whole snapshot
 }

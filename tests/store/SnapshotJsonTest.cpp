@@ -187,3 +187,60 @@ TEST(JsonWriter, NumbersInTheirShortestPlainForm) {
         EXPECT_EQ(out, c.text) << c.text;
     }
 }
+
+namespace {
+std::string previewText(const Snapshot& s, FileStamp of) {
+    std::string text;
+    SnapshotJson::writePreview(s, of, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+} // namespace
+
+TEST(SnapshotJson, PreviewHoldsEverythingButTheReviewsWhichBecomeTheirMarks) {
+    Snapshot s = sample();
+    std::vector<AppData> apps = s.apps.items();
+    // Newest first, as stored; a fraction of a second, stars 0 to 5, answered or not, and a time before 1970.
+    apps[0].reviews = {
+        {"r3", "A", 4, "t", DateTime::localFromMicros(1741341600 * kS + 999999), {}, {}, {}, "ok"},
+        {"r2", "B", 0, "t", DateTime::fromUtcMicros(1741300000 * kS), {}, {}, {}, std::nullopt},
+        {"r1", "C", 1, "t", DateTime::fromUtcMicros(-90 * kS - 1), {}, {}, {}, ""},
+    };
+    s.apps = apps;
+    const auto preview = SnapshotJson::readPreview(previewText(s, {57'000'000, 1741341600123}));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->of, (FileStamp{57'000'000, 1741341600123}));
+
+    Snapshot expected = s;
+    expected.partial = true;
+    for (AppData& a : apps) {
+        std::vector<ReviewMark> marks;
+        for (const Review& r : a.reviews) {
+            const std::int64_t second = r.time.us / kS - (r.time.us % kS < 0);
+            marks.push_back({DateTime::fromUtcMicros(second * kS), r.stars, r.reply.has_value()});
+        }
+        a.reviews = {};
+        a.reviewMarks = std::move(marks);
+    }
+    expected.apps = apps;
+    EXPECT_EQ(preview->snapshot, expected);
+    // Marks are only taken from a preview.
+    const auto whole = SnapshotJson::read(previewText(s, {}));
+    ASSERT_TRUE(whole);
+    EXPECT_FALSE(whole->partial);
+    EXPECT_TRUE(whole->apps[0].reviewMarks.isEmpty());
+}
+
+TEST(SnapshotJson, ADamagedPreviewIsNone) {
+    const std::string of = R"({"of":{"size":1,"mtime":2},)";
+    const std::string app = R"("at":"2025-03-07T10:00:00Z","apps":[{"app":{"p":"a","t":"A"},"rm":)";
+    for (const std::string& text : {
+             of + app + R"({"t":[1,2],"s":"5"}}]})",           // fewer letters than times
+             of + app + R"({"t":[1],"s":"9"}}]})",             // no such letter
+             of + app + R"({"s":""}}]})",                      // no times
+             of + app + R"({"t":["1"],"s":"5"}}]})",           // a time that is not a number
+             "{" + std::string(app) + R"({"t":[],"s":""}}]})", // no stamp
+             R"({"of":{"size":1},)" + app + R"({"t":[],"s":""}}]})",
+         })
+        EXPECT_FALSE(SnapshotJson::readPreview(text)) << text;
+    EXPECT_TRUE(SnapshotJson::readPreview(of + app + R"({"t":[-1741341600,5],"s":"5a"}}]})"));
+}

@@ -94,6 +94,12 @@ ReviewsTab::ReviewsTab(DashboardController& controller, QWidget* parent)
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     empty_ = empty;
     body_->addWidget(empty_);
+    // Right after start-up the figures come from the preview, and the reviews a moment later.
+    auto* reading = new EmptyNote(tr2("Yorumlar okunuyor…", "Reading the reviews…"), body_);
+    reading->setObjectName(QStringLiteral("readingReviews"));
+    reading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    reading_ = reading;
+    body_->addWidget(reading_);
     column_->addWidget(body_, 1);
     showChips();
 }
@@ -135,7 +141,12 @@ void ReviewsTab::showApp(const AppData& app, std::shared_ptr<const Metrics> metr
 }
 
 void ReviewsTab::showList() {
-    body_->setCurrentWidget(model_->rowCount() > 0 ? static_cast<QWidget*>(list_) : empty_);
+    const bool reading = metrics_ && metrics_->snapshot().partial;
+    if (summary_) summary_->setVisible(!reading);
+    chipBox_->setVisible(!reading);
+    body_->setCurrentWidget(reading                  ? reading_
+                            : model_->rowCount() > 0 ? static_cast<QWidget*>(list_)
+                                                     : empty_);
 }
 
 void ReviewsTab::showChips() {

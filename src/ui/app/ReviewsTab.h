@@ -50,6 +50,7 @@ private:
     QStackedWidget* body_;
     QListView* list_;
     QWidget* empty_;
+    QWidget* reading_;
     ReviewModel* model_;
     ReviewCard* card_;
     QMetaObject::Connection returnTo_;
