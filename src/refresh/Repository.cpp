@@ -60,9 +60,11 @@ QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
     const LocalFiles files = files_;
     // Started in a statement of its own: GCC 12 destroys the temporaries of a co_await expression twice.
     auto reading = offThread([files]() -> std::pair<bool, std::optional<Snapshot>> {
-        std::optional<std::string> text = files.tryReadNow(kSnapshot);
-        if (!text) return {false, std::nullopt};
-        return {true, SnapshotJson::read(std::move(*text))};
+        // Mapped and read app by app, giving back what has been read: the text and a parse of all of it
+        // are never in memory at once.
+        const std::optional<MappedFile> mapped = files.tryMapNow(kSnapshot);
+        if (!mapped) return {false, std::nullopt};
+        return {true, SnapshotJson::read(mapped->text(), [&mapped](size_t upTo) { mapped->release(upTo); })};
     });
     try {
         std::tie(present, snapshot) = co_await reading;

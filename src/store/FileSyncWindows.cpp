@@ -10,3 +10,5 @@ bool syncToDisk(int fileDescriptor) {
 bool syncFolder(const char*) {
     return true;
 }
+
+void releaseMappedPages(const unsigned char*, size_t) {}

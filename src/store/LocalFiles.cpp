@@ -52,6 +52,24 @@ std::optional<std::string> LocalFiles::tryReadNow(const QString& name) const {
     return readNow(name);
 }
 
+std::optional<MappedFile> LocalFiles::tryMapNow(const QString& name) const {
+    if (!exists(name)) return std::nullopt;
+    MappedFile mapped;
+    mapped.file_ = std::make_unique<QFile>(path(name));
+    QFile& file = *mapped.file_;
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot open file"), file);
+    const qint64 size = file.size();
+    if (size == 0) return mapped; // nothing to map
+    mapped.data_ = file.map(0, size);
+    if (!mapped.data_) fail(QStringLiteral("Cannot read file"), file);
+    mapped.size_ = static_cast<size_t>(size);
+    return mapped;
+}
+
+void MappedFile::release(size_t upTo) const {
+    if (data_) releaseMappedPages(data_, std::min(upTo, size_));
+}
+
 void LocalFiles::writeNow(const QString& name, std::string_view text) const {
     writeNow(name, [text](const std::function<void(std::string_view)>& write) { write(text); });
 }

@@ -4,10 +4,26 @@
 #include "store/FileStamp.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+// A file's text mapped read-only into memory, for reading a large file without holding a copy of it.
+class MappedFile {
+public:
+    std::string_view text() const { return {reinterpret_cast<const char*>(data_), size_}; }
+    // The text before `upTo` will not be read again: its memory can go.
+    void release(size_t upTo) const;
+
+private:
+    friend class LocalFiles;
+    std::unique_ptr<QFile> file_; // unmaps when closed
+    const uchar* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 // The store of small named text files in the per-user data directory; the only state kept between runs.
 class LocalFiles {
@@ -34,6 +50,8 @@ public:
     // The synchronous forms, for callers that are not coroutines.
     std::string readNow(const QString& name) const;
     std::optional<std::string> tryReadNow(const QString& name) const;
+    // As `tryReadNow`, mapped instead of copied.
+    std::optional<MappedFile> tryMapNow(const QString& name) const;
     void writeNow(const QString& name, std::string_view text) const;
     // As `writeNow`, with the text produced piece by piece into the function it is given.
     using Producer = std::function<void(const std::function<void(std::string_view)>& write)>;

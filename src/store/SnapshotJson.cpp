@@ -4,6 +4,7 @@
 #include "core/JsonWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace JsonRead;
@@ -490,33 +491,147 @@ AppData readAppData(Object o, Form form) {
     return a;
 }
 
+// One top-level member other than the apps, alike for a whole document and one read piece by piece.
+void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
+    if (k == "at")
+        s.at = dateTime(v), seen.set(1);
+    else if (k == "adm")
+        s.admobApps = list(v, readAdMobApp);
+    else if (k == "rev")
+        s.revenue = list(v, readRevenue);
+    else if (k == "cur")
+        s.currency = isNull(v) ? "USD" : text(v);
+    else if (k == "err") {
+        s.errors.clear();
+        if (isNull(v)) return;
+        for (auto [ek, ev] : object(v))
+            s.errors.emplace_back(std::string(ek), text(ev));
+    } else if (k == "ios") {
+        s.iosSales.clear();
+        if (isNull(v)) return;
+        for (auto [ik, iv] : object(v))
+            s.iosSales.emplace_back(std::string(ik), list(iv, readIosSale));
+    }
+}
+
 Snapshot readSnapshot(Object o, Form form) {
     Snapshot s;
     s.partial = form == Form::preview;
     Seen seen;
     for (auto [k, v] : o) {
-        if (k == "at")
-            s.at = dateTime(v), seen.set(1);
-        else if (k == "apps")
+        if (k == "apps")
             s.apps = list(v, [form](Object app) { return readAppData(app, form); });
-        else if (k == "adm")
-            s.admobApps = list(v, readAdMobApp);
-        else if (k == "rev")
-            s.revenue = list(v, readRevenue);
-        else if (k == "cur")
-            s.currency = isNull(v) ? "USD" : text(v);
-        else if (k == "err") {
-            s.errors.clear();
-            if (isNull(v)) continue;
-            for (auto [ek, ev] : object(v))
-                s.errors.emplace_back(std::string(ek), text(ev));
-        } else if (k == "ios") {
-            s.iosSales.clear();
-            if (isNull(v)) continue;
-            for (auto [ik, iv] : object(v))
-                s.iosSales.emplace_back(std::string(ik), list(iv, readIosSale));
+        else
+            readTopMember(s, seen, k, v);
+    }
+    seen.require(1);
+    return s;
+}
+
+// ---- reading piece by piece ----
+
+// Walks the top level of a snapshot text and hands each member, and each app of "apps", to the parser on its
+// own. The walk only finds where values end; the parser checks each piece whole.
+class Pieces {
+public:
+    explicit Pieces(std::string_view t) : t_(t) {}
+
+    bool atEnd() {
+        space();
+        return at_ == t_.size();
+    }
+    void expect(char c) {
+        space();
+        if (at_ >= t_.size() || t_[at_] != c) invalid();
+        ++at_;
+    }
+    // Takes `c` when it comes next.
+    bool take(char c) {
+        space();
+        if (at_ < t_.size() && t_[at_] == c) return ++at_, true;
+        return false;
+    }
+    // The next value, whole, as text.
+    std::string_view value() {
+        space();
+        const size_t from = at_;
+        if (from >= t_.size()) invalid();
+        if (t_[from] == '"') {
+            string();
+        } else if (t_[from] == '{' || t_[from] == '[') {
+            int depth = 0;
+            do {
+                if (at_ >= t_.size()) invalid();
+                const char c = t_[at_];
+                if (c == '"') {
+                    string();
+                    continue;
+                }
+                depth += (c == '{' || c == '[') - (c == '}' || c == ']');
+                ++at_;
+            } while (depth > 0);
+        } else {
+            while (at_ < t_.size() && !std::strchr(",}] \t\r\n", t_[at_]))
+                ++at_;
+        }
+        return t_.substr(from, at_ - from);
+    }
+    size_t position() const { return at_; }
+
+private:
+    void space() {
+        while (at_ < t_.size() && std::strchr(" \t\r\n", t_[at_]) && t_[at_] != 0)
+            ++at_;
+    }
+    void string() {
+        for (++at_; at_ < t_.size(); ++at_) {
+            if (t_[at_] == '\\')
+                ++at_;
+            else if (t_[at_] == '"')
+                return void(++at_);
+        }
+        invalid();
+    }
+
+    std::string_view t_;
+    size_t at_ = 0;
+};
+
+Element parsePiece(simdjson::dom::parser& parser, std::string_view piece) {
+    Element e;
+    if (parser.parse(piece.data(), piece.size(), true).get(e)) invalid();
+    return e;
+}
+
+Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release) {
+    Pieces pieces(all);
+    simdjson::dom::parser parser;
+    Snapshot s;
+    Seen seen;
+    pieces.expect('{');
+    bool first = true;
+    while (!pieces.take('}')) {
+        if (!first) pieces.expect(',');
+        first = false;
+        const std::string key = text(parsePiece(parser, pieces.value()));
+        pieces.expect(':');
+        if (key == "apps" && pieces.take('[')) {
+            std::vector<AppData> apps;
+            for (bool firstApp = true; !pieces.take(']'); firstApp = false) {
+                if (!firstApp) pieces.expect(',');
+                apps.push_back(readAppData(object(parsePiece(parser, pieces.value())), Form::whole));
+                if (release) release(pieces.position());
+            }
+            s.apps = std::move(apps);
+        } else {
+            const Element v = parsePiece(parser, pieces.value());
+            if (key == "apps")
+                s.apps = list(v, [](Object app) { return readAppData(app, Form::whole); });
+            else
+                readTopMember(s, seen, key, v);
         }
     }
+    if (!pieces.atEnd()) invalid();
     seen.require(1);
     return s;
 }
@@ -651,8 +766,12 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
 }
 } // namespace
 
-std::optional<Snapshot> SnapshotJson::read(std::string text) {
-    return parsed(std::move(text), [](Object root) { return readSnapshot(root, Form::whole); });
+std::optional<Snapshot> SnapshotJson::read(std::string_view text, const Release& release) {
+    try {
+        return readPieces(text, release);
+    } catch (const Invalid&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string text) {

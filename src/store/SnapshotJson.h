@@ -4,6 +4,7 @@
 #include "core/Records.h"
 #include "store/FileStamp.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,11 @@ namespace SnapshotJson {
 std::string write(const Snapshot& s);
 // The same text, handed to `sink` piece by piece.
 void write(const Snapshot& s, const JsonWriter::Sink& sink);
-// Takes the text by value: it is released as soon as it has been parsed, to keep the peak small.
-// Gives nothing when the text is not JSON, not an object, or breaks any reading rule anywhere.
-std::optional<Snapshot> read(std::string text);
+// Gives nothing when the text is not JSON, not an object, or breaks any reading rule anywhere. Read piece by
+// piece, so that only one app's parse is in memory at a time; `release`, when given, is told each time the
+// text before that offset is no longer needed.
+using Release = std::function<void(size_t upTo)>;
+std::optional<Snapshot> read(std::string_view text, const Release& release = {});
 
 // The preview kept beside the snapshot file: the same form, but each app's reviews reduced to their marks,
 // and the stamp of the snapshot file it was made from. Small enough to read before the first frame.
