@@ -401,3 +401,26 @@ TEST_F(AppPageFixture, ReplyDialogLimitsAndKeys) {
     EXPECT_EQ(field->toPlainText(), "Thanks!");
     dialog->close();
 }
+
+TEST_F(AppPageFixture, ReviewsReadAfterThePreviewReplaceTheReadingNoteOnTheOpenTab) {
+    const AppData whole = withReviews(app("p", "P"), {review("5a", 5), review("1a", 1, "done")});
+    AppData marked = app("p", "P");
+    marked.reviewMarks = {{hoursAgo(1), 5, false}, {hoursAgo(1), 1, true}};
+    Snapshot preview = snapshotOf({marked});
+    preview.partial = true;
+    show(preview);
+    ReviewsTab& tab = reviewsOf(open("p"));
+    EXPECT_TRUE(named<QWidget>(tab, "readingReviews")->isVisibleTo(&tab));
+    EXPECT_FALSE(named<QWidget>(tab, "noReviews")->isVisibleTo(&tab));
+    EXPECT_FALSE(named<QWidget>(tab, "reviewSummary")->isVisibleTo(&tab));
+    EXPECT_FALSE(named<QWidget>(tab, "reviewFilters")->isVisibleTo(&tab));
+
+    controller.set({.snapshot = snapshotOf({whole})});
+    QApplication::processEvents();
+    ReviewsTab& same = *named<AppPage>(*shell, "appPage")->reviewsTab();
+    EXPECT_EQ(&same, &tab);
+    EXPECT_EQ(shownIds(same), (std::vector<std::string>{"5a", "1a"}));
+    EXPECT_FALSE(named<QWidget>(same, "readingReviews")->isVisibleTo(&same));
+    EXPECT_TRUE(named<QWidget>(same, "reviewSummary")->isVisibleTo(&same));
+    EXPECT_TRUE(named<QWidget>(same, "reviewFilters")->isVisibleTo(&same));
+}
