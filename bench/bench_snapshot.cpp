@@ -6,6 +6,7 @@
 #include "generated_snapshot.h"
 #include "refresh/Repository.h"
 #include "store/LocalFiles.h"
+#include "store/SnapshotFile.h"
 #include "store/SnapshotJson.h"
 
 #include <QDir>
@@ -74,14 +75,15 @@ MemoryReport measure(const QString& dir, bool buildRecords) {
     if (!resetPeak()) return r;
     r.rssBeforeKb = statusKb("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
-    std::string text = LocalFiles(dir).readNow(kName);
     std::optional<Snapshot> snapshot;
     simdjson::dom::parser parser;
     simdjson::dom::element root;
+    std::string text;
     if (buildRecords) {
-        snapshot = SnapshotJson::read(std::move(text));
+        snapshot = readSnapshotFile(LocalFiles(dir), kName).snapshot;
         r.ok = snapshot.has_value();
     } else {
+        text = LocalFiles(dir).readNow(kName);
         r.ok = !parser.parse(text).get(root);
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -184,11 +186,11 @@ void BM_SimdjsonParseReused(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture->text.size()));
 }
 
-// Start-up: read the file and build every record. Dropping the records afterwards is not timed.
+// Start-up: read the file and build every record, as the app does. Dropping the records is not timed.
 void BM_Load(benchmark::State& state) {
     const LocalFiles files = fixture->files();
     for (auto _ : state) {
-        auto snapshot = SnapshotJson::read(files.readNow(kName));
+        auto snapshot = readSnapshotFile(files, kName).snapshot;
         if (!snapshot) state.SkipWithError("load failed");
         state.PauseTiming();
         snapshot.reset();

@@ -5,10 +5,10 @@
 #include "google/ReviewsSource.h"
 #include "google/VitalsSource.h"
 #include "net/NetworkClient.h"
+#include "store/SnapshotFile.h"
 #include "store/SnapshotJson.h"
 
 #include <QCoro/QCoroTimer>
-#include <tuple>
 
 namespace {
 const QString kSnapshot = QStringLiteral("snapshot.json");
@@ -59,15 +59,11 @@ QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
     bool present = false;
     const LocalFiles files = files_;
     // Started in a statement of its own: GCC 12 destroys the temporaries of a co_await expression twice.
-    auto reading = offThread([files]() -> std::pair<bool, std::optional<Snapshot>> {
-        // Mapped and read app by app, giving back what has been read: the text and a parse of all of it
-        // are never in memory at once.
-        const std::optional<MappedFile> mapped = files.tryMapNow(kSnapshot);
-        if (!mapped) return {false, std::nullopt};
-        return {true, SnapshotJson::read(mapped->text(), [&mapped](size_t upTo) { mapped->release(upTo); })};
-    });
+    auto reading = offThread([files] { return readSnapshotFile(files, kSnapshot); });
     try {
-        std::tie(present, snapshot) = co_await reading;
+        StoredSnapshot stored = co_await reading;
+        present = stored.present;
+        snapshot = std::move(stored.snapshot);
     } catch (const FileError& e) {
         failure = e.what();
     }
@@ -115,9 +111,12 @@ void Repository::saveSnapshot(const Snapshot& snapshot) const {
     try {
         const std::optional<FileStamp> of = files_.stamp(kSnapshot);
         if (!of) return;
-        files_.writeNow(kPreview, [&snapshot, &of](const std::function<void(std::string_view)>& write) {
-            SnapshotJson::writePreview(snapshot, *of, write);
-        });
+        files_.writeNow(
+            kPreview,
+            [&snapshot, &of](const std::function<void(std::string_view)>& write) {
+                SnapshotJson::writePreview(snapshot, *of, write);
+            },
+            false);
     } catch (const FileError& e) {
         qWarning("Cannot write the snapshot preview: %s", e.what());
     }

@@ -74,7 +74,7 @@ void LocalFiles::writeNow(const QString& name, std::string_view text) const {
     writeNow(name, [text](const std::function<void(std::string_view)>& write) { write(text); });
 }
 
-void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
+void LocalFiles::writeNow(const QString& name, const Producer& produce, bool durable) const {
     const QString target = path(name);
     QFile file(target + QStringLiteral(".tmp"));
     // Created owner-only, with no moment in which another user could open it: some of these files hold
@@ -87,9 +87,10 @@ void LocalFiles::writeNow(const QString& name, const Producer& produce) const {
         if (file.write(piece.data(), static_cast<qint64>(piece.size())) != static_cast<qint64>(piece.size()))
             fail(QStringLiteral("Cannot write file"), file);
     });
-    if (!file.flush() || !syncToDisk(file.handle())) fail(QStringLiteral("Cannot write file"), file);
+    if (!file.flush() || (durable && !syncToDisk(file.handle())))
+        fail(QStringLiteral("Cannot write file"), file);
     file.close();
-    renameInFolder(file.fileName(), target);
+    renameInFolder(file.fileName(), target, durable);
 }
 
 void LocalFiles::removeNow(const QString& name) const {
@@ -108,13 +109,13 @@ void LocalFiles::setAsideNow(const QString& name) const {
     renameInFolder(path(name), aside);
 }
 
-void LocalFiles::renameInFolder(const QString& from, const QString& to) const {
+void LocalFiles::renameInFolder(const QString& from, const QString& to, bool durable) const {
     std::error_code ec;
     std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), ec);
     if (ec)
         throw FileError("FileSystemException: Cannot rename file to '" + to.toStdString() + "' (" +
                         ec.message() + ")");
-    syncFolder();
+    if (durable) syncFolder();
 }
 
 void LocalFiles::syncFolder() const {

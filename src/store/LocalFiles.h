@@ -55,7 +55,9 @@ public:
     void writeNow(const QString& name, std::string_view text) const;
     // As `writeNow`, with the text produced piece by piece into the function it is given.
     using Producer = std::function<void(const std::function<void(std::string_view)>& write)>;
-    void writeNow(const QString& name, const Producer& produce) const;
+    // `durable` false leaves out the flush to disk, for a file that only saves work and is checked when read:
+    // after a crash it may be missing or torn.
+    void writeNow(const QString& name, const Producer& produce, bool durable = true) const;
     void removeNow(const QString& name) const;
     // Keeps a file that cannot be used as `name.damaged`, replacing an older one, so that what it held can
     // still be recovered after the next save.
@@ -63,7 +65,7 @@ public:
 
 private:
     // Renames within the folder and makes the change survive a crash.
-    void renameInFolder(const QString& from, const QString& to) const;
+    void renameInFolder(const QString& from, const QString& to, bool durable = true) const;
     void syncFolder() const;
 
     QString dir_;
