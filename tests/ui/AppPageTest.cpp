@@ -1,6 +1,7 @@
 #include "ui/app/AppPage.h"
 #include "support/ScopedLang.h"
 #include "ui/Named.h"
+#include "ui/Screens.h"
 #include "ui/ShellFixture.h"
 #include "ui/StateController.h"
 #include "ui/UiData.h"
@@ -14,6 +15,7 @@
 #include "ui/app/StabilityTab.h"
 #include "ui/app/StatusStrip.h"
 #include "ui/shell/Shell.h"
+#include "ui/theme/Theme.h"
 #include "ui/widgets/DayLineChart.h"
 #include "ui/widgets/FilterChip.h"
 #include "ui/widgets/ShareBar.h"
@@ -403,6 +405,7 @@ TEST_F(AppPageFixture, ReplyDialogLimitsAndKeys) {
 }
 
 TEST_F(AppPageFixture, ReviewsReadAfterThePreviewReplaceTheReadingNoteOnTheOpenTab) {
+    Theme::apply(*qApp);
     const AppData whole = withReviews(app("p", "P"), {review("5a", 5), review("1a", 1, "done")});
     AppData marked = app("p", "P");
     marked.reviewMarks = {{hoursAgo(1), 5, false}, {hoursAgo(1), 1, true}};
@@ -414,6 +417,8 @@ TEST_F(AppPageFixture, ReviewsReadAfterThePreviewReplaceTheReadingNoteOnTheOpenT
     EXPECT_FALSE(named<QWidget>(tab, "noReviews")->isVisibleTo(&tab));
     EXPECT_FALSE(named<QWidget>(tab, "reviewSummary")->isVisibleTo(&tab));
     EXPECT_FALSE(named<QWidget>(tab, "reviewFilters")->isVisibleTo(&tab));
+    QApplication::processEvents();
+    save(shell->grab(), QStringLiteral("app-reviews-reading-en"));
 
     controller.set({.snapshot = snapshotOf({whole})});
     QApplication::processEvents();
