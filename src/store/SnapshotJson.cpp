@@ -455,38 +455,42 @@ IosSale readIosSale(Object o) {
     return s;
 }
 
+// One member of an app, alike for a whole document and one read piece by piece.
+void readAppMember(AppData& a, Seen& seen, std::string_view k, Element v, Form form) {
+    if (k == "app")
+        a.app = readPlayApp(object(v)), seen.set(1);
+    else if (k == "st") {
+        std::string_view name;
+        a.status = v.get_string().get(name) ? AppStatus::unknown
+                                            : appStatusFromName(name).value_or(AppStatus::unknown);
+    } else if (k == "rel")
+        a.releases = list(v, readRelease);
+    else if (k == "ico")
+        a.iconUrl = optText(v);
+    else if (k == "fea")
+        a.featureUrl = optText(v);
+    else if (k == "cc") {
+        // A console time that does not parse only loses the time, not the file.
+        a.consoleCheckedAt = isNull(v) ? std::nullopt : DateTime::parse(textView(v));
+    } else if (k == "inst")
+        a.installs = list(v, readInstallDay);
+    else if (k == "ctry")
+        a.countries = list(v, readCountry);
+    else if (k == "vit")
+        a.vitals = list(v, readVitals);
+    else if (k == "iss")
+        a.issues = list(v, readIssue);
+    else if (k == "rev")
+        a.reviews = list(v, readReview);
+    else if (k == "rm" && form == Form::preview)
+        a.reviewMarks = readMarks(object(v));
+}
+
 AppData readAppData(Object o, Form form) {
     AppData a;
     Seen seen;
-    for (auto [k, v] : o) {
-        if (k == "app")
-            a.app = readPlayApp(object(v)), seen.set(1);
-        else if (k == "st") {
-            std::string_view name;
-            a.status = v.get_string().get(name) ? AppStatus::unknown
-                                                : appStatusFromName(name).value_or(AppStatus::unknown);
-        } else if (k == "rel")
-            a.releases = list(v, readRelease);
-        else if (k == "ico")
-            a.iconUrl = optText(v);
-        else if (k == "fea")
-            a.featureUrl = optText(v);
-        else if (k == "cc") {
-            // A console time that does not parse only loses the time, not the file.
-            a.consoleCheckedAt = isNull(v) ? std::nullopt : DateTime::parse(textView(v));
-        } else if (k == "inst")
-            a.installs = list(v, readInstallDay);
-        else if (k == "ctry")
-            a.countries = list(v, readCountry);
-        else if (k == "vit")
-            a.vitals = list(v, readVitals);
-        else if (k == "iss")
-            a.issues = list(v, readIssue);
-        else if (k == "rev")
-            a.reviews = list(v, readReview);
-        else if (k == "rm" && form == Form::preview)
-            a.reviewMarks = readMarks(object(v));
-    }
+    for (auto [k, v] : o)
+        readAppMember(a, seen, k, v, form);
     seen.require(1);
     return a;
 }
@@ -603,6 +607,48 @@ Element parsePiece(simdjson::dom::parser& parser, std::string_view piece) {
     return e;
 }
 
+// Reviews are parsed in runs of about this many bytes: an app with many reviews is never parsed whole.
+constexpr size_t kReviewRun = 256 * 1024;
+
+std::vector<Review> readReviewPieces(Pieces& pieces, simdjson::dom::parser& parser) {
+    std::vector<Review> reviews;
+    std::string run = "[";
+    const auto readRun = [&] {
+        if (run.size() == 1) return;
+        run += ']';
+        simdjson::dom::array items;
+        if (parsePiece(parser, run).get_array().get(items)) invalid();
+        for (Element e : items)
+            reviews.push_back(readReview(object(e)));
+        run = "[";
+    };
+    for (bool first = true; !pieces.take(']'); first = false) {
+        if (!first) pieces.expect(',');
+        if (run.size() > 1) run += ',';
+        run += pieces.value();
+        if (run.size() >= kReviewRun) readRun();
+    }
+    readRun();
+    return reviews;
+}
+
+AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser) {
+    AppData a;
+    Seen seen;
+    pieces.expect('{');
+    for (bool first = true; !pieces.take('}'); first = false) {
+        if (!first) pieces.expect(',');
+        const std::string key = text(parsePiece(parser, pieces.value()));
+        pieces.expect(':');
+        if (key == "rev" && pieces.take('['))
+            a.reviews = readReviewPieces(pieces, parser);
+        else
+            readAppMember(a, seen, key, parsePiece(parser, pieces.value()), Form::whole);
+    }
+    seen.require(1);
+    return a;
+}
+
 Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release) {
     Pieces pieces(all);
     simdjson::dom::parser parser;
@@ -619,7 +665,7 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release) 
             std::vector<AppData> apps;
             for (bool firstApp = true; !pieces.take(']'); firstApp = false) {
                 if (!firstApp) pieces.expect(',');
-                apps.push_back(readAppData(object(parsePiece(parser, pieces.value())), Form::whole));
+                apps.push_back(readAppPieces(pieces, parser));
                 if (release) release(pieces.position());
             }
             s.apps = std::move(apps);
