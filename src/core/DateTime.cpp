@@ -277,3 +277,7 @@ std::optional<QDate> parseDay(std::string_view text) {
     if (!p->hasTime) return QDate(static_cast<int>(p->y), p->mo, p->d);
     return DateTime::parse(text)->date();
 }
+
+std::int64_t DateTime::seconds() const {
+    return floorDiv(us, kMicrosPerSecond);
+}

@@ -31,6 +31,8 @@ struct DateTime {
     void appendIso(std::string& out) const;
 
     DateTime addMicros(std::int64_t d) const { return {us + d, utc}; }
+    // Whole seconds since 1970, rounded down.
+    std::int64_t seconds() const;
 
     friend bool operator==(const DateTime&, const DateTime&) = default;
     // Moments compare by instant, whatever their zone.

@@ -11,12 +11,6 @@ using namespace JsonRead;
 
 namespace {
 
-constexpr std::int64_t kMicrosPerSecond = 1'000'000;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
 // ---- writing ----
 
 void writeDate(JsonWriter& w, QDate d) {
@@ -43,7 +37,7 @@ void writeMarks(JsonWriter& w, const SharedList<Review>& reviews) {
     std::string letters;
     letters.reserve(reviews.size());
     for (const auto& r : reviews) {
-        const std::int64_t second = floorDiv(r.time.us, kMicrosPerSecond);
+        const std::int64_t second = r.time.seconds();
         w.integer(before - second);
         before = second;
         const int stars = std::clamp(r.stars, 0, 5);
@@ -323,7 +317,7 @@ SharedList<ReviewMark> readMarks(Object o) {
         const int stars = c - (replied ? 'a' : '0');
         if (stars < 0 || stars > 5) invalid();
         marks.push_back(
-            {DateTime::fromUtcMicros(static_cast<std::int64_t>(at * kMicrosPerSecond)), stars, replied});
+            {DateTime::fromUtcMicros(static_cast<std::int64_t>(at * 1'000'000u)), stars, replied});
     }
     return marks;
 }
