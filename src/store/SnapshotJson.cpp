@@ -512,13 +512,14 @@ void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
     }
 }
 
-Snapshot readSnapshot(Object o, Form form) {
+// A preview, read whole: it is small.
+Snapshot readPreviewSnapshot(Object o) {
     Snapshot s;
-    s.partial = form == Form::preview;
+    s.partial = true;
     Seen seen;
     for (auto [k, v] : o) {
         if (k == "apps")
-            s.apps = list(v, [form](Object app) { return readAppData(app, form); });
+            s.apps = list(v, [](Object app) { return readAppData(app, Form::preview); });
         else
             readTopMember(s, seen, k, v);
     }
@@ -528,8 +529,8 @@ Snapshot readSnapshot(Object o, Form form) {
 
 // ---- reading piece by piece ----
 
-// Walks the top level of a snapshot text and hands each member, and each app of "apps", to the parser on its
-// own. The walk only finds where values end; the parser checks each piece whole.
+// Walks a snapshot text and hands each top-level member, each member of an app and runs of its reviews to
+// the parser on their own. The walk only finds where values end; the parser checks each piece whole.
 class Pieces {
 public:
     explicit Pieces(std::string_view t) : t_(t) {}
@@ -548,6 +549,14 @@ public:
         space();
         if (at_ < t_.size() && t_[at_] == c) return ++at_, true;
         return false;
+    }
+    // Steps to the next item of a list or object closed by `close`, past the comma before every item but
+    // the first; false at its end.
+    bool next(char close, bool& first) {
+        if (take(close)) return false;
+        if (!first) expect(',');
+        first = false;
+        return true;
     }
     // The next value, whole, as text.
     std::string_view value() {
@@ -601,6 +610,13 @@ Element parsePiece(simdjson::dom::parser& parser, std::string_view piece) {
     return e;
 }
 
+// An object member's name, up to its colon.
+std::string memberKey(Pieces& pieces, simdjson::dom::parser& parser) {
+    std::string key = text(parsePiece(parser, pieces.value()));
+    pieces.expect(':');
+    return key;
+}
+
 // Reviews are parsed in runs of about this many bytes: an app with many reviews is never parsed whole.
 constexpr size_t kReviewRun = 256 * 1024;
 
@@ -616,8 +632,7 @@ std::vector<Review> readReviewPieces(Pieces& pieces, simdjson::dom::parser& pars
             reviews.push_back(readReview(object(e)));
         run = "[";
     };
-    for (bool first = true; !pieces.take(']'); first = false) {
-        if (!first) pieces.expect(',');
+    for (bool first = true; pieces.next(']', first);) {
         if (run.size() > 1) run += ',';
         run += pieces.value();
         if (run.size() >= kReviewRun) readRun();
@@ -630,10 +645,8 @@ AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser) {
     AppData a;
     Seen seen;
     pieces.expect('{');
-    for (bool first = true; !pieces.take('}'); first = false) {
-        if (!first) pieces.expect(',');
-        const std::string key = text(parsePiece(parser, pieces.value()));
-        pieces.expect(':');
+    for (bool first = true; pieces.next('}', first);) {
+        const std::string key = memberKey(pieces, parser);
         if (key == "rev" && pieces.take('['))
             a.reviews = readReviewPieces(pieces, parser);
         else
@@ -649,16 +662,11 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release) 
     Snapshot s;
     Seen seen;
     pieces.expect('{');
-    bool first = true;
-    while (!pieces.take('}')) {
-        if (!first) pieces.expect(',');
-        first = false;
-        const std::string key = text(parsePiece(parser, pieces.value()));
-        pieces.expect(':');
+    for (bool first = true; pieces.next('}', first);) {
+        const std::string key = memberKey(pieces, parser);
         if (key == "apps" && pieces.take('[')) {
             std::vector<AppData> apps;
-            for (bool firstApp = true; !pieces.take(']'); firstApp = false) {
-                if (!firstApp) pieces.expect(',');
+            for (bool firstApp = true; pieces.next(']', firstApp);) {
                 apps.push_back(readAppPieces(pieces, parser));
                 if (release) release(pieces.position());
             }
@@ -816,7 +824,7 @@ std::optional<Snapshot> SnapshotJson::read(std::string_view text, const Release&
 
 std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string text) {
     return parsed(std::move(text), [](Object root) {
-        Preview p{.snapshot = readSnapshot(root, Form::preview)};
+        Preview p{.snapshot = readPreviewSnapshot(root)};
         Element of;
         if (root["of"].get(of)) invalid();
         Seen seen;
