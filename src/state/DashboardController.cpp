@@ -104,7 +104,9 @@ QCoro::Task<> DashboardController::start() {
         setState({.phase = Phase::needsSignIn, .message = e.text()});
         co_return;
     } catch (const std::exception& e) {
-        setState({.phase = hasCached ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
+        // The snapshot on screen, not the one read at first: the whole file behind a preview may have failed.
+        setState(
+            {.phase = state().snapshot ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
         co_return;
     }
     auto entering = beginSession(std::move(client));

@@ -86,6 +86,18 @@ TEST(DashboardController, CachedFiguresShowWhileTheSignInIsRestored) {
     EXPECT_TRUE(f.notifier->shown.empty()); // notifications are off in the settings
 }
 
+namespace {
+// Breaks a file without changing its size or time, so that the preview made from it still matches it.
+void damageKeepingStamp(const QString& path) {
+    const QDateTime time = QFileInfo(path).lastModified();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("!");
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+} // namespace
+
 TEST(DashboardController, RestoreFailures) {
     struct Case {
         const char* name;
@@ -93,6 +105,7 @@ TEST(DashboardController, RestoreFailures) {
         std::function<void()> fail;
         Phase phase;
         std::string message;
+        bool damagedBehindPreview = false;
     };
     const Case cases[] = {
         {"offline with cache", true, [] { throw TransportError("SocketException: Connection refused"); },
@@ -101,10 +114,19 @@ TEST(DashboardController, RestoreFailures) {
          Phase::needsSignIn, "Connection error, try refreshing. (Failed host lookup: 'oauth2')"},
         {"token rejected", true, [] { throw SignInRequired("Your session expired, please sign in again."); },
          Phase::needsSignIn, "Your session expired, please sign in again."},
+        // The preview is shown, but the whole file behind it turns out damaged: as without a cache.
+        {"offline, snapshot damaged behind its preview", false,
+         [] { throw TransportError("SocketException: Connection refused"); }, Phase::needsSignIn,
+         "Connection error, try refreshing. (SocketException: Connection refused)", true},
     };
     for (const auto& k : cases) {
         ControllerFixture f;
         if (k.cached) f.cache(snapshotAt(1));
+        if (k.damagedBehindPreview) {
+            f.repo->saveSnapshot(snapshotAt(1));
+            damageKeepingStamp(f.files.path("snapshot.json"));
+            ASSERT_TRUE(f.repo->preview()) << k.name;
+        }
         f.auth->restoreFails = k.fail;
         auto& c = f.make();
         await(c.start());
