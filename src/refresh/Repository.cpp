@@ -130,6 +130,10 @@ QCoro::Task<std::optional<AscCredentials>> Repository::ascCredentials() const {
     co_return std::nullopt;
 }
 
+bool Repository::hasAsc() const {
+    return credentials_.exists(kAsc);
+}
+
 QCoro::Task<> Repository::saveAsc(AscCredentials credentials) const {
     credentials_.write(kAsc, credentials.toJson());
     co_return;

@@ -46,6 +46,8 @@ public:
     void saveSnapshot(const Snapshot& snapshot) const;
     // The stored App Store key; none when missing or damaged.
     QCoro::Task<std::optional<AscCredentials>> ascCredentials() const;
+    // Whether a key is stored, without opening it: no trip to the secret store.
+    bool hasAsc() const;
     QCoro::Task<> saveAsc(AscCredentials credentials) const;
     QCoro::Task<> clearAsc() const;
 

@@ -54,7 +54,6 @@ void DashboardController::leaveSession() {
 QCoro::Task<> DashboardController::start() {
     Settings settings;
     std::optional<Snapshot> cached;
-    bool hasAppStore = false;
     std::optional<std::string> problem;
     // Files that cannot be used must not keep the app on its starting page: it goes on with what it has
     // and says why.
@@ -64,22 +63,18 @@ QCoro::Task<> DashboardController::start() {
         // The preview puts the figures on screen at once; the reviews follow while the window is up.
         cached = services_.repository->preview();
         if (!cached) cached = co_await services_.repository->cached();
-        try {
-            hasAppStore = (co_await services_.repository->ascCredentials()).has_value();
-        } catch (const ProtectionUnavailable&) {
-            // Still connected; the refresh says why it cannot use the key now.
-            hasAppStore = true;
-        }
     } catch (const std::exception& e) {
         L10n::setLang(L10n::resolve(settings.language));
         problem = friendlyError(e);
     }
     const bool hasCached = cached.has_value();
     const bool partial = hasCached && cached->partial;
-    setState({.snapshot = std::move(cached),
-              .message = std::move(problem),
-              .settings = std::move(settings),
-              .hasAppStore = hasAppStore});
+    setState(
+        {.snapshot = std::move(cached),
+         .message = std::move(problem),
+         .settings = std::move(settings),
+         // Opening the key would ask the secret store, which may block or prompt, before the first frame.
+         .hasAppStore = services_.repository->hasAsc()});
 
     runInBackground(backgroundChecks());
 
@@ -95,6 +90,7 @@ QCoro::Task<> DashboardController::start() {
         co_await completeSnapshot();
         if (!self) co_return;
     }
+    co_await checkAppStoreKey();
     if (!signedIn) co_return;
 
     std::unique_ptr<HttpClient> client;
@@ -123,6 +119,18 @@ QCoro::Task<> DashboardController::completeSnapshot() {
         setState({.snapshot = std::move(whole)});
     else
         setState({.clearSnapshot = true});
+}
+
+QCoro::Task<> DashboardController::checkAppStoreKey() {
+    if (!state().hasAppStore) co_return;
+    try {
+        if (co_await services_.repository->ascCredentials()) co_return;
+        setState({.hasAppStore = false});
+    } catch (const ProtectionUnavailable&) {
+        // Still connected; the refresh says why it cannot use the key now.
+    } catch (const std::exception& e) {
+        setState({.message = friendlyError(e)});
+    }
 }
 
 QCoro::Task<> DashboardController::untilSnapshotComplete() {

@@ -53,6 +53,8 @@ public:
     QCoro::Task<> start();
     // Replaces the preview read at start with the whole snapshot.
     QCoro::Task<> completeSnapshot();
+    // Opens the stored App Store key once the window is up; a damaged one means not connected.
+    QCoro::Task<> checkAppStoreKey();
     QCoro::Task<> untilSnapshotComplete();
     QCoro::Task<> refresh();
     void startTimer();

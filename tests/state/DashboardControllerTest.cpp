@@ -1,5 +1,6 @@
 #include "state/ControllerFakes.h"
 #include "store/SnapshotJson.h"
+#include "support/MarkingProtection.h"
 #include "support/ScopedLang.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,51 @@ TEST(DashboardController, RestoreFailures) {
         // Without a client a refresh does nothing.
         await(c.refresh());
         EXPECT_EQ(f.repo->refreshes, 0) << k.name;
+    }
+}
+
+namespace {
+// Counts the times a stored credential is opened, which on a desktop is a trip to the secret store.
+struct CountingProtection : MarkingProtection {
+    int opened = 0;
+    std::optional<std::string> unprotect(const std::string& stored) override {
+        ++opened;
+        return MarkingProtection::unprotect(stored);
+    }
+};
+} // namespace
+
+TEST(DashboardController, TheAppStoreKeyIsOpenedOnlyOnceTheFiguresAreShown) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool available;
+        bool connected;
+    };
+    const std::string key = R"({"issuer":"i","key":"k","p8":"p","vendor":"v"})";
+    const Case cases[] = {
+        {"sealed key", "sealed:" + key, true, true},
+        {"damaged key", "sealed:{", true, false},
+        // The refresh says why the key cannot be used now; it is still connected.
+        {"secret store locked", "sealed:" + key, false, true},
+    };
+    for (const auto& k : cases) {
+        ControllerFixture f;
+        auto protection = std::make_shared<CountingProtection>();
+        protection->available = k.available;
+        f.repo = std::make_shared<FakeRepository>(f.files, protection);
+        f.repo->produce = [](const std::optional<Snapshot>& previous) { return *previous; };
+        f.cache(snapshotAt(1));
+        f.put("asc.json", k.stored);
+        auto& c = f.make();
+        std::optional<int> openedWhenShown;
+        QObject::connect(&c, &DashboardController::stateChanged, [&] {
+            if (!openedWhenShown && c.state().snapshot) openedWhenShown = protection->opened;
+        });
+        await(c.start());
+        EXPECT_EQ(openedWhenShown, 0) << k.name;
+        EXPECT_GE(protection->opened, 1) << k.name;
+        EXPECT_EQ(c.state().hasAppStore, k.connected) << k.name;
     }
 }
 
