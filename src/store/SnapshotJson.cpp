@@ -4,6 +4,7 @@
 #include "core/JsonWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -512,21 +513,6 @@ void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
     }
 }
 
-// A preview, read whole: it is small.
-Snapshot readPreviewSnapshot(Object o) {
-    Snapshot s;
-    s.partial = true;
-    Seen seen;
-    for (auto [k, v] : o) {
-        if (k == "apps")
-            s.apps = list(v, [](Object app) { return readAppData(app, Form::preview); });
-        else
-            readTopMember(s, seen, k, v);
-    }
-    seen.require(1);
-    return s;
-}
-
 // ---- reading piece by piece ----
 
 // Walks a snapshot text and hands each top-level member, each member of an app and runs of its reviews to
@@ -568,17 +554,19 @@ public:
         } else if (t_[from] == '{' || t_[from] == '[') {
             int depth = 0;
             do {
+                while (at_ < t_.size() && kClass[static_cast<unsigned char>(t_[at_])] == plain)
+                    ++at_;
                 if (at_ >= t_.size()) invalid();
-                const char c = t_[at_];
-                if (c == '"') {
+                const Class c = kClass[static_cast<unsigned char>(t_[at_])];
+                if (c == quote) {
                     string();
                     continue;
                 }
-                depth += (c == '{' || c == '[') - (c == '}' || c == ']');
+                depth += c == open ? 1 : c == close ? -1 : 0;
                 ++at_;
             } while (depth > 0);
         } else {
-            while (at_ < t_.size() && !std::strchr(",}] \t\r\n", t_[at_]))
+            while (at_ < t_.size() && kClass[static_cast<unsigned char>(t_[at_])] <= quote)
                 ++at_;
         }
         return t_.substr(from, at_ - from);
@@ -586,18 +574,34 @@ public:
     size_t position() const { return at_; }
 
 private:
+    // What a byte means to the walk; a scalar runs up to a closing bracket, a blank or a comma.
+    enum Class : unsigned char { plain, open, quote, close, blank, comma };
+    static constexpr std::array<Class, 256> kClass = [] {
+        std::array<Class, 256> c{};
+        c['{'] = c['['] = open;
+        c['}'] = c[']'] = close;
+        c['"'] = quote;
+        c[' '] = c['\t'] = c['\r'] = c['\n'] = blank;
+        c[','] = comma;
+        return c;
+    }();
+
     void space() {
-        while (at_ < t_.size() && std::strchr(" \t\r\n", t_[at_]) && t_[at_] != 0)
+        while (at_ < t_.size() && kClass[static_cast<unsigned char>(t_[at_])] == blank)
             ++at_;
     }
+    // Past a string from its opening quote: to the first quote not escaped by an odd run of backslashes.
     void string() {
-        for (++at_; at_ < t_.size(); ++at_) {
-            if (t_[at_] == '\\')
-                ++at_;
-            else if (t_[at_] == '"')
-                return void(++at_);
+        for (size_t from = at_ + 1;;) {
+            const void* found = std::memchr(t_.data() + from, '"', t_.size() - from);
+            if (!found) invalid();
+            const size_t q = static_cast<size_t>(static_cast<const char*>(found) - t_.data());
+            size_t slashes = 0;
+            while (t_[q - 1 - slashes] == '\\')
+                ++slashes;
+            if (slashes % 2 == 0) return void(at_ = q + 1);
+            from = q + 1;
         }
-        invalid();
     }
 
     std::string_view t_;
@@ -641,7 +645,7 @@ std::vector<Review> readReviewPieces(Pieces& pieces, simdjson::dom::parser& pars
     return reviews;
 }
 
-AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser) {
+AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser, Form form) {
     AppData a;
     Seen seen;
     pieces.expect('{');
@@ -650,16 +654,32 @@ AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser) {
         if (key == "rev" && pieces.take('['))
             a.reviews = readReviewPieces(pieces, parser);
         else
-            readAppMember(a, seen, key, parsePiece(parser, pieces.value()), Form::whole);
+            readAppMember(a, seen, key, parsePiece(parser, pieces.value()), form);
     }
     seen.require(1);
     return a;
 }
 
-Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release) {
+FileStamp readStamp(Element v) {
+    FileStamp of;
+    Seen seen;
+    for (auto [k, value] : object(v)) {
+        if (k == "size")
+            of.size = integer(value), seen.set(1);
+        else if (k == "mtime")
+            of.modifiedMs = integer(value), seen.set(2);
+    }
+    seen.require(3);
+    return of;
+}
+
+// A snapshot, or in the preview form a partial one and the stamp `of` of the file it was made from.
+Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, Form form,
+                    FileStamp* of = nullptr) {
     Pieces pieces(all);
     simdjson::dom::parser parser;
     Snapshot s;
+    s.partial = form == Form::preview;
     Seen seen;
     pieces.expect('{');
     for (bool first = true; pieces.next('}', first);) {
@@ -667,20 +687,22 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release) 
         if (key == "apps" && pieces.take('[')) {
             std::vector<AppData> apps;
             for (bool firstApp = true; pieces.next(']', firstApp);) {
-                apps.push_back(readAppPieces(pieces, parser));
+                apps.push_back(readAppPieces(pieces, parser, form));
                 if (release) release(pieces.position());
             }
             s.apps = std::move(apps);
         } else {
             const Element v = parsePiece(parser, pieces.value());
             if (key == "apps")
-                s.apps = list(v, [](Object app) { return readAppData(app, Form::whole); });
+                s.apps = list(v, [form](Object app) { return readAppData(app, form); });
+            else if (key == "of" && of)
+                *of = readStamp(v), seen.set(2);
             else
                 readTopMember(s, seen, key, v);
         }
     }
     if (!pieces.atEnd()) invalid();
-    seen.require(1);
+    seen.require(of ? 3 : 1);
     return s;
 }
 
@@ -698,23 +720,6 @@ void writeInPieces(const JsonWriter::Sink& sink, const std::function<void(JsonWr
     w.finish();
 }
 
-// Parses `text`, releasing it and the parser's own buffers (an index of every token) before any record is
-// made, which keeps the peak small.
-template <class Read> auto parsed(std::string text, Read read) -> std::optional<decltype(read(Object{}))> {
-    simdjson::dom::document doc;
-    simdjson::dom::element root;
-    {
-        simdjson::dom::parser parser;
-        // The text's spare capacity serves as simdjson's padding when the reader left room for it.
-        if (parser.parse_into_document(doc, text).get(root)) return std::nullopt;
-    }
-    std::string().swap(text);
-    try {
-        return read(object(root));
-    } catch (const Invalid&) {
-        return std::nullopt;
-    }
-}
 } // namespace
 
 std::string SnapshotJson::write(const Snapshot& s) {
@@ -816,25 +821,18 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
 
 std::optional<Snapshot> SnapshotJson::read(std::string_view text, const Release& release) {
     try {
-        return readPieces(text, release);
+        return readPieces(text, release, Form::whole);
     } catch (const Invalid&) {
         return std::nullopt;
     }
 }
 
-std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string text) {
-    return parsed(std::move(text), [](Object root) {
-        Preview p{.snapshot = readPreviewSnapshot(root)};
-        Element of;
-        if (root["of"].get(of)) invalid();
-        Seen seen;
-        for (auto [k, v] : object(of)) {
-            if (k == "size")
-                p.of.size = integer(v), seen.set(1);
-            else if (k == "mtime")
-                p.of.modifiedMs = integer(v), seen.set(2);
-        }
-        seen.require(3);
+std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string_view text) {
+    try {
+        Preview p;
+        p.snapshot = readPieces(text, {}, Form::preview, &p.of);
         return p;
-    });
+    } catch (const Invalid&) {
+        return std::nullopt;
+    }
 }

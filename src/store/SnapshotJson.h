@@ -26,5 +26,5 @@ struct Preview {
     Snapshot snapshot; // partial
     FileStamp of;
 };
-std::optional<Preview> readPreview(std::string text);
+std::optional<Preview> readPreview(std::string_view text);
 } // namespace SnapshotJson

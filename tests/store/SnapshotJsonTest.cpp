@@ -110,6 +110,18 @@ TEST(SnapshotJson, AppFieldsFollowTheReadingRules) {
     EXPECT_FALSE(a.vitals[0].users);
 }
 
+TEST(SnapshotJson, StringsWithBracketsAndEscapesEndWhereTheyEnd) {
+    const auto s =
+        SnapshotJson::read(withApp(R"({"app":{"p":"a\\","t":"x\"]},{[\\\""},"st":"live","rel":[]})"));
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->apps.size(), 1u);
+    EXPECT_EQ(s->apps[0].app.packageName, "a\\");
+    EXPECT_EQ(s->apps[0].app.title, "x\"]},{[\\\"");
+    EXPECT_EQ(s->apps[0].status, AppStatus::live);
+    for (const char* cut : {R"({"app":{"p":"a\"}})", R"({"app":{"p":"a\\\"}})"})
+        EXPECT_FALSE(SnapshotJson::read(withApp(cut))) << cut;
+}
+
 TEST(SnapshotJson, AnyBrokenRuleDiscardsTheWholeFile) {
     const std::string review = R"("rev":[{"id":"1","a":"x","s":4,"t":"ok","tm":"2025-03-07T10:00:00Z"}])";
     const std::vector<std::string> bad = {
