@@ -1,6 +1,7 @@
 #include "ui/overview/AppTable.h"
 #include "present/Metrics.h"
 #include "support/ScopedLang.h"
+#include "support/TaskWait.h"
 #include "ui/ModelCheck.h"
 #include "ui/Named.h"
 #include "ui/UiData.h"
@@ -118,6 +119,41 @@ TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
     EXPECT_FALSE(rows->isVisibleTo(&table));
     ASSERT_EQ(chipsOf(table).size(), 1u);
     EXPECT_EQ(chipsOf(table)[0]->text(), "All  0");
+}
+
+TEST(CardGrid, ManyAppsGetAScreenfulOfCardsAtOnceAndTheRestOncePainted) {
+    std::vector<AppData> apps;
+    for (int i = 0; i < 60; ++i)
+        apps.push_back(app("p" + std::to_string(i), "App " + std::to_string(i)));
+    Snapshot s = snapshotOf(apps);
+    std::vector<const AppData*> shown;
+    for (const AppData& a : s.apps)
+        shown.push_back(&a);
+    CardGrid grid;
+    grid.resize(1000, 10);
+    grid.setApps(shown, metricsOf(s));
+    // Where each app's card rests, by its name.
+    const auto places = [&grid] {
+        std::map<QString, QPoint> out;
+        for (const AppCard* card : cardsOf(grid))
+            out[card->accessibleName()] = card->restGeometry().topLeft();
+        return out;
+    };
+    ASSERT_EQ(cardsOf(grid).size(), std::size_t(CardGrid::kFirstCards));
+    EXPECT_EQ(grid.height(), 20 * AppCard::kHeight + 19 * 14); // room for all of them already
+    grid.show();
+    ASSERT_TRUE(waitUntil([&] { return cardsOf(grid).size() == 60; }));
+    std::map<QString, QPoint> expected;
+    for (int i = 0; i < 60; ++i)
+        expected[QStringLiteral("App %1").arg(i)] = QPoint(i % 3 * 338, i / 3 * (AppCard::kHeight + 14));
+    EXPECT_EQ(places(), expected);
+
+    // A redraw keeps the cards it has, whatever their number.
+    const AppCard* last = cardsOf(grid)[59];
+    std::reverse(shown.begin(), shown.end());
+    grid.setApps(shown, metricsOf(s));
+    ASSERT_EQ(cardsOf(grid).size(), 60u);
+    EXPECT_EQ(cardsOf(grid)[59], last);
 }
 
 TEST(CardGrid, ColumnsFollowTheWidth) {

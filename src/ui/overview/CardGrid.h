@@ -11,13 +11,16 @@
 
 class AppCard;
 
-// The cards view: as many columns as the width allows, cards kept across redraws.
+// The cards view: as many columns as the width allows, cards kept across redraws. Of the cards it has not
+// made yet it makes a screenful at once and the rest once it has been painted, so a long list of apps does
+// not hold back the first frame.
 class CardGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinCard = 290;
     static constexpr int kGap = 14;
     static constexpr int kMaxColumns = 6;
+    static constexpr int kFirstCards = 4 * kMaxColumns;
 
     explicit CardGrid(QWidget* parent = nullptr);
     void setApps(const std::vector<const AppData*>& apps, std::shared_ptr<const Metrics> metrics);
@@ -30,10 +33,16 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
+    AppCard* makeCard(const AppData& app);
+    void makeTheRest();
     void place();
 
     std::map<std::string, AppCard*> byPackage_;
-    std::vector<AppCard*> order_;
+    std::vector<const AppData*> apps_;
+    std::shared_ptr<const Metrics> metrics_;
+    std::vector<AppCard*> order_; // null where a card is still to be made
+    bool restAsked_ = false;
 };
