@@ -5,6 +5,8 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTimer>
+#include <utility>
 
 namespace {
 constexpr qsizetype kMemoryBytes = 64 * 1024 * 1024;
@@ -16,15 +18,8 @@ ImageLoader& ImageLoader::instance() {
     return *loader;
 }
 
-ImageLoader::ImageLoader()
-    : QObject(QCoreApplication::instance()), network_(new QNetworkAccessManager(this)) {
+ImageLoader::ImageLoader() : QObject(QCoreApplication::instance()) {
     memory_.setMaxCost(kMemoryBytes);
-    auto* disk = new QNetworkDiskCache(network_);
-    disk->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                            QStringLiteral("/images"));
-    disk->setMaximumCacheSize(kDiskBytes);
-    network_->setCache(disk);
-    connect(network_, &QNetworkAccessManager::finished, this, &ImageLoader::done);
 }
 
 ImageLoader::Result ImageLoader::request(const QString& url) {
@@ -36,11 +31,28 @@ ImageLoader::Result ImageLoader::request(const QString& url) {
             return {State::failed, {}};
         }
         pending_.insert(url);
-        QNetworkRequest req(address);
+        waiting_.push_back(url);
+        // Sent once the paint that asked is done: a first frame does not wait for the network stack.
+        if (waiting_.size() == 1) QTimer::singleShot(0, this, &ImageLoader::send);
+    }
+    return {};
+}
+
+void ImageLoader::send() {
+    if (!network_) {
+        network_ = new QNetworkAccessManager(this);
+        auto* disk = new QNetworkDiskCache(network_);
+        disk->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                QStringLiteral("/images"));
+        disk->setMaximumCacheSize(kDiskBytes);
+        network_->setCache(disk);
+        connect(network_, &QNetworkAccessManager::finished, this, &ImageLoader::done);
+    }
+    for (const QString& url : std::exchange(waiting_, {})) {
+        QNetworkRequest req{QUrl(url)};
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         network_->get(req)->setProperty("imageUrl", url);
     }
-    return {};
 }
 
 void ImageLoader::done(QNetworkReply* reply) {

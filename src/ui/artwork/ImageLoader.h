@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -28,9 +29,11 @@ signals:
 
 private:
     ImageLoader();
+    void send();
     void done(QNetworkReply* reply);
 
-    QNetworkAccessManager* network_;
+    QNetworkAccessManager* network_ = nullptr; // made on the first request sent
     QCache<QString, Result> memory_;
     QSet<QString> pending_;
+    std::vector<QString> waiting_; // asked for, to be sent
 };
