@@ -79,7 +79,9 @@ std::optional<Snapshot> Repository::preview() const {
     if (!current) return std::nullopt;
     std::optional<SnapshotJson::Preview> preview;
     try {
-        if (auto text = files_.tryReadNow(kPreview)) preview = SnapshotJson::readPreview(std::move(*text));
+        // Mapped, not copied: the text is only walked once.
+        if (const auto mapped = files_.tryMapNow(kPreview))
+            preview = SnapshotJson::readPreview(mapped->text());
     } catch (const FileError& e) {
         qWarning("Cannot read the snapshot preview: %s", e.what());
     }
