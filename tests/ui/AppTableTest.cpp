@@ -34,6 +34,21 @@ std::vector<FilterChip*> chipsOf(const AppTable& table) {
 std::vector<AppCard*> cardsOf(const QWidget& grid) {
     return allNamed<AppCard>(grid, "appCard");
 }
+
+// Apps "App 0" to "App n-1", in that order.
+Snapshot numberedApps(int n) {
+    std::vector<AppData> apps;
+    for (int i = 0; i < n; ++i)
+        apps.push_back(app("p" + std::to_string(i), "App " + std::to_string(i)));
+    return snapshotOf(apps);
+}
+
+std::vector<const AppData*> allOf(const Snapshot& s) {
+    std::vector<const AppData*> out;
+    for (const AppData& a : s.apps)
+        out.push_back(&a);
+    return out;
+}
 } // namespace
 
 TEST(AppTable, SortOrders) {
@@ -122,13 +137,8 @@ TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
 }
 
 TEST(CardGrid, ManyAppsGetAScreenfulOfCardsAtOnceAndTheRestOncePainted) {
-    std::vector<AppData> apps;
-    for (int i = 0; i < 60; ++i)
-        apps.push_back(app("p" + std::to_string(i), "App " + std::to_string(i)));
-    Snapshot s = snapshotOf(apps);
-    std::vector<const AppData*> shown;
-    for (const AppData& a : s.apps)
-        shown.push_back(&a);
+    const Snapshot s = numberedApps(60);
+    std::vector<const AppData*> shown = allOf(s);
     CardGrid grid;
     grid.resize(1000, 10);
     grid.setApps(shown, metricsOf(s));
@@ -167,13 +177,8 @@ TEST(CardGrid, ColumnsFollowTheWidth) {
         EXPECT_DOUBLE_EQ(CardGrid::cardWidth(c.width), c.cardWidth) << c.width;
     }
 
-    std::vector<AppData> apps;
-    for (int i = 0; i < 7; ++i)
-        apps.push_back(app("p" + std::to_string(i), "App " + std::to_string(i)));
-    const Snapshot s = snapshotOf(apps);
-    std::vector<const AppData*> shown;
-    for (const AppData& a : s.apps)
-        shown.push_back(&a);
+    const Snapshot s = numberedApps(7);
+    const std::vector<const AppData*> shown = allOf(s);
     CardGrid grid;
     grid.resize(1000, 10);
     grid.setApps(shown, metricsOf(s));
