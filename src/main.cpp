@@ -35,7 +35,7 @@ public:
 
     ~Tallymere() { controller_.close(); }
 
-    TallymereApp& window() { return window_; }
+    TallymereApp& window() { return *window_; }
     // Whether the start has read all it reads: the whole snapshot, not only its preview.
     bool settled() const {
         const auto& snapshot = controller_.state().snapshot;
@@ -49,20 +49,21 @@ private:
                                               .version = services.version,
                                               .openUrl = services.openUrl,
                                               .notifier = services.notifier,
-                                          })),
-          window_(controller_) {
-        QObject::connect(instance_.get(), &SingleInstance::activated, &window_, [this] {
-            window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            window_.show();
-            window_.raise();
-            window_.activateWindow();
-        });
+                                          })) {
+        // Started first: the cached figures are read off this thread while the window is built.
         controller_.runInBackground(controller_.start());
+        window_ = std::make_unique<TallymereApp>(controller_);
+        QObject::connect(instance_.get(), &SingleInstance::activated, window_.get(), [this] {
+            window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window_->show();
+            window_->raise();
+            window_->activateWindow();
+        });
     }
 
     std::unique_ptr<SingleInstance> instance_;
     DashboardController controller_;
-    TallymereApp window_;
+    std::unique_ptr<TallymereApp> window_;
 };
 
 void setApplicationNames() {

@@ -74,19 +74,23 @@ QCoro::Task<std::optional<Snapshot>> Repository::cached() const {
     co_return snapshot;
 }
 
-std::optional<Snapshot> Repository::preview() const {
-    const std::optional<FileStamp> current = files_.stamp(kSnapshot);
-    if (!current) return std::nullopt;
-    std::optional<SnapshotJson::Preview> preview;
-    try {
-        // Mapped, not copied: the text is only walked once.
-        if (const auto mapped = files_.tryMapNow(kPreview))
-            preview = SnapshotJson::readPreview(mapped->text());
-    } catch (const FileError& e) {
-        qWarning("Cannot read the snapshot preview: %s", e.what());
-    }
-    if (!preview || preview->of != *current) return std::nullopt;
-    return std::move(preview->snapshot);
+QCoro::Task<std::optional<Snapshot>> Repository::preview() const {
+    const LocalFiles files = files_;
+    auto reading = offThread([files]() -> std::optional<Snapshot> {
+        const std::optional<FileStamp> current = files.stamp(kSnapshot);
+        if (!current) return std::nullopt;
+        std::optional<SnapshotJson::Preview> preview;
+        try {
+            // Mapped, not copied: the text is only walked once.
+            if (const auto mapped = files.tryMapNow(kPreview))
+                preview = SnapshotJson::readPreview(mapped->text());
+        } catch (const FileError& e) {
+            qWarning("Cannot read the snapshot preview: %s", e.what());
+        }
+        if (!preview || preview->of != *current) return std::nullopt;
+        return std::move(preview->snapshot);
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,

@@ -35,8 +35,9 @@ public:
     // calling thread.
     QCoro::Task<std::optional<Snapshot>> cached() const;
     // The partial snapshot kept beside it, quick to read (`Snapshot.partial`: reviews reduced to their
-    // marks); none when missing, damaged, or made from another snapshot file than the one there now.
-    std::optional<Snapshot> preview() const;
+    // marks); none when missing, damaged, or made from another snapshot file than the one there now. Read off
+    // the calling thread too, so that the window can be built meanwhile.
+    QCoro::Task<std::optional<Snapshot>> preview() const;
     // Records a reply already sent: the review's reply becomes `text` in every entry of that app; the
     // snapshot is saved and returned.
     QCoro::Task<Snapshot> withReply(Snapshot snapshot, std::string packageName, std::string reviewId,

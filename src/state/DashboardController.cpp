@@ -52,6 +52,7 @@ void DashboardController::leaveSession() {
 }
 
 QCoro::Task<> DashboardController::start() {
+    const QPointer<DashboardController> self(this);
     Settings settings;
     std::optional<Snapshot> cached;
     std::optional<std::string> problem;
@@ -60,33 +61,41 @@ QCoro::Task<> DashboardController::start() {
     try {
         settings = co_await services_.repository->settings();
         L10n::setLang(L10n::resolve(settings.language));
+        // The window is built in their language while the figures are read.
+        setState({.settings = settings});
         // The preview puts the figures on screen at once; the reviews follow while the window is up.
-        cached = services_.repository->preview();
-        if (!cached) cached = co_await services_.repository->cached();
+        auto preview = services_.repository->preview();
+        cached = co_await preview;
+        if (!self) co_return;
+        if (!cached) {
+            auto whole = services_.repository->cached();
+            cached = co_await whole;
+            if (!self) co_return;
+        }
     } catch (const std::exception& e) {
         L10n::setLang(L10n::resolve(settings.language));
         problem = friendlyError(e);
     }
-    const bool hasCached = cached.has_value();
-    const bool partial = hasCached && cached->partial;
+    const bool partial = cached && cached->partial;
+    const bool signedIn = services_.auth->hasClient() && services_.auth->hasToken();
+    std::optional<Phase> phase;
+    if (!services_.auth->hasClient())
+        phase = Phase::needsClient;
+    else if (!services_.auth->hasToken())
+        phase = Phase::needsSignIn;
+    else if (cached)
+        phase = Phase::ready;
+    // One change: the dashboard is drawn once, with its figures.
     setState(
-        {.snapshot = std::move(cached),
+        {.phase = phase,
+         .snapshot = std::move(cached),
          .message = std::move(problem),
          .settings = std::move(settings),
          // Opening the key would ask the secret store, which may block or prompt, before the first frame.
          .hasAppStore = services_.repository->hasAsc()});
-
     runInBackground(backgroundChecks());
 
-    const bool signedIn = services_.auth->hasClient() && services_.auth->hasToken();
-    if (!services_.auth->hasClient())
-        setState({.phase = Phase::needsClient});
-    else if (!services_.auth->hasToken())
-        setState({.phase = Phase::needsSignIn});
-    else if (hasCached)
-        setState({.phase = Phase::ready});
     if (partial) {
-        const QPointer<DashboardController> self(this);
         co_await completeSnapshot();
         if (!self) co_return;
     }

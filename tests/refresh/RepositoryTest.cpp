@@ -173,10 +173,10 @@ TEST(Repository, ReplyIsRecordedAndSaved) {
 
 TEST(Repository, PreviewIsSavedBesideTheSnapshotAndOnlyServesThatFile) {
     RepoFixture t;
-    EXPECT_FALSE(t.repo.preview());
+    EXPECT_FALSE(await(t.repo.preview()));
     Snapshot s = snapshotWithReviews();
     t.repo.saveSnapshot(s);
-    const auto preview = t.repo.preview();
+    const auto preview = await(t.repo.preview());
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->partial);
     EXPECT_EQ(preview->apps[0].reviewMarks.size(), 3u);
@@ -193,12 +193,12 @@ TEST(Repository, PreviewIsSavedBesideTheSnapshotAndOnlyServesThatFile) {
     QThread::msleep(5);
     s.currency = "TRY";
     t.files.writeNow("snapshot.json", SnapshotJson::write(s));
-    EXPECT_FALSE(t.repo.preview());
+    EXPECT_FALSE(await(t.repo.preview()));
     t.put("snapshot-preview.json", "{broken");
-    EXPECT_FALSE(t.repo.preview());
+    EXPECT_FALSE(await(t.repo.preview()));
     t.files.removeNow("snapshot.json");
     t.repo.saveSnapshot(s);
-    EXPECT_EQ(t.repo.preview()->currency, "TRY");
+    EXPECT_EQ(await(t.repo.preview())->currency, "TRY");
     t.files.removeNow("snapshot.json");
-    EXPECT_FALSE(t.repo.preview());
+    EXPECT_FALSE(await(t.repo.preview()));
 }

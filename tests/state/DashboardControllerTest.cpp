@@ -126,7 +126,7 @@ TEST(DashboardController, RestoreFailures) {
         if (k.damagedBehindPreview) {
             f.repo->saveSnapshot(snapshotAt(1));
             damageKeepingStamp(f.files.path("snapshot.json"));
-            ASSERT_TRUE(f.repo->preview()) << k.name;
+            ASSERT_TRUE(await(f.repo->preview())) << k.name;
         }
         f.auth->restoreFails = k.fail;
         auto& c = f.make();
@@ -260,8 +260,7 @@ TEST(DashboardController, UpdateArrivingDuringARefreshIsKept) {
     f.repo->gate.close();
     auto& c = f.make();
     auto running = c.start();
-    settle();
-    EXPECT_TRUE(c.state().refreshing);
+    EXPECT_TRUE(waitUntil([&c] { return c.state().refreshing; }));
     f.updateGate.open();
     settle();
     EXPECT_EQ(c.state().update, f.update);
@@ -325,14 +324,17 @@ TEST(DashboardController, ThePreviewShowsFirstAndTheWholeSnapshotFollowsBeforeAn
     f.auth->gate.close();
     auto& c = f.make();
     auto running = c.start();
-    // On screen before the event loop has run once: the preview is read at once.
-    ASSERT_TRUE(c.state().snapshot);
-    EXPECT_TRUE(c.state().snapshot->partial);
-    EXPECT_EQ(c.state().phase, Phase::ready);
-    EXPECT_EQ(c.state().snapshot->apps[0].reviewMarks.size(), 1u);
-
-    EXPECT_TRUE(waitUntil([&c] { return !c.state().snapshot->partial; }));
+    EXPECT_TRUE(waitUntil([&c] { return c.state().snapshot && !c.state().snapshot->partial; }));
     EXPECT_EQ(*c.state().snapshot, whole);
+    // The preview came first, and the dashboard with it.
+    const auto first = std::find_if(f.seen.begin(), f.seen.end(),
+                                    [](const DashboardState& s) { return s.snapshot.has_value(); });
+    ASSERT_NE(first, f.seen.end());
+    EXPECT_TRUE(first->snapshot->partial);
+    EXPECT_EQ(first->snapshot->apps[0].reviewMarks.size(), 1u);
+    EXPECT_TRUE(std::any_of(first, f.seen.end(), [](const DashboardState& s) {
+        return s.phase == Phase::ready && s.snapshot->partial;
+    }));
     f.auth->gate.open();
     await(std::move(running));
     ASSERT_TRUE(f.repo->lastPrevious);

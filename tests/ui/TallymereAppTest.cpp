@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -54,6 +55,33 @@ TEST(TallymereApp, ShowsTheScreenOfEachPhase) {
     await(ready.start());
     ASSERT_TRUE(shown<Shell>(readyApp));
     shoot(readyApp, "shell-cached-empty");
+}
+
+TEST(TallymereApp, TheDashboardIsBuiltWhileStartingAndShownWhenTheFiguresArrive) {
+    struct Case {
+        const char* name;
+        bool client;
+        Phase phase;
+    };
+    for (const Case& k :
+         {Case{"cached figures", true, Phase::ready}, Case{"first run", false, Phase::needsClient}}) {
+        AppFixture f;
+        f.auth->client = k.client;
+        f.cache(snapshotAt(1));
+        auto& controller = f.make();
+        TallymereApp app(controller);
+        const QPointer<Shell> ahead = rootOf(app)->findChild<Shell*>();
+        ASSERT_TRUE(ahead) << k.name;
+        EXPECT_FALSE(ahead->isVisibleTo(rootOf(app))) << k.name;
+        await(controller.start());
+        ASSERT_EQ(controller.state().phase, k.phase) << k.name;
+        if (k.phase == Phase::ready) {
+            EXPECT_EQ(shown<Shell>(app), ahead.data()) << k.name; // not a second one
+        } else {
+            ASSERT_TRUE(shown<SetupScreen>(app)) << k.name;
+            EXPECT_TRUE(waitUntil([&] { return ahead.isNull(); })) << k.name;
+        }
+    }
 }
 
 TEST(TallymereApp, PagesAreKeptUntilThePhaseChangesAndRebuiltOnALanguageChange) {

@@ -9,6 +9,11 @@ Root::Root(DashboardController& controller, QWidget* parent)
     : QStackedWidget(parent), controller_(controller) {
     phase_ = controller_.state().phase;
     showPhase(phase_);
+    // Most starts end on the dashboard: it is built, out of sight, while the cached figures are read.
+    if (phase_ == Phase::starting) {
+        ahead_ = new Shell(controller_, this);
+        addWidget(ahead_);
+    }
     connect(&controller_, &DashboardController::stateChanged, this, [this] {
         if (controller_.state().phase != phase_) showPhase(controller_.state().phase);
     });
@@ -28,14 +33,16 @@ void Root::showPhase(Phase phase) {
     if (phase == Phase::starting)
         page = new StartingPage(this);
     else if (phase == Phase::ready)
-        page = new Shell(controller_, this);
+        page = ahead_ ? ahead_ : new Shell(controller_, this);
     else
         page = new SetupScreen(controller_, this);
-    while (count() > 0) {
-        QWidget* old = widget(0);
+    ahead_ = nullptr;
+    for (int i = count() - 1; i >= 0; --i) {
+        QWidget* old = widget(i);
+        if (old == page) continue;
         removeWidget(old);
         old->deleteLater();
     }
-    addWidget(page);
+    if (indexOf(page) < 0) addWidget(page);
     setCurrentWidget(page);
 }

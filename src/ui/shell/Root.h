@@ -16,4 +16,5 @@ private:
     void showPhase(Phase phase);
     DashboardController& controller_;
     Phase phase_;
+    QWidget* ahead_ = nullptr; // the dashboard, built before it is shown
 };
