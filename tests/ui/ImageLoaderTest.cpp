@@ -1,8 +1,10 @@
 #include "ui/artwork/ImageLoader.h"
+#include "ui/artwork/AppIcon.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QListView>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -45,6 +47,20 @@ struct ImageServer {
     }
 };
 
+// Counts the events of one type that reach the objects it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count) : type_(type), count_(count) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == type_) ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+
 ImageLoader::Result waitFor(const QString& url) {
     QElapsedTimer t;
     t.start();
@@ -74,4 +90,19 @@ TEST(ImageLoader, LoadsOnceThenAnswersFromMemoryAndRemembersFailures) {
     const int hits = server.hits;
     EXPECT_EQ(ImageLoader::instance().request(server.url("/broken.png")).state, ImageLoader::State::failed);
     EXPECT_EQ(server.hits, hits);
+}
+
+TEST(ImageLoader, ListsThatDrawIconsRepaintWhenOneArrives) {
+    ImageServer server;
+    QListView list;
+    AppIcon::repaintOnArrival(list);
+    list.show();
+    int painted = 0;
+    EventCounter counter(QEvent::Paint, painted);
+    list.viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    painted = 0;
+    ASSERT_EQ(waitFor(server.url("/icon.png?list")).state, ImageLoader::State::ready);
+    QCoreApplication::processEvents();
+    EXPECT_GE(painted, 1);
 }

@@ -5,6 +5,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -31,6 +32,10 @@ void AppIcon::setApp(const AppData& app) {
 QString AppIcon::address(const AppData& app, int size) {
     if (!app.iconUrl) return {};
     return sizedImage(qs(*app.iconUrl), QStringLiteral("s%1").arg(size * 2));
+}
+
+void AppIcon::repaintOnArrival(QAbstractItemView& view) {
+    connect(&ImageLoader::instance(), &ImageLoader::finished, &view, [&view] { view.viewport()->update(); });
 }
 
 QString AppIcon::initial(const QString& title) {

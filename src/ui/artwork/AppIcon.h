@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QAbstractItemView;
+
 // The store's image server sizes an image by a suffix: "=w640", "=s44". Addresses already sized stay as they
 // are.
 QString sizedImage(const QString& address, const QString& sizeCode);
@@ -21,6 +23,8 @@ public:
     static QString initial(const QString& title);
     // Draws the icon (or, while it loads, an empty square; on failure, the placeholder) into `box`.
     static void paint(QPainter& p, const QRectF& box, const AppData& app);
+    // Repaints the rows of `view`, whose delegate draws icons with `paint`, whenever an image arrives.
+    static void repaintOnArrival(QAbstractItemView& view);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -2,6 +2,7 @@
 
 #include "present/StatusInfo.h"
 #include "present/StatusOrder.h"
+#include "ui/artwork/AppIcon.h"
 #include "ui/overview/AppRows.h"
 #include "ui/overview/AppTableHeader.h"
 #include "ui/overview/CardGrid.h"
@@ -85,6 +86,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
     rows_->setObjectName(QStringLiteral("appRows"));
     rows_->setModel(model_);
     rows_->setItemDelegate(new AppRowDelegate(*model_, rows_));
+    AppIcon::repaintOnArrival(*rows_);
     rows_->setUniformItemSizes(true);
     rows_->setFrameShape(QFrame::NoFrame);
     rows_->setMouseTracking(true);

@@ -1,5 +1,6 @@
 #include "ui/shell/Sidebar.h"
 
+#include "ui/artwork/AppIcon.h"
 #include "ui/artwork/Artwork.h"
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/shell/UpdateBanner.h"
@@ -109,6 +110,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     list_->setObjectName(QStringLiteral("appList"));
     list_->setModel(&model_);
     list_->setItemDelegate(new SidebarDelegate(model_, list_));
+    AppIcon::repaintOnArrival(*list_);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
