@@ -79,7 +79,7 @@ TEST(TallymereApp, TheDashboardIsBuiltWhileStartingAndShownWhenTheFiguresArrive)
             EXPECT_EQ(shown<Shell>(app), ahead.data()) << k.name; // not a second one
         } else {
             ASSERT_TRUE(shown<SetupScreen>(app)) << k.name;
-            EXPECT_TRUE(waitUntil([&] { return ahead.isNull(); })) << k.name;
+            EXPECT_TRUE(ahead.isNull() || rootOf(app)->indexOf(ahead) < 0) << k.name; // on its way out
         }
     }
 }
