@@ -1,7 +1,9 @@
 #include "store/SnapshotJson.h"
 #include "core/JsonWriter.h"
+#include "core/TextUtil.h"
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 namespace {
 constexpr std::int64_t kS = 1'000'000;
@@ -175,6 +177,51 @@ TEST(SnapshotJson, TextsThatAreNotUtf8StillWriteAReadableFile) {
     ASSERT_TRUE(back) << text.substr(text.find("\"err\""));
     EXPECT_EQ(back->errors,
               (OrderedMap<std::string>{{"Reviews · Notes", "HTTP 502 \uFFFD"}, {"App Store", "caf\uFFFD"}}));
+}
+
+TEST(JsonWriter, TextsAreEscapedAndKeptValidUtf8LikeTheReaderChecksThem) {
+    // Every kind of character and each way a sequence can be broken, alone and between plain text.
+    const std::vector<std::string> pieces = {"plain",
+                                             "\"",
+                                             "\\",
+                                             "\n\r\t\b\f",
+                                             std::string("\x01\x1f", 2),
+                                             std::string(1, '\0'),
+                                             "\x7f",
+                                             "ş",
+                                             "€",
+                                             "🎉",
+                                             "\xEF\xBF\xBF",
+                                             "\xC0\x80",
+                                             "\xC1\xBF",
+                                             "\xE0\x80\x80",
+                                             "\xE0\x9F\xBF",
+                                             "\xED\xA0\x80",
+                                             "\xED\xBF\xBF",
+                                             "\xF0\x80\x80\x80",
+                                             "\xF0\x8F\xBF\xBF",
+                                             "\xF4\x90\x80\x80",
+                                             "\xF5\x80\x80\x80",
+                                             "\xFF",
+                                             "\x80",
+                                             "\xBF",
+                                             "\xC3",
+                                             "\xE2\x82",
+                                             "\xF0\x9F\x8E",
+                                             "\xC3\x28",
+                                             "\xE2\x28\xA1",
+                                             "\xF0\x28\x8C\x28"};
+    simdjson::dom::parser parser;
+    for (const std::string& piece : pieces) {
+        for (const std::string& text : {piece, "long plain text " + piece + " and more after it"}) {
+            std::string out;
+            JsonWriter(out).string(text);
+            std::string_view back;
+            ASSERT_FALSE(parser.parse(out).get_string().get(back)) << out;
+            const bool valid = simdjson::validate_utf8(text.data(), text.size());
+            EXPECT_EQ(back, valid ? text : validUtf8(text)) << out;
+        }
+    }
 }
 
 TEST(JsonWriter, NumbersInTheirShortestPlainForm) {
