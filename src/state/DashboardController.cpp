@@ -77,20 +77,20 @@ QCoro::Task<> DashboardController::start() {
         problem = friendlyError(e);
     }
     const bool partial = cached && cached->partial;
-    const bool signedIn = services_.auth->hasClient() && services_.auth->hasToken();
+    const bool hasClient = services_.auth->hasClient();
+    const bool signedIn = hasClient && services_.auth->hasToken();
     std::optional<Phase> phase;
-    if (!services_.auth->hasClient())
+    if (!hasClient)
         phase = Phase::needsClient;
-    else if (!services_.auth->hasToken())
+    else if (!signedIn)
         phase = Phase::needsSignIn;
     else if (cached)
         phase = Phase::ready;
-    // One change: the dashboard is drawn once, with its figures.
+    // One change: the dashboard is drawn once, with its figures. The settings are in the state already.
     setState(
         {.phase = phase,
          .snapshot = std::move(cached),
          .message = std::move(problem),
-         .settings = std::move(settings),
          // Opening the key would ask the secret store, which may block or prompt, before the first frame.
          .hasAppStore = services_.repository->hasAsc()});
     runInBackground(backgroundChecks());

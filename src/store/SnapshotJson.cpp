@@ -706,9 +706,6 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
     return s;
 }
 
-} // namespace
-
-namespace {
 void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp* of);
 
 void writeInPieces(const JsonWriter::Sink& sink, const std::function<void(JsonWriter&)>& write) {
