@@ -6,6 +6,9 @@
 #include <objbase.h>
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+    // Before anything loads a library: libraries asked for by name come from the system folder and the
+    // application's folder only, never from the current folder or PATH.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
     attachConsole();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Project project{

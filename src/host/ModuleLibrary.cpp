@@ -29,8 +29,10 @@ template <typename Fn> bool resolve(HMODULE library, const char* name, Fn& fn) {
 
 std::optional<ModuleLibrary> ModuleLibrary::load(const std::wstring& relativePath) {
     const std::wstring path = executableFolder() + relativePath;
-    // The module's own libraries are found in its folder first.
-    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // By its full path; the libraries it imports come from its own folder and the system folder, never from
+    // the current folder or PATH.
+    HMODULE library = LoadLibraryExW(path.c_str(), nullptr,
+                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!library) {
         std::fprintf(stderr, "Tallymere: cannot load %s (error %lu)\n", utf8FromUtf16(path.c_str()).c_str(),
                      GetLastError());

@@ -1,6 +1,6 @@
 #include "host/TitleBarTheme.h"
 
-#include <dwmapi.h>
+#include "host/SystemLibrary.h"
 
 namespace {
 // DWMWA_USE_IMMERSIVE_DARK_MODE, which older SDK headers do not name.
@@ -14,6 +14,10 @@ void applyTitleBarTheme(HWND window) {
         RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &lightApps, &size);
     if (read != ERROR_SUCCESS) return;
+    // dwmapi is not one of the libraries Windows always takes from its own folder, so it is not imported.
+    using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    const auto setAttribute = systemFunction<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+    if (!setAttribute) return;
     const BOOL dark = lightApps == 0 ? TRUE : FALSE;
-    DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &dark, sizeof dark);
+    setAttribute(window, kUseImmersiveDarkMode, &dark, sizeof dark);
 }

@@ -1,5 +1,6 @@
 #include "host/Win32Window.h"
 
+#include "host/SystemLibrary.h"
 #include "host/TitleBarTheme.h"
 
 #include <shellscalingapi.h>
@@ -11,13 +12,10 @@ constexpr int kIconResource = 101;
 // The DPI of a monitor: shcore's answer from Windows 8.1 on, the screen's before it.
 UINT monitorDpi(HMONITOR monitor) {
     UINT dpi = 0;
-    if (HMODULE shcore = LoadLibraryA("shcore.dll")) {
-        using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
-        auto get = reinterpret_cast<GetDpiForMonitorFn>(
-            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
+    if (const auto get = systemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor")) {
         UINT dpiY = 0;
-        if (get && get(monitor, MDT_EFFECTIVE_DPI, &dpi, &dpiY) != S_OK) dpi = 0;
-        FreeLibrary(shcore);
+        if (get(monitor, MDT_EFFECTIVE_DPI, &dpi, &dpiY) != S_OK) dpi = 0;
     }
     if (dpi == 0) {
         HDC screen = GetDC(nullptr);
@@ -33,13 +31,9 @@ int scaled(int logical, double scale) {
 
 // Windows 10 before version 1703 scales the title bar only when asked to.
 void enableNonClientDpiScaling(HWND window) {
-    HMODULE user32 = LoadLibraryA("User32.dll");
-    if (!user32) return;
     using EnableFn = BOOL(WINAPI*)(HWND);
-    if (auto enable = reinterpret_cast<EnableFn>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling"))))
+    if (const auto enable = systemFunction<EnableFn>(L"user32.dll", "EnableNonClientDpiScaling"))
         enable(window);
-    FreeLibrary(user32);
 }
 } // namespace
 

@@ -173,6 +173,12 @@ void runCommand(TallymereView* view, const std::string& command) {
         std::string path;
         std::getline(words >> std::ws, path);
         grab(path);
+    } else if (verb == "load") {
+        // A library asked for by name alone, as a module's code may do.
+        std::string name;
+        words >> name;
+        const std::wstring wide(name.begin(), name.end());
+        record("load " + name + (LoadLibraryW(wide.c_str()) ? " loaded" : " missing"));
     } else if (verb == "close") {
         record("closing");
         PostMessageW(root, WM_CLOSE, 0, 0);

@@ -193,6 +193,24 @@ TEST_F(HostUnderWine, AFailedViewEndsTheProcessWithOneBeforeTheLoop) {
     EXPECT_EQ(calls.last(), QStringLiteral("view_create failed"));
 }
 
+// A folder of downloads holds whatever a web page dropped there: a dwmapi.dll beside the host, and libraries
+// in the folder the host is started from. The host takes system libraries from the system folder only, and
+// libraries asked for by name are never looked for in the current folder.
+TEST_F(HostUnderWine, LibrariesPlantedBesideTheHostOrInTheCurrentFolderAreNeverLoaded) {
+    HostFolder folder(QStringLiteral("planted"), QStringLiteral("load tallymere_addon.dll\nclose\n"));
+    const QString current = folder.dir + QStringLiteral("/current");
+    QDir().mkpath(current);
+    QFile::copy(kBuild + QStringLiteral("/planted/dwmapi.dll"), folder.dir + QStringLiteral("/dwmapi.dll"));
+    QFile::copy(kBuild + QStringLiteral("/planted/tallymere_addon.dll"),
+                current + QStringLiteral("/tallymere_addon.dll"));
+    const Wine::Result run = wine->run(folder.exe(), {}, 96, 60000, current);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
+    EXPECT_TRUE(folder.calls().contains(QStringLiteral("load tallymere_addon.dll missing")))
+        << qPrintable(folder.calls().join(u'\n'));
+    EXPECT_FALSE(QFile::exists(folder.dir + QStringLiteral("/dwmapi.dll.loaded")));
+    EXPECT_FALSE(QFile::exists(current + QStringLiteral("/tallymere_addon.dll.loaded")));
+}
+
 TEST_F(HostUnderWine, ArgumentsThatAreNotUtf16BecomeEmptyAndLongOnesAreCut) {
     const Wine::Result run = wine->run(kBuild + QStringLiteral("/utf16_check.exe"), {});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);

@@ -98,12 +98,13 @@ std::optional<Wine> Wine::prepare(const QString& buildFolder, QString& why) {
     return wine;
 }
 
-Wine::Result Wine::run(const QString& program, const QStringList& arguments, int dpi, int timeoutMs) const {
+Wine::Result Wine::run(const QString& program, const QStringList& arguments, int dpi, int timeoutMs,
+                       const QString& folder) const {
     Result result;
     const QString prefix = prefixes_ + u'/' + QString::number(dpi);
-    result.exitCode =
-        inDisplay(prefix, QStringList{kWine, program} + arguments, QFileInfo(program).absolutePath(),
-                  timeoutMs, &result.output, &result.timedOut);
+    result.exitCode = inDisplay(prefix, QStringList{kWine, program} + arguments,
+                                folder.isEmpty() ? QFileInfo(program).absolutePath() : folder, timeoutMs,
+                                &result.output, &result.timedOut);
     return result;
 }
 

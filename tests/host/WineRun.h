@@ -17,9 +17,9 @@ public:
         bool timedOut = false;
         QString output;
     };
-    // Runs `program` with `arguments` in its folder; `dpi` picks the prefix.
-    Result run(const QString& program, const QStringList& arguments, int dpi = 96,
-               int timeoutMs = 60000) const;
+    // Runs `program` with `arguments` in `folder`, its own folder when none; `dpi` picks the prefix.
+    Result run(const QString& program, const QStringList& arguments, int dpi = 96, int timeoutMs = 60000,
+               const QString& folder = {}) const;
 
     // A Windows path for a path of this machine.
     static QString windowsPath(const QString& path);
