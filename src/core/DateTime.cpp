@@ -47,6 +47,11 @@ bool validDate(std::int64_t y, int m, int d) {
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// The range a moment can hold: 100,000,000 days either side of 1970, far inside 64-bit microseconds.
+bool holdable(std::int64_t days) {
+    return days <= 100'000'000 && days >= -100'000'000;
+}
+
 std::int64_t wallMicrosToUtc(std::int64_t wallMicros) {
     const std::int64_t wallSeconds = floorDiv(wallMicros, kMicrosPerSecond);
     return wallMicros - static_cast<std::int64_t>(LocalZone::offsetAtWall(wallSeconds)) * kMicrosPerSecond;
@@ -59,18 +64,6 @@ std::int64_t wallMicros(const DateTime& t) {
     return t.us + static_cast<std::int64_t>(LocalZone::offsetAtUtc(s)) * kMicrosPerSecond;
 }
 
-void appendPadded(std::string& out, std::int64_t v, int width) {
-    char buf[24];
-    if (v < 0) {
-        out += '-';
-        v = -v;
-    }
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    for (int n = static_cast<int>(end - buf); n < width; ++n)
-        out += '0';
-    out.append(buf, end);
-}
-
 // Writes `v` (below 10^width) as exactly `width` digits.
 char* putDigits(char* p, std::int64_t v, int width) {
     for (int i = width - 1; i >= 0; --i, v /= 10)
@@ -78,11 +71,12 @@ char* putDigits(char* p, std::int64_t v, int width) {
     return p + width;
 }
 
-// A four-digit year into `buf`; other years, rare, are appended to `out` in the general form instead.
-char* putYear(std::string& out, char* buf, std::int64_t y) {
+// A four-digit year; other years in ISO 8601's expanded form, a sign and six digits, which the parser reads
+// back. A moment holds no year beyond six digits.
+char* putYear(char* buf, std::int64_t y) {
     if (y >= 0 && y <= 9999) return putDigits(buf, y, 4);
-    appendPadded(out, y, 4);
-    return buf;
+    *buf++ = y < 0 ? '-' : '+';
+    return putDigits(buf, y < 0 ? -y : y, 6);
 }
 
 // A small cursor over ISO text.
@@ -209,8 +203,7 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     const auto p = parseIso(text);
     if (!p) return std::nullopt;
     const std::int64_t days = daysFromCivil(p->y, p->mo, p->d);
-    // The range a moment can hold: 100,000,000 days either side of 1970, far inside 64-bit microseconds.
-    if (days > 100'000'000 || days < -100'000'000) return std::nullopt;
+    if (!holdable(days)) return std::nullopt;
     std::int64_t micros =
         (days * kSecondsPerDay + p->h * 3600 + p->mi * 60 + p->sec) * kMicrosPerSecond + p->micro;
     if (!p->utc) return DateTime{wallMicrosToUtc(micros), false};
@@ -232,7 +225,7 @@ void DateTime::appendIso(std::string& out) const {
     const std::int64_t micro = inDay % kMicrosPerSecond;
     // Built in one buffer and appended once: the files hold hundreds of thousands of these.
     char buf[32];
-    char* p = putYear(out, buf, c.y);
+    char* p = putYear(buf, c.y);
     *p++ = '-';
     p = putDigits(p, c.m, 2);
     *p++ = '-';
@@ -257,7 +250,7 @@ std::string DateTime::iso() const {
 
 void appendDayKey(std::string& out, QDate day) {
     char buf[16];
-    char* p = putYear(out, buf, day.year());
+    char* p = putYear(buf, day.year());
     *p++ = '-';
     p = putDigits(p, day.month(), 2);
     *p++ = '-';
@@ -274,8 +267,16 @@ std::string dayKey(QDate day) {
 std::optional<QDate> parseDay(std::string_view text) {
     const auto p = parseIso(text);
     if (!p) return std::nullopt;
-    if (!p->hasTime) return QDate(static_cast<int>(p->y), p->mo, p->d);
-    return DateTime::parse(text)->date();
+    if (!p->hasTime) {
+        // A day must be one a moment can hold, and one the calendar has (there is no year 0).
+        if (!holdable(daysFromCivil(p->y, p->mo, p->d))) return std::nullopt;
+        const QDate day(static_cast<int>(p->y), p->mo, p->d);
+        return day.isValid() ? std::optional(day) : std::nullopt;
+    }
+    // A moment beyond the range a DateTime holds has no day.
+    const auto moment = DateTime::parse(text);
+    if (!moment) return std::nullopt;
+    return moment->date();
 }
 
 std::int64_t DateTime::seconds() const {

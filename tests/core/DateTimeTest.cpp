@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+#include <ctime>
+#include <thread>
+
 namespace {
 constexpr std::int64_t kS = 1'000'000;
 }
@@ -51,6 +55,13 @@ TEST(DateTime, WritesThreeOrSixFractionDigitsAndZOnlyForUtc) {
     EXPECT_EQ(DateTime::localFromMicros(1751364000 * kS).iso(), "2025-07-01T12:00:00.000");
     EXPECT_EQ(DateTime::fromUtcMicros(0).iso(), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(DateTime::fromUtcMicros(-1).iso(), "1969-12-31T23:59:59.999999Z");
+    // Years beyond four digits are written in the expanded form, which reads back.
+    for (const char* far : {"+012025-03-07T10:11:12.000Z", "-000001-03-01T00:00:00.000Z"}) {
+        const auto t = DateTime::parse(far);
+        ASSERT_TRUE(t) << far;
+        EXPECT_EQ(t->iso(), far);
+    }
+    EXPECT_EQ(dayKey(QDate(12025, 3, 7)), "+012025-03-07");
 }
 
 TEST(DateTime, LocalTimesRoundTripAcrossDaylightSavingChanges) {
@@ -72,6 +83,35 @@ TEST(DateTime, DayKeysAndCalendarDays) {
     EXPECT_EQ(parseDay("2025-03-07T23:30:00Z"), QDate(2025, 3, 7)); // its date in its own zone
     EXPECT_EQ(parseDay("2025-03-07T23:30:00"), QDate(2025, 3, 7));
     EXPECT_FALSE(parseDay("2025-03-32"));
+    // Beyond what a moment can hold, or a year the calendar lacks: no day, and no crash.
+    for (const char* bad : {"+999999-12-31T23:59:59Z", "-999999-01-01T00:00:00", "+000000-01-01"})
+        EXPECT_FALSE(parseDay(bad)) << bad;
     EXPECT_EQ(DateTime::localMidnight(QDate(2025, 3, 7)).iso(), "2025-03-07T00:00:00.000");
     EXPECT_EQ(DateTime::localMidnight(QDate(2025, 3, 7)).date(), QDate(2025, 3, 7));
+}
+
+TEST(DateTime, MidnightThatDaylightSavingSkipsIsTheFirstInstantOfTheDay) {
+    // In these zones the clocks go from 00:00 straight to 01:00 on these days.
+    const struct {
+        const char* zone;
+        QDate day;
+    } cases[] = {{"Africa/Cairo", QDate(2023, 4, 28)},
+                 {"Asia/Beirut", QDate(2024, 3, 31)},
+                 {"America/Santiago", QDate(2024, 9, 8)}};
+    const QByteArray before = qgetenv("TZ");
+    for (const auto& c : cases) {
+        qputenv("TZ", c.zone);
+        tzset();
+        // A thread of its own, so the offsets cached for the zone before are not used.
+        std::thread([&c] {
+            const DateTime midnight = DateTime::localMidnight(c.day);
+            EXPECT_EQ(midnight.date(), c.day) << c.zone;
+            EXPECT_EQ(midnight.addMicros(-1).date(), c.day.addDays(-1)) << c.zone;
+            EXPECT_EQ(midnight.iso(), dayKey(c.day) + "T01:00:00.000") << c.zone;
+            // The day after starts at its own midnight, 23 hours later.
+            EXPECT_EQ(DateTime::localMidnight(c.day.addDays(1)).us - midnight.us, 23LL * 3600 * kS) << c.zone;
+        }).join();
+    }
+    qputenv("TZ", before);
+    tzset();
 }
