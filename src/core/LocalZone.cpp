@@ -22,8 +22,11 @@ int qtOffsetAtUtc(std::int64_t utcSeconds) {
 int qtOffsetAtWall(std::int64_t wallSeconds) {
     const QDateTime wall = QDateTime::fromSecsSinceEpoch(wallSeconds, Qt::UTC);
     const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
-    // A wall time inside a spring-forward gap is moved by Qt; its offset is still the one in force there.
-    return local.isValid() ? local.offsetFromUtc() : qtOffsetAtUtc(wallSeconds);
+    if (local.isValid()) return local.offsetFromUtc();
+    // A wall time inside a spring-forward gap takes the offset in force before the change, which moves it
+    // forward by the gap: a midnight that does not exist becomes the first instant of its day. No zone
+    // changes twice within a day, so the offset a day earlier is that one.
+    return qtOffsetAtUtc(wallSeconds - kDay);
 }
 
 // Asking Qt costs microseconds and a file holds a year of times, so whole days are cached: a day whose
