@@ -9,9 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string text = decodeReport(bytes);
-    const auto rows = parseCsv(text);
-    const Table table = Table::of(rows);
-    (void)table.col({"Date", "Country"});
+    (void)parseCsv(text);
     (void)parseOverviewCsv(bytes);
     (void)parseCountryCsv(bytes, QDate(2000, 1, 1), QDate(2100, 12, 31));
     return 0;

@@ -43,10 +43,6 @@ std::string fromUtf16Le(std::string_view bytes) {
     return text.toStdString();
 }
 
-std::string fromUtf8(std::string_view bytes) {
-    return qText(bytes).toStdString();
-}
-
 using Cells = std::vector<std::string_view>;
 
 std::optional<std::string_view> cellAt(const Cells& row, std::optional<std::size_t> col) {
@@ -97,14 +93,15 @@ std::int64_t readCount(const Cells& row, std::optional<std::size_t> col) {
     return ec == std::errc() && end == digits.data() + digits.size() ? value : 0;
 }
 
-// Calls `onRow` for every row that has a non-empty cell. Cells are views into `text`, except those with
-// quotes, which are unquoted into storage that lasts until the next row: reports are megabytes of short
-// cells, and copying each one cost more than reading it.
-void forEachCsvRow(std::string_view text, const std::function<void(const Cells&)>& onRow) {
+// Walks a CSV text cell by cell: `onCell(column, cell, lasting)` for every cell, then `onRowEnd()` after each
+// row. A cell is a view into `text` (`lasting`), or, for a cell with quotes, into a buffer that the next cell
+// reuses. Nothing here grows with the number of cells, so a report of millions of
+// empty cells costs only what its reader keeps.
+template <class OnCell, class OnRowEnd>
+void scanCsv(std::string_view text, OnCell&& onCell, OnRowEnd&& onRowEnd) {
     const auto isStop = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
-    Cells row;
-    std::deque<std::string> unquoted;
-    std::size_t i = 0;
+    std::string unquoted;
+    std::size_t i = 0, column = 0;
     const std::size_t n = text.size();
     while (true) {
         std::size_t stop = i;
@@ -114,15 +111,15 @@ void forEachCsvRow(std::string_view text, const std::function<void(const Cells&)
         i = stop;
         if (i < n && text[i] == '"') {
             // A quote anywhere in the cell: copy it out, with "" standing for one quote inside quotes.
-            std::string& out = unquoted.emplace_back(cell);
+            unquoted.assign(cell);
             bool inQuotes = true;
             for (++i; i < n; ++i) {
                 const char c = text[i];
                 if (inQuotes) {
                     if (c != '"') {
-                        out += c;
+                        unquoted += c;
                     } else if (i + 1 < n && text[i + 1] == '"') {
-                        out += '"';
+                        unquoted += '"';
                         ++i;
                     } else {
                         inQuotes = false;
@@ -132,98 +129,142 @@ void forEachCsvRow(std::string_view text, const std::function<void(const Cells&)
                 } else if (c == ',' || c == '\r' || c == '\n') {
                     break;
                 } else {
-                    out += c;
+                    unquoted += c;
                 }
             }
-            cell = out;
+            cell = unquoted;
         }
-        row.push_back(cell);
+        onCell(column, cell, cell.data() != unquoted.data());
         if (i < n && text[i] == ',') {
             ++i;
+            ++column;
             continue;
         }
-        if (std::any_of(row.begin(), row.end(), [](std::string_view c) { return !c.empty(); })) onRow(row);
-        row.clear();
-        unquoted.clear();
+        onRowEnd();
+        column = 0;
         if (i >= n) break;
         i += (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
     }
 }
 
-// A report's header, then each of its rows.
-void readReport(std::string_view bytes, const std::function<void(const Table&)>& onHeader,
-                const std::function<void(const Cells&)>& onRow) {
+// The columns a reader wants, each by its names in order of preference, found in the header as its cells
+// stream past.
+class Columns {
+public:
+    explicit Columns(std::initializer_list<std::initializer_list<std::string_view>> wanted) {
+        for (const auto& names : wanted) {
+            std::vector<QString> lower;
+            for (std::string_view name : names)
+                lower.push_back(qText(name).toLower());
+            fields_.push_back({std::move(lower)});
+        }
+    }
+
+    void see(std::size_t column, std::string_view cell) {
+        std::string copy;
+        const std::string_view text = trimmedCell(cell, copy);
+        if (text.empty()) return;
+        const QString lower = qText(text).toLower();
+        for (Field& f : fields_)
+            for (std::size_t rank = 0; rank < f.names.size() && rank < f.rank; ++rank)
+                if (f.names[rank] == lower) {
+                    f.column = column;
+                    f.rank = rank;
+                    break;
+                }
+    }
+    std::optional<std::size_t> at(std::size_t field) const { return fields_[field].column; }
+    // How many leading cells of a row hold every column found.
+    std::size_t width() const {
+        std::size_t w = 0;
+        for (const Field& f : fields_)
+            if (f.column) w = std::max(w, *f.column + 1);
+        return w;
+    }
+
+private:
+    struct Field {
+        std::vector<QString> names;
+        std::optional<std::size_t> column;
+        std::size_t rank = SIZE_MAX;
+    };
+    std::vector<Field> fields_;
+};
+
+// A report's header, found by `columns`, then the cells of each row that those columns need. Rows whose
+// cells are all empty are left out, the header's too.
+void readReport(std::string_view bytes, Columns& columns, const std::function<void(const Cells&)>& onRow) {
     const std::string text = decodeReport(bytes);
-    bool first = true;
-    forEachCsvRow(text, [&](const Cells& row) {
-        if (!first) return onRow(row);
-        first = false;
-        onHeader(Table::of({CsvRow(row.begin(), row.end())}));
-    });
+    bool inHeader = true, anyText = false;
+    std::size_t width = 0;
+    Cells row;
+    std::deque<std::string> kept; // the quoted cells of the row, which the scanner's buffer does not keep
+    scanCsv(
+        text,
+        [&](std::size_t column, std::string_view cell, bool lasting) {
+            anyText |= !cell.empty();
+            if (inHeader) return columns.see(column, cell);
+            if (column >= width) return;
+            row.push_back(lasting ? cell : std::string_view(kept.emplace_back(cell)));
+        },
+        [&] {
+            if (anyText && inHeader) {
+                inHeader = false;
+                width = columns.width();
+            } else if (anyText) {
+                onRow(row);
+            }
+            anyText = false;
+            row.clear();
+            kept.clear();
+        });
 }
 
 } // namespace
-
-Table Table::of(std::vector<CsvRow> parsed) {
-    Table t;
-    if (parsed.empty()) return t;
-    t.header.reserve(parsed.front().size());
-    for (const std::string& cell : parsed.front())
-        t.header.push_back(trimmed(cell));
-    t.rows.assign(std::make_move_iterator(parsed.begin() + 1), std::make_move_iterator(parsed.end()));
-    return t;
-}
-
-std::optional<std::size_t> Table::col(std::initializer_list<std::string_view> names) const {
-    std::vector<QString> lower;
-    lower.reserve(header.size());
-    for (const std::string& cell : header)
-        lower.push_back(qText(cell).toLower());
-    for (std::string_view name : names) {
-        const QString wanted = qText(name).toLower();
-        for (std::size_t i = 0; i < lower.size(); ++i)
-            if (lower[i] == wanted) return i;
-    }
-    return std::nullopt;
-}
 
 std::string decodeReport(std::string_view bytes) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return fromUtf16Le(bytes.substr(2));
     if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-        return fromUtf8(bytes.substr(3));
+        return validUtf8(bytes.substr(3));
     // UTF-16LE saved without its mark: an ASCII character followed by a zero byte is never UTF-8 text.
     if (bytes.size() >= 2 && byte(0) != 0 && byte(0) < 0x80 && byte(1) == 0) return fromUtf16Le(bytes);
-    return fromUtf8(bytes);
+    return validUtf8(bytes);
 }
 
 std::vector<CsvRow> parseCsv(std::string_view text) {
     std::vector<CsvRow> rows;
-    forEachCsvRow(text, [&rows](const Cells& row) { rows.emplace_back(row.begin(), row.end()); });
+    CsvRow row;
+    bool anyText = false;
+    scanCsv(
+        text,
+        [&](std::size_t, std::string_view cell, bool) {
+            anyText |= !cell.empty();
+            row.emplace_back(cell);
+        },
+        [&] {
+            if (anyText) rows.push_back(std::move(row));
+            row.clear();
+            anyText = false;
+        });
     return rows;
 }
 
 std::vector<InstallDay> parseOverviewCsv(std::string_view bytes) {
-    std::optional<std::size_t> day, installs, uninstalls, active;
+    Columns columns({kDay, kInstalls, kUninstalls, kActive});
     DayReader readDay;
     std::vector<InstallDay> out;
-    readReport(
-        bytes,
-        [&](const Table& t) {
-            day = t.col(kDay), installs = t.col(kInstalls), uninstalls = t.col(kUninstalls),
-            active = t.col(kActive);
-        },
-        [&](const Cells& row) {
-            const auto d = readDay(row, day);
-            if (d)
-                out.push_back(
-                    {*d, readCount(row, installs), readCount(row, uninstalls), readCount(row, active)});
-        });
+    readReport(bytes, columns, [&](const Cells& row) {
+        const auto d = readDay(row, columns.at(0));
+        if (d)
+            out.push_back({*d, readCount(row, columns.at(1)), readCount(row, columns.at(2)),
+                           readCount(row, columns.at(3))});
+    });
     return out;
 }
 
 std::vector<CountryInstalls> parseCountryCsv(std::string_view bytes, QDate from, QDate to) {
-    std::optional<std::size_t> day, country, installs, active;
+    Columns columns({kDay, kCountry, kInstalls, kActive});
     DayReader readDay;
     struct Entry {
         std::string country;
@@ -233,27 +274,21 @@ std::vector<CountryInstalls> parseCountryCsv(std::string_view bytes, QDate from,
     };
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> index;
-    readReport(
-        bytes,
-        [&](const Table& t) {
-            day = t.col(kDay), country = t.col(kCountry), installs = t.col(kInstalls),
-            active = t.col(kActive);
-        },
-        [&](const Cells& row) {
-            const auto d = readDay(row, day);
-            if (!d || *d < from || *d > to) return;
-            const auto cell = cellAt(row, country);
-            std::string code = cell ? trimmed(*cell) : std::string();
-            if (code.empty()) return;
-            auto [it, added] = index.try_emplace(code, entries.size());
-            if (added) entries.push_back({std::move(code)});
-            Entry& e = entries[it->second];
-            e.installs = saturatingAdd(e.installs, readCount(row, installs));
-            if (!e.latest.isValid() || !(*d < e.latest)) {
-                e.latest = *d;
-                e.active = readCount(row, active);
-            }
-        });
+    readReport(bytes, columns, [&](const Cells& row) {
+        const auto d = readDay(row, columns.at(0));
+        if (!d || *d < from || *d > to) return;
+        const auto cell = cellAt(row, columns.at(1));
+        std::string code = cell ? trimmed(*cell) : std::string();
+        if (code.empty()) return;
+        auto [it, added] = index.try_emplace(code, entries.size());
+        if (added) entries.push_back({std::move(code)});
+        Entry& e = entries[it->second];
+        e.installs = saturatingAdd(e.installs, readCount(row, columns.at(2)));
+        if (!e.latest.isValid() || !(*d < e.latest)) {
+            e.latest = *d;
+            e.active = readCount(row, columns.at(3));
+        }
+    });
     std::vector<CountryInstalls> out;
     out.reserve(entries.size());
     for (Entry& e : entries)

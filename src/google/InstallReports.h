@@ -5,7 +5,6 @@
 #include <QDate>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,21 +12,11 @@
 
 using CsvRow = std::vector<std::string>;
 
-// A parsed Play statistics report: the trimmed header and the data rows after it.
-struct Table {
-    CsvRow header;
-    std::vector<CsvRow> rows;
-
-    // The first row is the header; an empty list gives an empty table.
-    static Table of(std::vector<CsvRow> parsed);
-    // The column of the first name found in the header, compared without regard to case.
-    std::optional<std::size_t> col(std::initializer_list<std::string_view> names) const;
-};
-
 // The report's text as UTF-8: UTF-16LE after its byte order mark, otherwise UTF-8 (its mark dropped);
 // malformed input becomes U+FFFD.
 std::string decodeReport(std::string_view bytes);
-// Rows of cells of a CSV text with double-quote quoting; rows whose cells are all empty are left out.
+// Rows of cells of a CSV text with double-quote quoting, every cell kept; rows whose cells are all empty are
+// left out. The report readers below keep only the cells of the columns they read.
 std::vector<CsvRow> parseCsv(std::string_view text);
 // Daily installs, uninstalls and active devices of an overview report, in file order.
 std::vector<InstallDay> parseOverviewCsv(std::string_view bytes);

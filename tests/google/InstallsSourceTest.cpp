@@ -7,7 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QString>
+#include <fstream>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace std::string_literals;
 
@@ -140,16 +142,6 @@ TEST(InstallReports, ParseCsvQuotesAndLineBreaks) {
         EXPECT_EQ(parseCsv(c.text), c.rows) << c.name;
 }
 
-TEST(InstallReports, TableColumnsByPreferenceNotPosition) {
-    const Table t = Table::of({{" Date ", "DAILY DEVICE INSTALLS", "install events"}, {"x"}});
-    EXPECT_EQ(t.header, (CsvRow{"Date", "DAILY DEVICE INSTALLS", "install events"}));
-    EXPECT_EQ(t.rows.size(), 1u);
-    EXPECT_EQ(t.col({"Daily User Installs", "Install events", "Daily Device Installs"}), 2u);
-    EXPECT_EQ(t.col({"date"}), 0u);
-    EXPECT_EQ(t.col({"Country"}), std::nullopt);
-    EXPECT_EQ(Table::of({}).col({"Date"}), std::nullopt);
-}
-
 TEST(InstallReports, OverviewEncodingsParseAlike) {
     const std::string report = kOverviewHeader + "\n2025-03-01,com.a,10,2,0,500,9,1,400,11,3,4\n"
                                                  "2025-03-02,com.a,12,3,0,510,8,2,410,13,3,5\n";
@@ -176,6 +168,9 @@ TEST(InstallReports, OverviewReadsWhatItCanAndSkipsUndatedRows) {
     const Case cases[] = {
         {"install events preferred over device installs, wherever they stand",
          "Install events,Daily Device Installs,Date\n7,99,2025-01-05\n",
+         {{d(2025, 1, 5), 7, 0, 0}}},
+        {"header names trimmed and in any case, the first of two alike taken",
+         "\n,,\n date ,DAILY DEVICE INSTALLS,install events,Install Events\n2025-01-05,99,7,8\n",
          {{d(2025, 1, 5), 7, 0, 0}}},
         {"grouped, decimal and signed numbers",
          "Date,Daily User Installs,Daily User Uninstalls,Active Device Installs\n"
@@ -211,6 +206,42 @@ TEST(InstallReports, CountriesSumInstallsAndTakeTheLatestActiveDevices) {
     EXPECT_EQ(parseCountryCsv(csv, d(2025, 3, 1), d(2025, 3, 31)), expected);
     EXPECT_EQ(parseCountryCsv("Date,Daily User Installs\n2025-03-01,5\n", d(2025, 3, 1), d(2025, 3, 31)),
               std::vector<CountryInstalls>{});
+}
+
+namespace {
+// The address space this process uses now, in bytes.
+std::uint64_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * 4096;
+}
+} // namespace
+
+TEST(InstallReports, CellsASkippedColumnHoldsCostNoMemory) {
+    // 64 MiB of commas as the header, in a data row and in a quoted cell beyond the columns read: the
+    // readers must not hold a cell for each.
+    const std::string commas(64 << 20, ',');
+    const std::string reports[] = {
+        commas + "\nDate,Daily User Installs\n2025-01-05,3\n",
+        "Date,Daily User Installs,Country\n2025-01-05,3,TR" + commas + "\n",
+        "Date,Daily User Installs,Country\n2025-01-05,3,TR,\"" + commas + "\"\n",
+    };
+    const auto readAll = [&reports] {
+        for (const std::string& report : reports) {
+            (void)parseOverviewCsv(report);
+            (void)parseCountryCsv(report, d(2025, 1, 1), d(2025, 12, 31));
+        }
+    };
+    // In a child process whose address space may grow by 640 MiB at most: a few copies of a report.
+    const auto capped = [&readAll] {
+        const rlim_t limit = addressSpace() + (640ull << 20);
+        const rlimit cap{limit, limit};
+        setrlimit(RLIMIT_AS, &cap);
+        readAll();
+        std::exit(0);
+    };
+    EXPECT_EXIT(capped(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InstallsSource, FetchJoinsMonthsAndTreatsMissingReportsAsEmpty) {
