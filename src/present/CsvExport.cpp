@@ -33,13 +33,38 @@ std::string num(std::optional<double> value, int digits) {
     return std::string(buf, end);
 }
 
+namespace {
+// Plain decimals as `num` writes them: -12.50 is a number, not a formula.
+bool plainNumber(std::string_view text) {
+    size_t i = text.starts_with('-') ? 1 : 0;
+    const size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits) return false;
+    if (i < text.size() && text[i] == '.') {
+        const size_t point = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == point) return false;
+    }
+    return i == text.size();
+}
+
+// Spreadsheets run a cell that starts with one of these as a formula; a leading apostrophe keeps it text.
+bool readAsFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
+           !plainNumber(text);
+}
+} // namespace
+
 std::string csvField(const CsvValue& value) {
     if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
-    const auto* text = std::get_if<std::string>(&value);
-    if (!text) return {};
-    if (text->find_first_of("\",\n\r") == std::string::npos) return *text;
+    const auto* given = std::get_if<std::string>(&value);
+    if (!given) return {};
+    const std::string text = readAsFormula(*given) ? "'" + *given : *given;
+    if (text.find_first_of("\",\n\r") == std::string::npos) return text;
     std::string out = "\"";
-    for (const char c : *text) {
+    for (const char c : text) {
         if (c == '"') out += '"';
         out += c;
     }

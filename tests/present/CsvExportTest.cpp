@@ -34,6 +34,28 @@ TEST(Csv, FieldsAreQuotedOnlyWhenNeeded) {
         EXPECT_EQ(csvField(c.value), c.expected);
 }
 
+TEST(Csv, TextThatASpreadsheetWouldRunStaysText) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"Hi\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"Hi\"\")\""},
+        {"+1+cmd", "'+1+cmd"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tTab", "'\tTab"},
+        {"\r=1", "\"'\r=1\""},
+        {"-", "'-"},
+        {"Notes = good", "Notes = good"},
+        // What num writes stays a number.
+        {"-12.50", "-12.50"},
+        {"-3", "-3"},
+        {"-1.", "'-1."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(csvField(std::string(c.text)), c.expected) << c.text;
+}
+
 TEST(Csv, NumbersArePlainFixedPointInEitherLanguage) {
     for (const auto lang : {AppLang::tr, AppLang::en}) {
         const ScopedLang language(lang);
