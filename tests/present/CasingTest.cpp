@@ -18,3 +18,20 @@ TEST(Casing, FollowsTheLanguageInForce) {
         EXPECT_EQ(upperCase(QString::fromUtf8(c.in)).toStdString(), c.out);
     }
 }
+
+TEST(Casing, SearchFindsEveryFormOfTheLetterIInEitherLanguage) {
+    const struct {
+        const char* query;
+        const char* title;
+    } found[] = {
+        {"istanbul", "İSTANBUL"}, {"İstanbul", "istanbul"}, {"ISPARTA", "Isparta"}, {"ılık", "ILIK"},
+        {"ilik", "Ilık"},         {"straße", "STRASSE"},    {"çiğ", "ÇİĞ KÖFTE"},   {"İzmir", "I\u0307zmir"},
+    };
+    for (const auto lang : {AppLang::tr, AppLang::en}) {
+        const ScopedLang language(lang);
+        for (const auto& c : found)
+            EXPECT_TRUE(searchKey(QString::fromUtf8(c.title)).contains(searchKey(QString::fromUtf8(c.query))))
+                << c.query << " in " << c.title;
+        EXPECT_FALSE(searchKey(QStringLiteral("Notes")).contains(searchKey(QStringLiteral("ote x"))));
+    }
+}

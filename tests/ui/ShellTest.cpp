@@ -127,13 +127,12 @@ TEST_F(ShellFixture, SearchFindsTitlesAndPackageNamesButNotBundleIds) {
     AppData ios = app("1234567", "Weather Pro");
     ios.app.platform = StorePlatform::ios;
     ios.app.bundleId = "com.acme.sky";
-    Shell& s = show(snapshotOf({app("com.acme.notes", "Notes"), ios}));
+    Shell& s = show(snapshotOf({app("com.acme.notes", "Notes"), ios, app("tr.rehber", "İSTANBUL Rehberi")}));
     const Sidebar& bar = *named<Sidebar>(s, "sidebar");
     const std::vector<std::pair<QString, std::vector<std::string>>> cases = {
-        {"NOTES", {"#live 1", "com.acme.notes"}},
-        {"acme", {"#live 1", "com.acme.notes"}},
-        {"weather", {"#live 1", "1234567"}},
-        {"sky", {}},
+        {"NOTES", {"#live 1", "com.acme.notes"}}, {"istanbul", {"#live 1", "tr.rehber"}},
+        {"REHBERİ", {"#live 1", "tr.rehber"}},    {"acme", {"#live 1", "com.acme.notes"}},
+        {"weather", {"#live 1", "1234567"}},      {"sky", {}},
     };
     for (const auto& [query, expected] : cases) {
         named<QLineEdit>(bar, "appSearch")->setText(query);

@@ -13,11 +13,11 @@ void SidebarModel::rebuild(std::shared_ptr<const Metrics> metrics, const QString
     beginResetModel();
     metrics_ = std::move(metrics);
     rows_.clear();
-    const QString query = search.trimmed().toLower();
+    const QString query = searchKey(search.trimmed());
     std::array<std::vector<const AppData*>, kStatusOrder.size()> groups;
     for (const AppData& app : metrics_->snapshot().apps) {
-        if (!query.isEmpty() && !qs(app.app.title).toLower().contains(query) &&
-            !qs(app.app.packageName).toLower().contains(query))
+        if (!query.isEmpty() && !searchKey(qs(app.app.title)).contains(query) &&
+            !searchKey(qs(app.app.packageName)).contains(query))
             continue;
         groups[static_cast<std::size_t>(statusRank(metrics_->status(app)))].push_back(&app);
     }
