@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
+
 namespace {
 DayLineChart::Points pointsOf(std::vector<double> values, QDate first = QDate(2025, 3, 1)) {
     DayLineChart::Points out;
@@ -125,6 +130,31 @@ TEST(Labels, OutsideTextIsShownAsWrittenNeverAsMarkup) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
         EXPECT_EQ(label->text(), markup) << name;
     }
+}
+
+TEST(Labels, TooltipsShowOutsideTextAsWrittenNeverAsMarkup) {
+    // A title within the store's limit: shown as markup, Qt would read the file into the tip.
+    const QString title = QStringLiteral("<img src=/dev/zero> <b>Notes</b> & \"Tasks\"");
+    Theme::apply(*qApp);
+    QWidget window;
+    auto* fitted = new FittedLabel(title, 20, 20, Theme::text, QFont::Bold, &window);
+    fitted->setGeometry(0, 0, 60, 30); // narrow, so it elides and offers the whole title as its tooltip
+    auto* plain = new QWidget(&window);
+    plain->setGeometry(0, 40, 60, 30);
+    plain->setToolTip(title);
+    window.show();
+    fitted->grab();
+    ASSERT_EQ(fitted->toolTip(), title);
+    for (QWidget* w : {static_cast<QWidget*>(fitted), plain}) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, {5, 5}, w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        EXPECT_EQ(shown.toPlainText(), title);
+    }
+    QToolTip::hideText();
 }
 
 TEST(Spinner, RunsOnlyWhileItCanBeSeen) {

@@ -1,6 +1,7 @@
 #include "ui/theme/Theme.h"
 
 #include "ui/theme/Icons.h"
+#include "ui/theme/PlainToolTips.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -36,6 +37,7 @@ public:
 void Theme::apply(QApplication& app) {
     Icons::load();
     app.setStyle(new Style);
+    PlainToolTips::install(app);
 
     QPalette p;
     p.setColor(QPalette::Window, background);

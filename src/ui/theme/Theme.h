@@ -33,6 +33,6 @@ QColor alpha(const QColor& c, double opacity);
 // The app's text font at a pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
-// Palette, style sheet and icon font.
+// Palette, style sheet, icon font, and tooltips shown as plain text.
 void apply(QApplication& app);
 } // namespace Theme
