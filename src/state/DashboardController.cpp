@@ -167,19 +167,25 @@ QCoro::Task<> DashboardController::refresh() {
     std::optional<Snapshot> previous = state().snapshot;
     std::shared_ptr<HttpClient> client = client_;
     setState({.refreshing = true});
+    std::optional<Snapshot> next;
     try {
-        Snapshot next = co_await services_.repository->refresh(*client, previous);
+        next = co_await services_.repository->refresh(*client, previous);
         Settings settings = co_await services_.repository->settings();
         setState({.snapshot = next, .refreshing = false, .settings = std::move(settings)});
-        if (previous && state().settings.notifications) {
-            auto showing = services_.notifier->show(services_.alerts(*previous, next));
-            co_await showing;
-        }
     } catch (const std::exception& e) {
         // A refresh cut short because the user left the session has nothing to tell them.
         std::optional<std::string> message;
         if (client_ == client) message = friendlyError(e);
         setState({.refreshing = false, .message = std::move(message)});
+        co_return;
+    }
+    if (!previous || !state().settings.notifications) co_return;
+    // The refresh itself succeeded: a desktop that will not show notifications does not make it a failure.
+    try {
+        auto showing = services_.notifier->show(services_.alerts(*previous, *next));
+        co_await showing;
+    } catch (const std::exception& e) {
+        qWarning("Desktop notifications could not be shown: %s", e.what());
     }
 }
 

@@ -47,11 +47,14 @@ struct FakeRepository : Repository {
 struct FakeNotifier : SystemNotifier {
     int inits = 0;
     std::vector<std::vector<Alert>> shown;
+    // Set when the desktop refuses notifications, as a notification service that is gone does.
+    bool refuse = false;
     QCoro::Task<> init() override {
         ++inits;
         co_return;
     }
     QCoro::Task<> show(std::vector<Alert> alerts) override {
+        if (refuse) throw StateError("the notification service is gone");
         shown.push_back(std::move(alerts));
         co_return;
     }

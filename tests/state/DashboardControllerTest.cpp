@@ -253,6 +253,18 @@ TEST(DashboardController, AlertsFollowOnlyARefreshWithAPrevious) {
     EXPECT_EQ(c.state().snapshot->at, snapshotAt(9).at);
 }
 
+TEST(DashboardController, NotificationsThatFailLeaveTheRefreshASuccess) {
+    ControllerFixture f;
+    auto& c = f.make();
+    await(c.start());
+    f.notifier->refuse = true;
+    f.repo->produce = [](const std::optional<Snapshot>&) { return snapshotAt(8, "GBP"); };
+    await(c.refresh());
+    EXPECT_FALSE(c.state().message);
+    EXPECT_FALSE(c.state().refreshing);
+    EXPECT_EQ(c.state().snapshot->currency, "GBP");
+}
+
 TEST(DashboardController, UpdateArrivingDuringARefreshIsKept) {
     ControllerFixture f;
     f.update = UpdateInfo{"1.3.0", "https://example.com/Tallymere.exe"};
