@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, skipping those already present; `deps.sh fuzz` adds
-# clang with libFuzzer, `deps.sh lint` clang-tidy.
+# clang with libFuzzer, `deps.sh lint` clang-tidy, `deps.sh windows-sdk` what scripts/windows-sdk.sh builds with.
 set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkg-config
@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring
   fonts-material-design-icons-iconfont fonts-noto-color-emoji
-  g++-mingw-w64-x86-64 wine64 xvfb icoutils
+  g++-mingw-w64-x86-64 wine64 xvfb icoutils unzip
   clang-format
   dpkg-dev desktop-file-utils appstream file
 )
@@ -17,6 +17,7 @@ for group in "$@"; do
   case $group in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     lint) packages+=(clang-tidy) ;;
+    windows-sdk) packages+=(dpkg-dev make perl icu-devtools qt6-base-dev-tools) ;;
     *) echo "deps: unknown group $group" >&2; exit 1 ;;
   esac
 done

@@ -2,12 +2,18 @@
 #include "notify/Toast.h"
 
 #include <QCoro/QCoroTask>
+#include <QtDebug>
 
 namespace {
 // Toast notifications under the app's user model id.
 class ToastNotifier : public PlatformNotifier {
 protected:
-    QCoro::Task<bool> registerApp() override { co_return toast::registerApp(); }
+    QCoro::Task<bool> registerApp() override {
+        const std::string why = toast::registerApp();
+        // Windows without a toast service (a server core, Wine) runs on without notifications.
+        if (!why.empty()) qWarning("Desktop notifications are off: %s", why.c_str());
+        co_return why.empty();
+    }
 
     QCoro::Task<> post(std::uint32_t id, Alert alert) override {
         toast::show(id, alert.title, alert.body, alert.packageName);

@@ -163,25 +163,26 @@ void notifier(Com<IToastNotifier>& out) {
 }
 } // namespace
 
-bool toast::registerApp() {
+std::string toast::registerApp() {
     // No class is served for the activator: nothing acts on a click, and a registered server would start
     // a second copy of the program.
     const std::wstring appKey = L"Software\\Classes\\AppUserModelId\\" + std::wstring(kAumid);
     if (!setValue(HKEY_CURRENT_USER, appKey, L"DisplayName", kDisplayName) ||
         !setValue(HKEY_CURRENT_USER, appKey, L"CustomActivator", kActivator))
-        return false;
-    if (FAILED(SetCurrentProcessExplicitAppUserModelID(std::wstring(kAumid).c_str()))) return false;
+        return "the app's user model id could not be registered";
+    if (FAILED(SetCurrentProcessExplicitAppUserModelID(std::wstring(kAumid).c_str())))
+        return "SetCurrentProcessExplicitAppUserModelID failed";
     // Once for the run, on the UI thread that later shows the toasts. That thread usually has COM already;
     // another apartment kind there still lets WinRT work.
     const HRESULT init = RoInitialize(RO_INIT_SINGLETHREADED);
-    if (FAILED(init) && init != RPC_E_CHANGED_MODE) return false;
+    if (FAILED(init) && init != RPC_E_CHANGED_MODE) return "RoInitialize failed";
     Com<IToastNotifier> found;
     try {
         notifier(found);
-    } catch (const AppError&) {
-        return false;
+    } catch (const AppError& e) {
+        return e.text();
     }
-    return true;
+    return {};
 }
 
 void toast::show(std::uint32_t id, const std::string& title, const std::string& body,

@@ -3,6 +3,7 @@
 // the commands of `standin.txt` beside it once its first frame is shown.
 #define TALLYMERE_MODULE_BUILD
 #include "host/AppModule.h"
+#include "host/ScreenGrab.h"
 
 #include <cstdio>
 #include <deque>
@@ -119,38 +120,8 @@ void report(const TallymereView* view) {
            " parent=" + std::to_string(GetParent(view->window) == root ? 1 : 0));
 }
 
-// Writes the screen as a 32-bit BMP file.
 void grab(const std::string& path) {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    const DWORD size = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof header + sizeof info.bmiHeader;
-    header.bfSize = header.bfOffBits + size;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&header, sizeof header, 1, f);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-        std::fwrite(bits, size, 1, f);
-        std::fclose(f);
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    const auto [width, height] = grabScreen(path);
     record("grabbed " + std::to_string(width) + "x" + std::to_string(height));
 }
 

@@ -4,5 +4,5 @@
 
 int main() {
     toast::show(0, "t", "b", {});
-    return toast::registerApp() ? 0 : 1;
+    return toast::registerApp().empty() ? 0 : 1;
 }

@@ -86,23 +86,26 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
 }
 } // namespace
 
-std::optional<Wine> Wine::prepare(const QString& buildFolder, QString& why) {
+std::optional<Wine> Wine::prepare(const QString& buildFolder, QString& why, QList<int> dpis) {
     if (!QFile::exists(kWine)) {
         why = kWine + QStringLiteral(" is missing (scripts/deps.sh installs wine64)");
         return std::nullopt;
     }
     Wine wine;
     wine.prefixes_ = buildFolder + QStringLiteral("/wine");
-    for (const int dpi : {96, 144})
-        if (!createPrefix(wine.prefixes_ + u'/' + QString::number(dpi), dpi, why)) return std::nullopt;
+    for (const int dpi : dpis)
+        if (!createPrefix(wine.prefix(dpi), dpi, why)) return std::nullopt;
     return wine;
+}
+
+QString Wine::prefix(int dpi) const {
+    return prefixes_ + u'/' + QString::number(dpi);
 }
 
 Wine::Result Wine::run(const QString& program, const QStringList& arguments, int dpi, int timeoutMs,
                        const QString& folder) const {
     Result result;
-    const QString prefix = prefixes_ + u'/' + QString::number(dpi);
-    result.exitCode = inDisplay(prefix, QStringList{kWine, program} + arguments,
+    result.exitCode = inDisplay(prefix(dpi), QStringList{kWine, program} + arguments,
                                 folder.isEmpty() ? QFileInfo(program).absolutePath() : folder, timeoutMs,
                                 &result.output, &result.timedOut);
     return result;

@@ -8,9 +8,9 @@
 // kept in the build folder.
 class Wine {
 public:
-    // The prefixes ready for use: one at 96 DPI and one at 144 DPI, each created on first use. None, with the
-    // reason in `why`, when Wine cannot start here.
-    static std::optional<Wine> prepare(const QString& buildFolder, QString& why);
+    // The prefixes ready for use in `buildFolder`/wine, one for each DPI, each created on first use. None,
+    // with the reason in `why`, when Wine cannot start here.
+    static std::optional<Wine> prepare(const QString& buildFolder, QString& why, QList<int> dpis = {96, 144});
 
     struct Result {
         int exitCode = -1;
@@ -20,6 +20,9 @@ public:
     // Runs `program` with `arguments` in `folder`, its own folder when none; `dpi` picks the prefix.
     Result run(const QString& program, const QStringList& arguments, int dpi = 96, int timeoutMs = 60000,
                const QString& folder = {}) const;
+
+    // The prefix of a DPI, as a path of this machine.
+    QString prefix(int dpi) const;
 
     // A Windows path for a path of this machine.
     static QString windowsPath(const QString& path);
