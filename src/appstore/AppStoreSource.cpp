@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
+#include "core/OffThread.h"
 #include "core/TextUtil.h"
 #include "net/Gzip.h"
 #include "net/PathSegment.h"
@@ -266,16 +267,21 @@ QCoro::Task<std::optional<std::vector<IosSale>>> AppStoreSource::salesDay(QDate 
     auto request = get("/v1/salesReports", query);
     const HttpResponse response = co_await request;
     if (response.status == 404) co_return std::nullopt;
-    const auto text =
-        gunzip(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
-    if (!text)
-        throw FormatError(
-            "FormatException: the sales report of " + dayKey(day) +
-            " cannot be unpacked: it is not gzip data, is damaged, or unpacks to more than 256 MiB");
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
-    if (utf8.hasError())
-        throw FormatError("FormatException: the sales report of " + dayKey(day) + " is not UTF-8 text");
-    std::optional<std::vector<IosSale>> sales = parseSalesReport(*text);
+    // Unpacking a hostile report may take seconds: not on the thread that draws the window and keeps the
+    // other requests' timers.
+    auto unpacking = offThread([body = response.body, key = dayKey(day)] {
+        auto text = gunzip(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+        if (!text)
+            throw FormatError(
+                "FormatException: the sales report of " + key +
+                " cannot be unpacked: it is not gzip data, is damaged, or unpacks to more than 256 MiB");
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
+        if (utf8.hasError())
+            throw FormatError("FormatException: the sales report of " + key + " is not UTF-8 text");
+        return std::move(*text);
+    });
+    const std::string text = co_await unpacking;
+    std::optional<std::vector<IosSale>> sales = parseSalesReport(text);
     co_return sales;
 }

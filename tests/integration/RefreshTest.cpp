@@ -302,23 +302,26 @@ TEST(Refresh, ALockedSecretStoreKeepsTheAppStoreData) {
 
 TEST(Refresh, HostileServersFailTheirSourcesAndTheCacheStillReads) {
     const ScopedLang lang(AppLang::en);
-    RefreshFixture f(400);
+    // Silence the stalled server alone can cause: the rest of the traffic, even on a loaded machine, answers
+    // well within it.
+    RefreshFixture f(1000);
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     await(f.repo->saveAsc(
         *AscCredentials::fromJson(sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()))));
     const Snapshot first = f.refresh(std::nullopt);
     ASSERT_TRUE(first.errors.empty());
 
-    // One app's reviews come back as broken bytes, its stability server stalls, and a day's sales report is
-    // a gzip that would inflate to 10 GiB.
+    // One app's reviews come back as broken bytes, its stability server stalls until the sandbox stops, and a
+    // day's sales report is a gzip that would inflate to 1 GiB: small on the wire, so that only its unpacking
+    // can fail it.
     const PlayApp& app = first.apps[0].app;
     f.sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" + app.packageName + "/reviews",
                             .status = 200,
                             .body = "\xff\xfe{\"reviews\":[\xc3",
                             .times = -1});
     f.sandbox.faults().add(
-        {.pathPrefix = "/v1beta1/apps/" + app.packageName + "/", .delayMs = 2000, .times = -1});
-    f.sandbox.faults().add({.pathPrefix = "/v1/salesReports", .inflatesTo = 10ull << 30});
+        {.pathPrefix = "/v1beta1/apps/" + app.packageName + "/", .delayMs = 600'000, .times = -1});
+    f.sandbox.faults().add({.pathPrefix = "/v1/salesReports", .inflatesTo = 1ull << 30});
     // The last two days are asked for again; the first of them gets the bomb.
     const Snapshot second = f.refresh(first);
 
@@ -327,8 +330,9 @@ TEST(Refresh, HostileServersFailTheirSourcesAndTheCacheStillReads) {
         labels.insert(label);
     EXPECT_EQ(labels, (std::set<std::string>{"Reviews · " + app.title, "Stability · " + app.title,
                                              "Errors · " + app.title, "App Store downloads"}));
-    for (const auto& [label, message] : second.errors)
+    for (const auto& [label, message] : second.errors) {
         if (label == "App Store downloads") EXPECT_NE(message.find("256 MiB"), std::string::npos) << message;
+    }
     EXPECT_EQ(appTitled(second, app.title)->reviews, first.apps[0].reviews);
     EXPECT_EQ(appTitled(second, app.title)->vitals, first.apps[0].vitals);
 
