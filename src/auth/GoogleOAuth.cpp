@@ -32,6 +32,7 @@ QCoro::Task<GoogleTokens> requestTokens(HttpClient& http, QUrl tokenUrl,
     request.method = "POST";
     request.url = tokenUrl;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.secretBody = true;
     for (const auto& [key, value] : fields) {
         if (!request.body.isEmpty()) request.body += '&';
         request.body += QByteArray(key) + '=' + formValue(value);

@@ -12,6 +12,9 @@ struct HttpRequest {
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The body carries secrets (a refresh token, a client secret, a code verifier): like a request with an
+    // Authorization header, it never follows a redirect to another origin.
+    bool secretBody = false;
     // Only where a caller names a time limit; none means wait as long as the server takes.
     std::optional<int> timeoutMs;
 };

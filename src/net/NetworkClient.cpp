@@ -43,19 +43,19 @@ namespace {
 QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     if (!manager_) throw StateError("HTTP client is closed");
     QNetworkRequest r(request.url);
-    bool credentials = false;
+    bool credentials = request.secretBody;
     for (const auto& [name, value] : request.headers) {
         r.setRawHeader(name, value);
         credentials |= name.compare("Authorization", Qt::CaseInsensitive) == 0;
     }
-    // Qt sends a request's headers again to wherever it is redirected; a bearer token must not leave the
-    // origin it was meant for.
+    // Qt sends a request's headers and body again to wherever it is redirected; credentials must not leave
+    // the origin they were meant for.
     if (credentials)
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QPointer<QNetworkReply> reply = manager_->sendCustomRequest(r, request.method, request.body);
     // The timers and the watchers of the reply belong to this call, not to the reply, which outlives it
     // until its deferred deletion: nothing may write into this frame once it is gone. They die with `idle`.
-    bool timedOut = false, refusedRedirect = false, tooLarge = false;
+    bool timedOut = false, tooLarge = false;
     const auto giveUp = [reply, &timedOut] {
         timedOut = true;
         if (reply) reply->abort();
@@ -76,17 +76,6 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
                          reply->abort();
                      });
     idle->start(idleTimeoutMs_);
-    if (credentials)
-        QObject::connect(reply.data(), &QNetworkReply::redirected, idle.get(),
-                         [reply, origin = request.url, &refusedRedirect](const QUrl& to) {
-                             if (to.scheme() == origin.scheme() && to.host() == origin.host() &&
-                                 to.port() == origin.port()) {
-                                 emit reply->redirectAllowed();
-                                 return;
-                             }
-                             refusedRedirect = true;
-                             reply->abort();
-                         });
     // Our own timer rather than the request's transfer timeout, which corrupts memory on Qt 6.4 when it
     // fires.
     std::unique_ptr<QTimer> limit;
@@ -103,9 +92,9 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
     if (tooLarge)
         throw FormatError("FormatException: the answer from " + request.url.host().toStdString() +
                           " is larger than " + std::to_string(maxBodyBytes_) + " bytes");
-    if (refusedRedirect)
+    if (reply->error() == QNetworkReply::InsecureRedirectError)
         throw TransportError(
-            "SocketException: refused a redirect of an authorised request to another host (" +
+            "SocketException: refused a redirect that would carry credentials or drop TLS (" +
             request.url.host().toStdString() + ")");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Connection and proxy failures (codes below 200) spoil the answer even after its status line arrived.
