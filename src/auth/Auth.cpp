@@ -118,11 +118,11 @@ void Auth::cancelSignIn() {
 QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
     cancelSignIn();
     const ClientIdentity client = storedClient();
-    LoopbackReceiver receiver;
-    if (!receiver.listen()) throw TransportError("SocketException: cannot listen on the loopback interface");
-    const std::string redirectUri = "http://localhost:" + std::to_string(receiver.port());
     const std::string verifier = base64UrlEncode(randomBytes(32));
     const std::string state = base64UrlEncode(randomBytes(16));
+    LoopbackReceiver receiver(QString::fromStdString(state));
+    if (!receiver.listen()) throw TransportError("SocketException: cannot listen on the loopback interface");
+    const std::string redirectUri = receiver.redirectUri();
     const std::string challenge = base64UrlEncode(
         QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
             .toStdString());
@@ -147,10 +147,8 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
     };
     const std::string code = value("code");
     std::string failure;
-    // Nothing a request says counts unless it carries this sign-in's state: any local program can send one.
-    if (value("state") != state)
-        failure = "the redirect carried a different state";
-    else if (request.method != "GET")
+    // The receiver has checked the state, so this is the browser coming back.
+    if (request.method != "GET")
         failure = "the redirect was not a GET request";
     else if (request.query.hasQueryItem("error"))
         failure = "Authorization failed: " + value("error");

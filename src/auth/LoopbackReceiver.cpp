@@ -3,11 +3,44 @@
 #include "core/l10n.h"
 
 #include <QCoroSignal>
+#include <QTimer>
 #include <algorithm>
 
-LoopbackReceiver::LoopbackReceiver() {
-    for (QTcpServer* s : {&v4_, &v6_})
-        connect(s, &QTcpServer::newConnection, this, [this, s] { accept(s); });
+namespace {
+constexpr qsizetype kMaxHead = 64 * 1024;
+// The browser comes back to the root of the redirect address.
+const QByteArray kRedirectPath = "/";
+const QByteArray kNotTheRedirect =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tallymere</title>"
+    "</head><body><p>This is not a sign-in answer.</p></body></html>";
+
+QByteArray reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    default:
+        return "Internal Server Error";
+    }
+}
+
+// Sends the whole answer and closes; the socket goes once it is closed.
+void respond(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body) {
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status);
+    reply += "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+    if (!contentType.isEmpty()) reply += "Content-Type: " + contentType + "\r\n";
+    reply += "\r\n" + body;
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write(reply);
+    socket->flush();
+    socket->disconnectFromHost();
+}
+} // namespace
+
+LoopbackReceiver::LoopbackReceiver(QString state, int headTimeoutMs)
+    : state_(std::move(state)), headTimeoutMs_(headTimeoutMs) {
+    connect(&server_, &QTcpServer::newConnection, this, &LoopbackReceiver::accept);
 }
 
 LoopbackReceiver::~LoopbackReceiver() {
@@ -19,29 +52,27 @@ LoopbackReceiver::~LoopbackReceiver() {
 }
 
 bool LoopbackReceiver::listen() {
-    if (!v4_.listen(QHostAddress::LocalHost, 0)) return false;
-    port_ = v4_.serverPort();
-    // Browsers may resolve localhost to ::1 first; without IPv6 the IPv4 listener is enough.
-    v6_.listen(QHostAddress::LocalHostIPv6, port_);
-    return true;
+    return server_.listen(QHostAddress::LocalHost, 0);
 }
 
-namespace {
-constexpr qsizetype kMaxHead = 64 * 1024;
-constexpr size_t kMaxPending = 16;
-} // namespace
+std::string LoopbackReceiver::redirectUri() const {
+    return "http://127.0.0.1:" + std::to_string(server_.serverPort());
+}
 
-void LoopbackReceiver::accept(QTcpServer* server) {
-    while (QTcpSocket* socket = server->nextPendingConnection()) {
-        if (request_ || pending_.size() >= kMaxPending) {
+void LoopbackReceiver::accept() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        if (request_) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        // A full list must not keep the browser out: the connection that has waited longest goes.
+        if (pending_.size() >= kMaxPending) drop(pending_.front().first);
         socket->setParent(this);
         pending_.emplace_back(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+        QTimer::singleShot(headTimeoutMs_, socket, [this, socket] { drop(socket); });
         readFrom(socket);
     }
 }
@@ -59,6 +90,13 @@ void LoopbackReceiver::drop(QTcpSocket* socket) {
     socket->deleteLater();
 }
 
+bool LoopbackReceiver::isRedirect(const QByteArray& target) const {
+    const qsizetype q = target.indexOf('?');
+    if (q < 0 || target.left(q) != kRedirectPath) return false;
+    const QUrlQuery query(QString::fromUtf8(target.mid(q + 1)));
+    return query.hasQueryItem("state") && query.queryItemValue("state", QUrl::FullyDecoded) == state_;
+}
+
 void LoopbackReceiver::readFrom(QTcpSocket* socket) {
     if (request_) return;
     const auto it = pendingOf(socket);
@@ -71,22 +109,25 @@ void LoopbackReceiver::readFrom(QTcpSocket* socket) {
         return;
     }
     const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
-    Request r;
-    r.method = line.value(0);
     const QByteArray target = line.value(1);
-    const qsizetype q = target.indexOf('?');
-    if (q >= 0) r.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
-    request_ = std::move(r);
-    // This connection gets the answer; every other one goes.
     pending_.erase(it);
-    socket_ = socket;
-    for (const auto& [other, ignored] : std::exchange(pending_, {})) {
-        other->abort();
-        other->deleteLater();
+    if (!isRedirect(target)) {
+        respond(socket, 400, "text/html; charset=utf-8", kNotTheRedirect);
+        return;
     }
-    v4_.close();
-    v6_.close();
+    request_ = Request{line.value(0), QUrlQuery(QString::fromUtf8(target.mid(target.indexOf('?') + 1)))};
+    socket_ = socket;
+    stop();
     emit arrived();
+}
+
+// Closes the port and lets go of every connection still sending.
+void LoopbackReceiver::stop() {
+    server_.close();
+    for (const auto& [socket, ignored] : std::exchange(pending_, {})) {
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 QCoro::Task<LoopbackReceiver::Request> LoopbackReceiver::next() {
@@ -98,30 +139,16 @@ QCoro::Task<LoopbackReceiver::Request> LoopbackReceiver::next() {
 void LoopbackReceiver::cancel() {
     if (request_ || cancelled_) return;
     cancelled_ = true;
-    v4_.close();
-    v6_.close();
-    for (const auto& [socket, ignored] : std::exchange(pending_, {})) {
-        socket->abort();
-        socket->deleteLater();
-    }
+    stop();
     emit arrived();
 }
 
 void LoopbackReceiver::answer(int status, const QByteArray& contentType, const QByteArray& body) {
     if (!socket_) return;
-    QByteArray reply =
-        "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error");
-    reply += "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
-    if (!contentType.isEmpty()) reply += "Content-Type: " + contentType + "\r\n";
-    reply += "\r\n" + body;
     // The socket outlives the receiver until its answer is on the wire.
-    QTcpSocket* socket = socket_;
-    socket_ = nullptr;
+    QTcpSocket* socket = std::exchange(socket_, nullptr);
     socket->setParent(nullptr);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->write(reply);
-    socket->flush();
-    socket->disconnectFromHost();
+    respond(socket, status, contentType, body);
 }
 
 SignInCancelled::SignInCancelled() : AppError(L10n::t("Giriş iptal edildi.", "Sign-in was cancelled.")) {}

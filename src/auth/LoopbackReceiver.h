@@ -7,8 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
-#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,43 +18,55 @@ public:
     SignInCancelled();
 };
 
-// Receives the browser's redirect on the loopback interface: the first complete request ends the wait.
-// Connections that stay idle, close at once or send endless headers hold up nothing.
+// Receives the browser's redirect on the loopback interface. Only a request for the redirect's path that
+// carries the sign-in's state ends the wait: any local program can connect, so everything else is answered
+// 400 and the receiver listens on. Connections that stay idle, close at once or send endless headers hold up
+// nothing.
 class LoopbackReceiver : public QObject {
     Q_OBJECT
 public:
-    LoopbackReceiver();
+    // How long a connection may take to send its request's head; a browser sends it at once.
+    static constexpr int kHeadTimeoutMs = 5'000;
+    // Connections still sending their request; beyond these the oldest goes.
+    static constexpr size_t kMaxPending = 16;
+
+    explicit LoopbackReceiver(QString state, int headTimeoutMs = kHeadTimeoutMs);
     ~LoopbackReceiver() override;
 
-    // Listens on 127.0.0.1 and, where the system has it, ::1, on one port the system chooses.
+    // Listens on 127.0.0.1 only, on a port the system chooses: the IPv6 twin of that port may belong to
+    // another user, and a browser could try it first for "localhost" (RFC 8252 §8.3).
     bool listen();
-    quint16 port() const { return port_; }
+    // The address the browser is sent back to, once listening.
+    std::string redirectUri() const;
 
     struct Request {
         QByteArray method;
         QUrlQuery query;
     };
-    // The first request that arrives; no time limit. Throws SignInCancelled once `cancel` is called first.
+    // The redirect; no time limit. Throws SignInCancelled once `cancel` is called first.
     QCoro::Task<Request> next();
-    // Stops listening and ends the wait; does nothing once a request has arrived.
+    // Stops listening and ends the wait; does nothing once the redirect has arrived.
     void cancel();
-    // Answers that request and stops listening.
+    // Answers the redirect and stops listening.
     void answer(int status, const QByteArray& contentType, const QByteArray& body);
 
 signals:
     void arrived();
 
 private:
-    void accept(QTcpServer* server);
+    void accept();
     void readFrom(QTcpSocket* socket);
+    bool isRedirect(const QByteArray& target) const;
+    void stop();
 
-    QTcpServer v4_, v6_;
-    quint16 port_ = 0;
-    // Connections still sending their request, with what each has sent so far.
+    // Connections still sending their request, oldest first, with what each has sent so far.
     using Pending = std::vector<std::pair<QTcpSocket*, QByteArray>>;
     void drop(QTcpSocket* socket);
     Pending::iterator pendingOf(QTcpSocket* socket);
 
+    QString state_;
+    int headTimeoutMs_;
+    QTcpServer server_;
     Pending pending_;
     QTcpSocket* socket_ = nullptr;
     std::optional<Request> request_;

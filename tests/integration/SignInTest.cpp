@@ -25,30 +25,90 @@ TEST(SignIn, FullBrowserFlowKeepsTheRefreshTokenAndAuthorisesRequests) {
     client->close();
 }
 
-TEST(SignIn, OtherLocalConnectionsDoNotTakeTheRedirectsPlace) {
-    // Before the browser comes back: a connection that stays idle, one that closes at once, and one that
-    // sends headers without end.
+namespace {
+// An Auth on the fixture's files whose browser is opened by the test, with the consent address it was given.
+struct HeldBrowser {
+    QUrl consent;
+    std::unique_ptr<Auth> auth;
+
+    explicit HeldBrowser(SandboxFixture& f) {
+        AuthEnvironment env = f.env();
+        env.openUrl = [this](const QUrl& url) { consent = url; };
+        auth = std::make_unique<Auth>(CredentialFiles(f.files, std::make_shared<PlainProtection>()),
+                                      std::move(env));
+        await(auth->importClientJson(f.sandbox.clientJson()));
+    }
+    QUrl redirect() const {
+        return QUrl(QUrlQuery(consent).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    }
+    QString state() const { return QUrlQuery(consent).queryItemValue("state", QUrl::FullyDecoded); }
+};
+} // namespace
+
+TEST(SignIn, TheRedirectGoesToTheIPv4LoopbackLiteralAndOnlyThereIsListenedTo) {
+    // "localhost" may reach ::1 first, where another local user can hold the same port number.
     SandboxFixture f;
-    std::vector<std::unique_ptr<QTcpSocket>> others;
-    AuthEnvironment env = f.env();
-    env.openUrl = [&](const QUrl& consent) {
-        const QUrl redirect(QUrlQuery(consent).queryItemValue("redirect_uri", QUrl::FullyDecoded));
-        for (int kind = 0; kind < 3; ++kind) {
-            auto socket = std::make_unique<QTcpSocket>();
-            socket->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(redirect.port()));
-            socket->waitForConnected(1000);
-            if (kind == 1) socket->abort();
-            if (kind == 2) socket->write("GET /?state=x HTTP/1.1\r\n" + QByteArray(70'000, 'h'));
-            others.push_back(std::move(socket));
-        }
-        f.browser.open(consent);
+    HeldBrowser held(f);
+    auto signingIn = held.auth->signIn();
+    const QUrl redirect = held.redirect();
+    EXPECT_EQ(redirect.toString(QUrl::RemovePort).toStdString(), "http://127.0.0.1");
+    QTcpSocket v6;
+    v6.connectToHost(QHostAddress::LocalHostIPv6, static_cast<quint16>(redirect.port()));
+    EXPECT_FALSE(v6.waitForConnected(1000)) << "the sign-in also listens on ::1";
+    held.auth->cancelSignIn();
+    EXPECT_THROW(await(std::move(signingIn)), SignInCancelled);
+}
+
+TEST(SignIn, OnlyTheRedirectWithItsStateEndsTheWait) {
+    SandboxFixture f;
+    HeldBrowser held(f);
+    auto signingIn = held.auth->signIn();
+    const quint16 port = static_cast<quint16>(held.redirect().port());
+    const QByteArray state = held.state().toUtf8();
+    // Other local programs, before the browser comes back: complete requests that are not the redirect...
+    const QByteArray strays[] = {
+        "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+        "GET /?state=forged&code=c HTTP/1.1\r\n\r\n",
+        "GET /?code=c HTTP/1.1\r\n\r\n",
+        "GET /callback?state=" + state + "&code=c HTTP/1.1\r\n\r\n",
+        "POST /favicon.ico HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
     };
-    Auth auth(CredentialFiles(f.files, std::make_shared<PlainProtection>()), std::move(env));
-    await(auth.importClientJson(f.sandbox.clientJson()));
-    auto client = await(auth.signIn());
+    // ...and connections that stay idle, close at once, or send headers without end.
+    const QByteArray silent[] = {"", "", "GET /?state=x HTTP/1.1\r\n" + QByteArray(70'000, 'h')};
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    const auto connectAndSend = [&](const QByteArray& data) {
+        auto& socket = sockets.emplace_back(std::make_unique<QTcpSocket>());
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket->waitForConnected(1000));
+        socket->write(data);
+    };
+    for (const QByteArray& data : silent)
+        connectAndSend(data);
+    sockets[1]->abort();
+    for (const QByteArray& data : strays)
+        connectAndSend(data);
+    std::vector<QByteArray> answers(std::size(strays));
+    const bool allAnswered = waitUntil([&] {
+        bool all = true;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            QTcpSocket& socket = *sockets[std::size(silent) + i];
+            answers[i] += socket.readAll();
+            all = all && socket.state() == QAbstractSocket::UnconnectedState;
+        }
+        return all;
+    });
+    EXPECT_TRUE(allAnswered);
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_TRUE(answers[i].startsWith("HTTP/1.1 400 "))
+            << strays[i].constData() << answers[i].constData();
+
+    f.browser.open(held.consent);
     f.browser.finish();
     EXPECT_EQ(f.browser.loopbackStatus, 200);
-    EXPECT_TRUE(auth.hasToken());
+    // The sign-in is over once the browser has its answer; a refused redirect must not hang the test.
+    if (!signingIn.isReady()) held.auth->cancelSignIn();
+    auto client = await(std::move(signingIn));
+    EXPECT_TRUE(held.auth->hasToken());
     client->close();
 }
 
@@ -124,11 +184,6 @@ TEST(SignIn, RefusedFlowsLeaveNoToken) {
     };
     const Case cases[] = {
         {"consent denied", [](SandboxFixture& f) { f.sandbox.oauth().denyNextConsent(); }, "access_denied"},
-        {"wrong state",
-         [](SandboxFixture& f) {
-             f.browser.tamper = [](std::string s) { return s.replace(s.find("state="), 6, "state=forged"); };
-         },
-         "different state"},
         {"no code",
          [](SandboxFixture& f) {
              f.browser.tamper = [](std::string s) { return s.replace(s.find("code="), 5, "cod="); };

@@ -34,7 +34,9 @@ struct Browser {
             httplib::Client google(host, port);
             auto consentAnswer = google.Get(target);
             if (!consentAnswer || consentAnswer->status != 302) return;
-            const QUrl back(QString::fromStdString(tamper(consentAnswer->get_header_value("Location"))));
+            QUrl back(QString::fromStdString(tamper(consentAnswer->get_header_value("Location"))));
+            // As a browser does, an address without a path asks for the root.
+            if (back.path().isEmpty()) back.setPath("/");
             httplib::Client app(back.host().toStdString(), back.port());
             auto answer = app.Get(back.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
             if (!answer) return;
