@@ -1,34 +1,38 @@
 #include "net/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QThread>
+#include <QtDebug>
 
 namespace {
-// Private to the user: the runtime folder when there is one, else a socket only its owner may use.
-QString socketName(const QString& key) {
-    const QString id = QString::fromLatin1(
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QStringLiteral("tallymere-") + id
-                             : QDir(runtime).filePath(QStringLiteral("tallymere-") + id);
-}
+// A copy that holds the lock may still be on its way to listening.
+constexpr int kAnswerWaitMs = 2000;
 
-// Whether a running copy answered and took the request.
+// Whether the running copy answered and took the request.
 bool askRunningCopy(const QString& name) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(1000)) return false;
-    socket.write("activate\n");
-    socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    return true;
+    const QDeadlineTimer deadline(kAnswerWaitMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(1000)) {
+            socket.write("activate\n");
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return true;
+        }
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
 }
 } // namespace
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), name_(socketName(key)) {
+    : QObject(parent),
+      id_(QString::fromLatin1(
+          QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
@@ -39,11 +43,21 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent)
 }
 
 bool SingleInstance::claim() {
-    if (askRunningCopy(name_)) return false;
-    if (server_.listen(name_)) return true;
-    // Nobody answered, so what is left is the socket of a copy that ended without cleaning up; unless
-    // another copy started in between.
-    if (askRunningCopy(name_)) return false;
-    QLocalServer::removeServer(name_);
-    return server_.listen(name_);
+    const QString folder = instanceFolder();
+    if (folder.isEmpty()) {
+        qWarning("No folder of this user's own for the single-instance lock; this copy runs without one.");
+        return true;
+    }
+    const QString name = QDir(folder).filePath(QStringLiteral("tallymere-") + id_);
+    lock_ = InstanceLock::take(name + QStringLiteral(".lock"));
+    if (!lock_) {
+        if (!askRunningCopy(name)) qWarning("Another copy holds this data folder but did not come forward.");
+        return false;
+    }
+    // With the lock held, a socket left at the name is one of a copy that ended without cleaning up.
+    QLocalServer::removeServer(name);
+    if (!server_.listen(name))
+        qWarning("This copy cannot be brought forward by later starts: %s",
+                 qPrintable(server_.errorString()));
+    return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "net/InstanceLock.h"
+
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 // One running copy per user and data folder: a second start asks the first to come forward and stands down,
-// so two copies never write the same files.
+// so two copies never write the same files. A lock file decides which copy runs; the socket beside it, in a
+// folder only the user can write, carries the requests to come forward.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +25,8 @@ signals:
     void activated();
 
 private:
-    QString name_;
+    QString id_;
+    // Let go of after the server has closed.
+    std::unique_ptr<InstanceLock> lock_;
     QLocalServer server_;
 };
