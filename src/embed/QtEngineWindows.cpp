@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Calls back once the widget has been painted, from the event loop, once the paint is done.
@@ -48,7 +49,14 @@ public:
 
     void onNextFrame(std::function<void()> done) override { frames_.done = std::move(done); }
 
-    void forceRedraw() override { widget_.repaint(); }
+    // Qt paints only windows that are on screen, and the host shows its window only after the first frame:
+    // the frame is drawn off screen, which paints every widget once.
+    void forceRedraw() override {
+        if (widget_.windowHandle() && widget_.windowHandle()->isExposed())
+            widget_.repaint();
+        else
+            widget_.grab();
+    }
 
 private:
     QWidget& widget_;

@@ -36,12 +36,17 @@ int wmain(int argc, wchar_t** argv) {
     const int awaitSeconds = argc > 4 ? _wtoi(argv[4]) : 120;
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
 
+    // The app writes to the driver's own output, where the test reads what it says.
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     std::wstring command = L"\"" + exe + L"\"";
     const DWORD started = GetTickCount();
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                         &startup, &process)) {
         say("cannot start the app, error " + std::to_string(GetLastError()));
         return 2;
@@ -67,9 +72,7 @@ int wmain(int argc, wchar_t** argv) {
     if (picture != "-") {
         // Time for the screens to paint what the state change brought.
         Sleep(3000);
-        RECT area{};
-        GetWindowRect(window, &area);
-        const auto [width, height] = grabScreen(picture, &area);
+        const auto [width, height] = grabScreen(picture, window);
         say("pictured " + std::to_string(width) + "x" + std::to_string(height));
     }
     PostMessageW(window, WM_CLOSE, 0, 0);

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
-std::pair<int, int> grabScreen(const std::string& path, const RECT* area) {
-    const RECT whole{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const RECT r = area ? *area : whole;
+std::pair<int, int> grabScreen(const std::string& path, HWND window) {
+    RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // Another process's window is read through its own device context: Wine's screen shows none of it.
+    if (window) GetClientRect(window, &r);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
+    HDC screen = GetDC(window);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -19,7 +20,7 @@ std::pair<int, int> grabScreen(const std::string& path, const RECT* area) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     const DWORD size = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
     BITMAPFILEHEADER header{};
@@ -34,6 +35,6 @@ std::pair<int, int> grabScreen(const std::string& path, const RECT* area) {
     }
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, screen);
     return {width, height};
 }

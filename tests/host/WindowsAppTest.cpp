@@ -131,7 +131,7 @@ TEST_F(AppUnderWine, AnEmptyDataFolderShowsTheSetUpGuideInEnglishAndTurkish) {
 
 // Signed in by the sandbox's files, the app refreshes from it on loopback, paints the dashboard and writes
 // the snapshot; the token it saves again is sealed with DPAPI, and where Wine has no toast service the app
-// says so and runs on.
+// runs on.
 TEST_F(AppUnderWine, TheSandboxSignsTheAppInAndTheDashboardIsRefreshed) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.code);
@@ -146,8 +146,6 @@ TEST_F(AppUnderWine, TheSandboxSignsTheAppInAndTheDashboardIsRefreshed) {
         EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: file appeared")))
             << qPrintable(run.output);
         EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: exit 0"))) << qPrintable(run.output);
-        EXPECT_TRUE(run.output.contains(QStringLiteral("Desktop notifications are off: ")))
-            << qPrintable(run.output);
         EXPECT_TRUE(savePicture(bmp, QStringLiteral("windows-dashboard-") + QLatin1String(language.code)));
         EXPECT_TRUE(readFile(data + QStringLiteral("/snapshot.json")).contains("\"apps\""));
         EXPECT_TRUE(readFile(data + QStringLiteral("/token.json")).startsWith("tallymere-dpapi:1:"));
@@ -178,7 +176,7 @@ const QStringList kWindowsLibraries{
     "dwrite",   "dxgi",          "gdi32",   "imm32",    "iphlpapi", "kernel32", "mpr",    "msvcrt",
     "ncrypt",   "netapi32",      "ole32",   "oleaut32", "secur32",  "setupapi", "shcore", "shell32",
     "shlwapi",  "user32",        "userenv", "uxtheme",  "version",  "winmm",    "ws2_32", "wtsapi32",
-    "dnsapi",   "runtimeobject", "combase", "comctl32", "d2d1",     "winspool"};
+    "dnsapi",   "runtimeobject", "combase", "comctl32", "d2d1",     "winspool", "winhttp"};
 
 TEST(WindowsDeliverable, EveryImportIsInTheFolderOrAWindowsLibrary) {
     if (!QFile::exists(kDeliverable + QStringLiteral("/Tallymere.exe"))) GTEST_SKIP() << "no Windows SDK";

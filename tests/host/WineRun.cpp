@@ -20,6 +20,8 @@ QProcessEnvironment environment(const QString& prefix) {
     // Arguments reach Wine as UTF-8.
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Qt writes its messages to standard error only where it sees a console window, which Wine has not.
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     return env;
 }
 
