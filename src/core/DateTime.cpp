@@ -24,6 +24,18 @@ struct Civil {
     unsigned m, d;
 };
 
+// Calendar days reach QDate through its Julian day: ISO text counts years astronomically (year 0 is 1 BC),
+// QDate has no year 0.
+constexpr std::int64_t kJulianDayOf1970 = 2'440'588;
+
+QDate qDate(std::int64_t days) {
+    return QDate::fromJulianDay(days + kJulianDayOf1970);
+}
+
+std::int64_t daysOf(QDate day) {
+    return day.toJulianDay() - kJulianDayOf1970;
+}
+
 Civil civilFromDays(std::int64_t z) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -194,7 +206,7 @@ DateTime DateTime::localMidnight(QDate day) {
 }
 
 DateTime DateTime::localFromWall(QDate day, int h, int m, int s, int micro) {
-    const std::int64_t days = daysFromCivil(day.year(), day.month(), day.day());
+    const std::int64_t days = daysOf(day);
     const std::int64_t wall = (days * kSecondsPerDay + h * 3600 + m * 60 + s) * kMicrosPerSecond + micro;
     return {wallMicrosToUtc(wall), false};
 }
@@ -212,8 +224,7 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
 }
 
 QDate DateTime::date() const {
-    const Civil c = civilFromDays(floorDiv(wallMicros(*this), kSecondsPerDay * kMicrosPerSecond));
-    return QDate(static_cast<int>(c.y), static_cast<int>(c.m), static_cast<int>(c.d));
+    return qDate(floorDiv(wallMicros(*this), kSecondsPerDay * kMicrosPerSecond));
 }
 
 void DateTime::appendIso(std::string& out) const {
@@ -249,12 +260,17 @@ std::string DateTime::iso() const {
 }
 
 void appendDayKey(std::string& out, QDate day) {
+    if (!day.isValid()) {
+        out += "0000-00-00";
+        return;
+    }
+    const Civil c = civilFromDays(daysOf(day));
     char buf[16];
-    char* p = putYear(buf, day.year());
+    char* p = putYear(buf, c.y);
     *p++ = '-';
-    p = putDigits(p, day.month(), 2);
+    p = putDigits(p, c.m, 2);
     *p++ = '-';
-    p = putDigits(p, day.day(), 2);
+    p = putDigits(p, c.d, 2);
     out.append(buf, static_cast<size_t>(p - buf));
 }
 
@@ -268,10 +284,10 @@ std::optional<QDate> parseDay(std::string_view text) {
     const auto p = parseIso(text);
     if (!p) return std::nullopt;
     if (!p->hasTime) {
-        // A day must be one a moment can hold, and one the calendar has (there is no year 0).
-        if (!holdable(daysFromCivil(p->y, p->mo, p->d))) return std::nullopt;
-        const QDate day(static_cast<int>(p->y), p->mo, p->d);
-        return day.isValid() ? std::optional(day) : std::nullopt;
+        // A day must be one a moment can hold.
+        const std::int64_t days = daysFromCivil(p->y, p->mo, p->d);
+        if (!holdable(days)) return std::nullopt;
+        return qDate(days);
     }
     // A moment beyond the range a DateTime holds has no day.
     const auto moment = DateTime::parse(text);

@@ -83,9 +83,17 @@ TEST(DateTime, DayKeysAndCalendarDays) {
     EXPECT_EQ(parseDay("2025-03-07T23:30:00Z"), QDate(2025, 3, 7)); // its date in its own zone
     EXPECT_EQ(parseDay("2025-03-07T23:30:00"), QDate(2025, 3, 7));
     EXPECT_FALSE(parseDay("2025-03-32"));
-    // Beyond what a moment can hold, or a year the calendar lacks: no day, and no crash.
-    for (const char* bad : {"+999999-12-31T23:59:59Z", "-999999-01-01T00:00:00", "+000000-01-01"})
+    // Beyond what a moment can hold: no day, and no crash.
+    for (const char* bad : {"+999999-12-31T23:59:59Z", "-999999-01-01T00:00:00", "+999999-01-01"})
         EXPECT_FALSE(parseDay(bad)) << bad;
+    // Texts count years from 0 (1 BC), QDate from -1: the same day either way.
+    for (const char* early : {"0000-03-01", "-000001-12-31", "0001-01-01"}) {
+        const auto day = parseDay(early);
+        ASSERT_TRUE(day && day->isValid()) << early;
+        EXPECT_EQ(dayKey(*day), early);
+        EXPECT_EQ(DateTime::localMidnight(*day).date(), *day) << early;
+    }
+    EXPECT_EQ(parseDay("0000-12-31")->addDays(1), QDate(1, 1, 1));
     EXPECT_EQ(DateTime::localMidnight(QDate(2025, 3, 7)).iso(), "2025-03-07T00:00:00.000");
     EXPECT_EQ(DateTime::localMidnight(QDate(2025, 3, 7)).date(), QDate(2025, 3, 7));
 }
