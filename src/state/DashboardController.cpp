@@ -47,6 +47,7 @@ void DashboardController::runInBackground(QCoro::Task<> work) {
 }
 
 void DashboardController::leaveSession() {
+    ++sessionsLeft_;
     stopTimer();
     dropClient();
 }
@@ -102,20 +103,8 @@ QCoro::Task<> DashboardController::start() {
     co_await checkAppStoreKey();
     if (!signedIn) co_return;
 
-    std::unique_ptr<HttpClient> client;
-    try {
-        client = co_await services_.auth->restore();
-    } catch (const SignInRequired& e) {
-        setState({.phase = Phase::needsSignIn, .message = e.text()});
-        co_return;
-    } catch (const std::exception& e) {
-        // The snapshot on screen, not the one read at first: the whole file behind a preview may have failed.
-        setState(
-            {.phase = state().snapshot ? Phase::ready : Phase::needsSignIn, .message = friendlyError(e)});
-        co_return;
-    }
-    auto entering = beginSession(std::move(client));
-    co_await entering;
+    auto restoring = restoreSession();
+    co_await restoring;
 }
 
 QCoro::Task<> DashboardController::completeSnapshot() {
@@ -154,13 +143,56 @@ QCoro::Task<> DashboardController::beginSession(std::unique_ptr<HttpClient> clie
     }
     dropClient();
     client_ = std::move(client);
-    setState({.phase = Phase::ready, .clearMessage = true});
+    setState({.phase = Phase::ready, .refreshing = false, .clearMessage = true});
     startTimer();
     co_await refresh();
 }
 
+QCoro::Task<> DashboardController::restoreSession() {
+    const QPointer<DashboardController> self(this);
+    const int session = sessionsLeft_;
+    // The button waits while the sign-in is restored, and a second press starts nothing.
+    setState({.refreshing = true});
+    std::unique_ptr<HttpClient> client;
+    std::optional<std::string> problem;
+    bool signInRequired = false;
+    try {
+        client = co_await services_.auth->restore();
+    } catch (const SignInRequired& e) {
+        signInRequired = true;
+        problem = e.text();
+    } catch (const std::exception& e) {
+        problem = friendlyError(e);
+    }
+    if (!self) co_return;
+    if (session != sessionsLeft_ || closed_) {
+        // The user left the session meanwhile: neither its client nor its failure is wanted.
+        if (client) client->close();
+        setState({.refreshing = false});
+        co_return;
+    }
+    if (problem) {
+        // The snapshot on screen, not the one read at first: the whole file behind a preview may have failed.
+        const bool stay = !signInRequired && state().snapshot;
+        setState(
+            {.phase = stay ? Phase::ready : Phase::needsSignIn, .refreshing = false, .message = problem});
+        // Offline with figures on screen: the timer tries again, as the refresh button does.
+        if (stay) startTimer();
+        co_return;
+    }
+    auto entering = beginSession(std::move(client));
+    co_await entering;
+}
+
 QCoro::Task<> DashboardController::refresh() {
-    if (!client_ || state().refreshing || closed_) co_return;
+    if (state().refreshing || closed_) co_return;
+    if (!client_) {
+        if (state().phase != Phase::ready || !services_.auth->hasClient() || !services_.auth->hasToken())
+            co_return;
+        auto restoring = restoreSession();
+        co_await restoring;
+        co_return;
+    }
     // Reviews carry over from the previous snapshot, so it must be whole.
     co_await untilSnapshotComplete();
     if (!client_ || state().refreshing || closed_) co_return;
@@ -189,12 +221,20 @@ QCoro::Task<> DashboardController::refresh() {
     }
 }
 
+void DashboardController::requestRefresh() {
+    runInBackground(refresh());
+}
+
+void DashboardController::dismissMessage() {
+    setState({.clearMessage = true});
+}
+
 void DashboardController::startTimer() {
     stopTimer();
     if (closed_) return;
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(kRefreshSeconds * 1000);
-    connect(timer_.get(), &QTimer::timeout, this, [this] { runInBackground(refresh()); });
+    connect(timer_.get(), &QTimer::timeout, this, &DashboardController::requestRefresh);
     timer_->start();
 }
 

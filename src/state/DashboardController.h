@@ -56,7 +56,12 @@ public:
     // Opens the stored App Store key once the window is up; a damaged one means not connected.
     QCoro::Task<> checkAppStoreKey();
     QCoro::Task<> untilSnapshotComplete();
+    // Restores the sign-in first when the session was never restored, as after an offline start.
     QCoro::Task<> refresh();
+    // A refresh nobody awaits, as the refresh button asks for; its failure becomes the message.
+    void requestRefresh();
+    // The user has read the message.
+    void dismissMessage();
     void startTimer();
     QCoro::Task<> backgroundChecks();
     QCoro::Task<> close();
@@ -100,11 +105,16 @@ private:
     // Keeps the client of a sign-in, then starts the timer and the first refresh; a closed controller
     // only closes it.
     QCoro::Task<> beginSession(std::unique_ptr<HttpClient> client);
+    // Restores the stored sign-in; on a failure other than an expired sign-in the cached figures stay and
+    // the timer tries again later.
+    QCoro::Task<> restoreSession();
 
     DashboardServices services_;
     std::shared_ptr<DashboardStore> store_;
     // Shared so that a command still running keeps the client it started with alive after a sign-out.
     std::shared_ptr<HttpClient> client_;
     std::unique_ptr<QTimer> timer_;
+    // Counts the sessions left, so that a restore that ends after a sign-out does not sign back in.
+    int sessionsLeft_ = 0;
     bool closed_ = false;
 };

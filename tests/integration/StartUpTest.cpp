@@ -48,3 +48,34 @@ TEST(StartUp, RejectedTokenLeadsBackToSignIn) {
     EXPECT_FALSE(s.files.exists("token.json"));
     EXPECT_EQ(s.repo->refreshes, 0);
 }
+
+TEST(StartUp, AnOfflineStartRecoversWhenTheNetworkReturns) {
+    const ScopedLang lang(AppLang::en);
+    StartUp s;
+    s.importClient();
+    s.storeRefreshToken();
+    s.put("snapshot.json", SnapshotJson::write(snapshotAt(1, "TRY")));
+    // The real refresh this time: the whole way back, from the sign-in to the figures.
+    DashboardServices services = wireServices(s.wiring());
+    s.sandbox.stop();
+    DashboardController c(std::move(services));
+    await(c.start());
+    EXPECT_EQ(c.state().phase, Phase::ready);
+    ASSERT_TRUE(c.state().message);
+    EXPECT_EQ(c.state().message->rfind("Connection error, try refreshing.", 0), 0u) << *c.state().message;
+    EXPECT_EQ(c.state().snapshot->currency, "TRY");
+    ASSERT_TRUE(c.timer());
+    EXPECT_TRUE(c.timer()->isActive());
+
+    await(c.refresh()); // still offline: the same message, nothing lost
+    EXPECT_EQ(c.state().phase, Phase::ready);
+    EXPECT_EQ(c.state().message->rfind("Connection error, try refreshing.", 0), 0u) << *c.state().message;
+    EXPECT_FALSE(c.state().refreshing);
+
+    ASSERT_TRUE(s.sandbox.start());
+    await(c.refresh());
+    EXPECT_TRUE(c.hasClient());
+    EXPECT_FALSE(c.state().message) << *c.state().message;
+    EXPECT_GT(c.state().snapshot->apps.size(), 0u);
+    await(c.close());
+}

@@ -131,15 +131,67 @@ TEST(DashboardController, RestoreFailures) {
         f.auth->restoreFails = k.fail;
         auto& c = f.make();
         await(c.start());
+        const bool onDashboard = k.phase == Phase::ready;
         EXPECT_EQ(c.state().phase, k.phase) << k.name;
         EXPECT_EQ(c.state().message, k.message) << k.name;
         EXPECT_EQ(c.state().snapshot.has_value(), k.cached) << k.name;
+        EXPECT_FALSE(c.state().refreshing) << k.name;
         EXPECT_EQ(f.repo->refreshes, 0) << k.name;
-        EXPECT_FALSE(c.timer()) << k.name;
-        // Without a client a refresh does nothing.
+        // On the dashboard the timer tries again later; the sign-in page waits for the user.
+        EXPECT_EQ(c.timer() != nullptr, onDashboard) << k.name;
+        // A refresh on the dashboard tries the restore again; elsewhere it does nothing.
         await(c.refresh());
+        EXPECT_EQ(f.auth->restores, onDashboard ? 2 : 1) << k.name;
         EXPECT_EQ(f.repo->refreshes, 0) << k.name;
+        EXPECT_EQ(c.state().message, k.message) << k.name;
     }
+}
+
+TEST(DashboardController, AnOfflineStartRecoversAtTheNextRefresh) {
+    ControllerFixture f;
+    f.cache(snapshotAt(1, "TRY"));
+    f.auth->restoreFails = [] { throw TransportError("SocketException: Connection refused"); };
+    auto& c = f.make();
+    await(c.start());
+    ASSERT_TRUE(c.state().message);
+    ASSERT_TRUE(c.timer());
+    EXPECT_TRUE(c.timer()->isActive());
+
+    f.auth->restoreFails = nullptr; // the network is back
+    f.auth->gate.close();
+    auto running = c.refresh();
+    EXPECT_TRUE(c.state().refreshing); // the button waits while the sign-in is restored
+    c.requestRefresh();                // a second press starts nothing
+    f.auth->gate.open();
+    await(std::move(running));
+    settle();
+    EXPECT_EQ(f.auth->restores, 2);
+    EXPECT_EQ(f.repo->refreshes, 1);
+    EXPECT_TRUE(c.hasClient());
+    EXPECT_FALSE(c.state().message);
+    EXPECT_FALSE(c.state().refreshing);
+    EXPECT_EQ(c.state().snapshot->currency, "EUR");
+    EXPECT_TRUE(c.timer()->isActive());
+}
+
+TEST(DashboardController, ASignOutDuringARestoreStaysSignedOut) {
+    ControllerFixture f;
+    f.cache(snapshotAt(1));
+    f.auth->restoreFails = [] { throw TransportError("SocketException: Connection refused"); };
+    auto& c = f.make();
+    await(c.start());
+    f.auth->restoreFails = nullptr;
+    f.auth->gate.close();
+    auto running = c.refresh();
+    await(c.signOut());
+    f.auth->gate.open();
+    await(std::move(running));
+    EXPECT_EQ(c.state().phase, Phase::needsSignIn);
+    EXPECT_FALSE(c.hasClient());
+    EXPECT_FALSE(c.timer());
+    EXPECT_FALSE(c.state().refreshing);
+    EXPECT_EQ(*f.auth->clientCloses, 1); // the restored client is let go
+    EXPECT_EQ(f.repo->refreshes, 0);
 }
 
 namespace {

@@ -89,6 +89,17 @@ TEST(Screens, ErrorsDialogOverTheShell) {
     dialog->close();
 }
 
+TEST(Screens, DashboardWithAMessage) {
+    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})");
+    // The settings cannot be saved, so marking an app fails in the background.
+    ASSERT_TRUE(QDir(s.dashboard.files.dir()).mkdir("settings.json.tmp"));
+    DashboardController& c = *s.dashboard.controller;
+    c.runInBackground(c.setStatusOverride(c.state().snapshot->apps[0].app.packageName, AppStatus::rejected));
+    ASSERT_TRUE(waitUntil([&s] { return !s.shell().bannerText().isEmpty(); }));
+    settleImages();
+    save(s.window.grab(), QStringLiteral("dashboard-message-en"));
+}
+
 TEST(Screens, SidebarSearchAndAppPage) {
     Shown s(std::string("{") + kBuckets + R"(,"language":"en"})");
     Shell& shell = s.shell();

@@ -1,5 +1,7 @@
 #include "ui/shell/Shell.h"
+#include "core/Errors.h"
 #include "support/ScopedLang.h"
+#include "support/TaskWait.h"
 #include "ui/ModelCheck.h"
 #include "ui/Named.h"
 #include "ui/ShellFixture.h"
@@ -54,6 +56,27 @@ TEST_F(ShellFixture, BeforeTheFirstSnapshotOnlyTheFirstFetchIsShown) {
     }));
     controller.set({.snapshot = snapshotOf({})});
     EXPECT_TRUE(frame->isVisibleTo(&s));
+}
+
+TEST_F(ShellFixture, AFailureInTheBackgroundIsShownUntilDismissed) {
+    Shell& s = show(snapshotOf({app("a.live", "Alpha")}));
+    EXPECT_EQ(s.bannerText(), "");
+    // Nobody awaits this command: only the message can tell the user it failed.
+    controller.controller.runInBackground([]() -> QCoro::Task<> {
+        throw StateError("disk full");
+        co_return;
+    }());
+    EXPECT_TRUE(waitUntil([&s] { return !s.bannerText().isEmpty(); }));
+    EXPECT_EQ(s.bannerText(), "Bad state: disk full");
+    // Shown before the first snapshot too, and over the settings page.
+    controller.set({.snapshot = std::nullopt, .clearSnapshot = true});
+    EXPECT_EQ(s.bannerText(), "Bad state: disk full");
+    controller.set({.snapshot = snapshotOf({})});
+    s.openSettings();
+    EXPECT_EQ(s.bannerText(), "Bad state: disk full");
+    QTest::mouseClick(named<QToolButton>(s, "dismissMessage"), Qt::LeftButton);
+    EXPECT_FALSE(controller.controller.state().message);
+    EXPECT_EQ(s.bannerText(), "");
 }
 
 TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) {

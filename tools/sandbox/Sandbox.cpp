@@ -37,7 +37,8 @@ bool Sandbox::start() {
     server_->set_keep_alive_max_count(1000);
     server_->set_keep_alive_timeout(1);
     addRoutes();
-    int port = options_.port;
+    // Started again, it comes back where it was, as a server does after an outage.
+    int port = options_.port != 0 ? options_.port : origin_.port();
     if (port == 0) {
         port = server_->bind_to_any_port("127.0.0.1");
     } else if (!server_->bind_to_port("127.0.0.1", port)) {

@@ -5,6 +5,7 @@
 #include "ui/app/AppPage.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/shell/MessageBanner.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
@@ -42,7 +43,15 @@ QWidget* firstFetchPage(QWidget* parent) {
 
 Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
     setObjectName(QStringLiteral("shell"));
-    stack_ = new QStackedLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Over every page, the settings page included: a failure nobody sees is one reported as nothing.
+    banner_ = new MessageBanner(this);
+    connect(banner_, &MessageBanner::dismissed, &controller_, &DashboardController::dismissMessage);
+    outer->addWidget(banner_);
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_, 1);
     firstFetch_ = firstFetchPage(this);
     stack_->addWidget(firstFetch_);
 
@@ -61,8 +70,7 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     topBar_ = new TopBar(frame_);
     topBar_->setObjectName(QStringLiteral("topBar"));
     connect(topBar_, &TopBar::periodChosen, this, &Shell::setPeriod);
-    connect(topBar_, &TopBar::refreshRequested, this,
-            [this] { controller_.runInBackground(controller_.refresh()); });
+    connect(topBar_, &TopBar::refreshRequested, &controller_, &DashboardController::requestRefresh);
     connect(topBar_, &TopBar::exportRequested, this, &Shell::exportCsv);
     connect(topBar_, &TopBar::settingsRequested, this, &Shell::openSettings);
     column->addWidget(topBar_);
@@ -98,6 +106,10 @@ void Shell::setPeriod(Range period) {
 
 void Shell::showMessage(const QString& text) {
     message_->showText(text);
+}
+
+QString Shell::bannerText() const {
+    return banner_->text();
 }
 
 void Shell::openSettings() {
@@ -167,6 +179,7 @@ void Shell::showPage(QWidget* page) {
 
 void Shell::showState() {
     const DashboardState& s = controller_.state();
+    banner_->showMessage(s.message);
     if (!s.snapshot) {
         stack_->setCurrentWidget(firstFetch_);
         return;

@@ -12,6 +12,7 @@
 class AppPage;
 class DashboardController;
 class FootMessage;
+class MessageBanner;
 class OverviewPage;
 class QStackedLayout;
 class QVBoxLayout;
@@ -29,8 +30,10 @@ public:
     void open(std::optional<std::string> packageName);
     void setPeriod(Range period);
     const std::optional<std::string>& openApp() const { return openApp_; }
-    // A brief message at the foot of the window.
+    // A brief notice at the foot of the window.
     void showMessage(const QString& text);
+    // The dashboard's message, or empty when none is shown.
+    QString bannerText() const;
     // Pushes the settings page over the shell until it is closed.
     void openSettings();
     void closeSettings();
@@ -45,6 +48,7 @@ private:
     std::optional<std::string> openApp_;
     Range period_ = Range::d28;
 
+    MessageBanner* banner_;
     QStackedLayout* stack_;
     QWidget* firstFetch_;
     QWidget* frame_;

@@ -1,6 +1,7 @@
 #include "ui/widgets/FootMessage.h"
 
 #include "ui/theme/Theme.h"
+#include "ui/widgets/Announce.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QEvent>
@@ -31,6 +32,7 @@ void FootMessage::showText(const QString& text, int shownMs) {
     place();
     show();
     raise();
+    announce(this);
     hide_.start(shownMs);
 }
 

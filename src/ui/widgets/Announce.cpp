@@ -1,0 +1,9 @@
+#include "ui/widgets/Announce.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+void announce(QWidget* widget) {
+    QAccessibleEvent alert(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
