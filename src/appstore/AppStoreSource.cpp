@@ -83,7 +83,7 @@ template <class T, class Read> T readAnswer(const char* what, Read read) {
     try {
         return read();
     } catch (const JsonRead::Invalid&) {
-        throw FormatError(std::string("FormatException: App Store Connect sent a malformed ") + what);
+        throw FormatError(std::string("App Store Connect sent a malformed ") + what);
     }
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<JsonDocument> AppStoreSource::json(std::string path, AscQuery query)
     const HttpResponse response = co_await request;
     JsonDocument document(response.status == 404 ? QByteArray("{}") : response.body);
     if (!document.root().is_object())
-        throw FormatError("FormatException: App Store Connect sent an answer that is not a JSON object");
+        throw FormatError("App Store Connect sent an answer that is not a JSON object");
     co_return document;
 }
 
@@ -273,12 +273,11 @@ QCoro::Task<std::optional<std::vector<IosSale>>> AppStoreSource::salesDay(QDate 
         auto text = gunzip(std::string_view(body.constData(), static_cast<size_t>(body.size())));
         if (!text)
             throw FormatError(
-                "FormatException: the sales report of " + key +
+                "The sales report of " + key +
                 " cannot be unpacked: it is not gzip data, is damaged, or unpacks to more than 256 MiB");
         QStringDecoder utf8(QStringDecoder::Utf8);
         (void)utf8.decode(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
-        if (utf8.hasError())
-            throw FormatError("FormatException: the sales report of " + key + " is not UTF-8 text");
+        if (utf8.hasError()) throw FormatError("The sales report of " + key + " is not UTF-8 text");
         return std::move(*text);
     });
     const std::string text = co_await unpacking;

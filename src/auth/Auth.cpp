@@ -89,7 +89,7 @@ QCoro::Task<> Auth::importClientJson(std::string text) {
 
 ClientIdentity Auth::storedClient() const {
     const auto text = files_.read(kClient);
-    if (!text) throw FileError("FileSystemException: Cannot open file, path = 'client.json'");
+    if (!text) throw FileError("Cannot open file, path = 'client.json'");
     try {
         simdjson::dom::parser parser;
         simdjson::dom::object o;
@@ -101,7 +101,7 @@ ClientIdentity Auth::storedClient() const {
         if (!o["secret"].get(secret)) c.secret = JsonRead::optText(secret);
         return c;
     } catch (const JsonRead::Invalid&) {
-        throw FormatError("FormatException: client.json is damaged");
+        throw FormatError("client.json is damaged");
     }
 }
 
@@ -121,7 +121,7 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
     const std::string verifier = base64UrlEncode(randomBytes(32));
     const std::string state = base64UrlEncode(randomBytes(16));
     LoopbackReceiver receiver(QString::fromStdString(state));
-    if (!receiver.listen()) throw TransportError("SocketException: cannot listen on the loopback interface");
+    if (!receiver.listen()) throw TransportError("Cannot listen on the loopback interface");
     const std::string redirectUri = receiver.redirectUri();
     const std::string challenge = base64UrlEncode(
         QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
@@ -181,14 +181,14 @@ QCoro::Task<std::unique_ptr<HttpClient>> Auth::signIn() {
 
 QCoro::Task<std::unique_ptr<HttpClient>> Auth::restore() {
     const auto text = files_.read(kToken);
-    if (!text) throw FormatError("FormatException: token.json cannot be read");
+    if (!text) throw FormatError("token.json cannot be read");
     std::string refreshToken;
     {
         simdjson::dom::parser parser;
         simdjson::dom::object o;
         std::string_view r;
         if (parser.parse(text->data(), text->size()).get_object().get(o) || o["refresh"].get_string().get(r))
-            throw FormatError("FormatException: token.json is damaged");
+            throw FormatError("token.json is damaged");
         refreshToken = std::string(r);
     }
     const ClientIdentity client = storedClient();

@@ -52,12 +52,12 @@ QCoro::Task<GoogleTokens> requestTokens(HttpClient& http, QUrl tokenUrl,
         } else {
             text = "Token endpoint answered " + std::to_string(response.status);
         }
-        throw OAuthError(text + " Status code: " + std::to_string(response.status), response.status);
+        throw OAuthError(text, response.status);
     }
     std::string_view access, refresh;
     std::int64_t expiresIn = 3600;
     if (!isObject || o["access_token"].get_string().get(access))
-        throw OAuthError("The token endpoint gave no access token. Status code: 200", 200);
+        throw OAuthError("The token endpoint gave no access token.", 200);
     if (o["expires_in"].get_int64().get(expiresIn)) expiresIn = 3600;
     GoogleTokens tokens;
     tokens.accessToken = std::string(access);

@@ -26,13 +26,10 @@ struct GoogleTokens {
 };
 
 // The token endpoint refused: its error text, followed by the status code.
-class OAuthError : public AppError {
+class OAuthError : public HttpStatusError {
 public:
-    OAuthError(std::string text, int status) : AppError(std::move(text)), status_(status) {}
-    int status() const { return status_; }
-
-private:
-    int status_;
+    OAuthError(std::string text, int status)
+        : HttpStatusError(FailureKind::signIn, status, std::move(text)) {}
 };
 
 // Google's token endpoint for installed applications.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Failure.h"
+
 #include <exception>
 #include <string>
 
@@ -14,13 +16,13 @@ private:
     std::string text_;
 };
 
-// A broken expectation of the program itself.
+// A broken expectation of the program itself, or a command that cannot run now; the message is the user's.
 class StateError : public AppError {
 public:
-    explicit StateError(const std::string& message) : AppError("Bad state: " + message) {}
+    using AppError::AppError;
 };
 
-// Input that does not have the expected form; the message is shown as it is.
+// Bad data: an answer or a file that does not have the expected form; the message is shown as it is.
 class FormatError : public AppError {
 public:
     using AppError::AppError;
@@ -32,7 +34,7 @@ public:
     using AppError::AppError;
 };
 
-// The network could not be reached; the text names the socket failure or the failed host lookup.
+// No answer: the connection failed, the host did not resolve, or nothing came in time.
 class TransportError : public AppError {
 public:
     using AppError::AppError;
@@ -41,27 +43,33 @@ public:
 // The text form of any failure.
 std::string errorText(const std::exception& e);
 
-// A failed call to the Play Developer Reporting API.
-class ApiError : public AppError {
+// An answer with an HTTP status that is not a success, from Google's APIs, its sign-in or App Store Connect.
+class HttpStatusError : public AppError {
 public:
-    ApiError(int status, const std::string& message)
-        : AppError("HTTP " + std::to_string(status) + " — " + message), status_(status) {}
+    HttpStatusError(FailureKind kind, int status, std::string detail)
+        : AppError(failureText({kind, status, detail})), kind_(kind), status_(status),
+          detail_(std::move(detail)) {}
+    FailureKind kind() const { return kind_; }
     int status() const { return status_; }
-
-private:
-    int status_;
-};
-
-// A failed call to the App Store Connect API: the HTTP status and the detail Apple gave.
-class AscError : public AppError {
-public:
-    AscError(int status, const std::string& detail)
-        : AppError("App Store Connect HTTP " + std::to_string(status) + ": " + detail), status_(status),
-          detail_(detail) {}
-    int status() const { return status_; }
+    // What the server said, without the status.
     const std::string& detail() const { return detail_; }
 
 private:
+    FailureKind kind_;
     int status_;
     std::string detail_;
+};
+
+// A failed call to one of Google's APIs: "HTTP {status} — {message}".
+class ApiError : public HttpStatusError {
+public:
+    ApiError(int status, std::string message)
+        : HttpStatusError(FailureKind::google, status, std::move(message)) {}
+};
+
+// A failed call to the App Store Connect API: "App Store Connect HTTP {status}: {detail}".
+class AscError : public HttpStatusError {
+public:
+    AscError(int status, std::string detail)
+        : HttpStatusError(FailureKind::appStore, status, std::move(detail)) {}
 };

@@ -8,5 +8,5 @@ JsonDocument::JsonDocument(const QByteArray& body) : parser_(std::make_unique<si
         return;
     }
     if (parser_->parse(body.constData(), static_cast<size_t>(body.size())).get(root_))
-        throw FormatError("FormatException: the answer is not valid JSON");
+        throw FormatError("The answer is not valid JSON");
 }

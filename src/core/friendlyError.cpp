@@ -1,22 +1,41 @@
 #include "core/friendlyError.h"
 
-#include "core/Errors.h"
 #include "core/l10n.h"
 
-std::string friendlyError(const std::exception& e) {
-    const std::string s = errorText(e);
-    const auto has = [&s](const char* part) { return s.find(part) != std::string::npos; };
-    if (has("has not been used in project") || has("is disabled"))
-        return L10n::t("Bu API Google Cloud projende açık değil. Kurulum rehberindeki API listesinden aç. (",
+namespace {
+// Google tells a disabled API from a missing permission only in the words of its 403.
+bool apiDisabled(const std::string& detail) {
+    return detail.find("has not been used in project") != std::string::npos ||
+           detail.find("is disabled") != std::string::npos;
+}
+
+bool answered(FailureKind kind) {
+    return kind == FailureKind::google || kind == FailureKind::signIn || kind == FailureKind::appStore;
+}
+} // namespace
+
+std::string friendlyError(const Failure& f) {
+    const std::string s = failureText(f);
+    if (answered(f.kind) && f.status == 403) {
+        if (apiDisabled(f.detail))
+            return L10n::t(
+                       "Bu API Google Cloud projende açık değil. Kurulum rehberindeki API listesinden aç. (",
                        "This API isn't enabled in your Google Cloud project. Enable it from the API list in "
                        "the setup guide. (") +
-               s + ")";
-    if (has("403") || has("PERMISSION_DENIED"))
+                   s + ")";
         return L10n::t("Yetki yok: hesabın bu veriye erişimi yok ya da izin verilmedi. (",
                        "No permission: your account can't access this data or access wasn't granted. (") +
                s + ")";
-    if (has("SocketException") || has("Failed host lookup"))
+    }
+    if (f.kind == FailureKind::network)
         return L10n::t("Bağlantı hatası, yenilemeyi dene. (", "Connection error, try refreshing. (") + s +
                ")";
+    if (f.kind == FailureKind::noBucket)
+        return L10n::t("Rapor kovası ayarlanmadı (Ayarlar → Yükleme raporları).",
+                       "No reports bucket set (Settings → Install reports).");
     return s;
+}
+
+std::string friendlyError(const std::exception& e) {
+    return friendlyError(failureOf(e));
 }

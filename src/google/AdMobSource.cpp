@@ -50,7 +50,7 @@ std::size_t utf16Length(std::string_view s) {
 }
 
 [[noreturn]] void badDate(std::string_view text) {
-    throw FormatError("FormatException: Invalid date in the AdMob report: " + std::string(text));
+    throw FormatError("Invalid date in the AdMob report: " + std::string(text));
 }
 
 int digitsAt(std::string_view text, std::size_t at, std::size_t count) {

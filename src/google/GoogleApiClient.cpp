@@ -2,10 +2,6 @@
 
 #include "core/TextUtil.h"
 
-GoogleApiError::GoogleApiError(int status, std::string message)
-    : AppError("DetailedApiRequestError(status: " + std::to_string(status) + ", message: " + message + ")"),
-      status_(status), message_(std::move(message)) {}
-
 namespace {
 // Google's error body: {"error":{"code":..,"message":..,"status":..}}; anything else is quoted as it came.
 std::string serverMessage(const HttpResponse& response) {
@@ -36,7 +32,7 @@ QCoro::Task<QByteArray> GoogleApiClient::call(QByteArray method, std::string pat
     }
     const HttpResponse response = co_await http_.send(std::move(request));
     if (response.status < 200 || response.status >= 300)
-        throw GoogleApiError(response.status, serverMessage(response));
+        throw ApiError(response.status, serverMessage(response));
     co_return response.body;
 }
 

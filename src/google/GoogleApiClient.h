@@ -8,19 +8,8 @@
 #include <QUrlQuery>
 #include <string>
 
-// A failed call to one of Google's JSON APIs: the HTTP status and the server's message.
-class GoogleApiError : public AppError {
-public:
-    GoogleApiError(int status, std::string message);
-    int status() const { return status_; }
-    const std::string& message() const { return message_; }
-
-private:
-    int status_;
-    std::string message_;
-};
-
-// Calls Google's JSON REST APIs (Android Publisher, Cloud Storage, AdMob) on an authorised client.
+// Calls Google's JSON REST APIs (Android Publisher, Cloud Storage, AdMob) on an authorised client;
+// an answer that is not a success raises `ApiError`.
 class GoogleApiClient {
 public:
     GoogleApiClient(HttpClient& http, std::string baseUrl) : http_(http), base_(std::move(baseUrl)) {}

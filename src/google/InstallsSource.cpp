@@ -29,10 +29,10 @@ QCoro::Task<std::optional<QByteArray>> InstallsSource::download(std::string obje
     std::optional<QByteArray> bytes;
     try {
         bytes = co_await storage_.media(std::move(path));
-    } catch (const GoogleApiError& e) {
+    } catch (const ApiError& e) {
         // A month without a report is no failure; a bucket that does not exist is, though Cloud Storage
         // answers 404 to both: taken for an empty bucket it would wipe the installs without a word.
-        if (e.status() != 404 || e.message().find("bucket does not exist") != std::string::npos) throw;
+        if (e.status() != 404 || e.detail().find("bucket does not exist") != std::string::npos) throw;
     }
     co_return bytes;
 }

@@ -19,7 +19,7 @@ using JsonRead::textField;
 
 namespace {
 
-const char* const kMalformed = "FormatException: the Android Publisher API sent a malformed review list";
+const char* const kMalformed = "The Android Publisher API sent a malformed review list";
 
 // Seconds beyond year 9999 would overflow the microsecond count.
 constexpr std::int64_t kMaxSeconds = 253402300799;

@@ -66,13 +66,13 @@ QCoro::Task<ConsoleInfo> StatusSource::console(std::string packageName) {
     bool suspended = false;
     try {
         opened.emplace(co_await publisher_.post(app + "/edits", "{}"));
-    } catch (const GoogleApiError& e) {
-        if (e.status() != 403 || e.message().find("suspended") == std::string::npos) throw;
+    } catch (const ApiError& e) {
+        if (e.status() != 403 || e.detail().find("suspended") == std::string::npos) throw;
         suspended = true;
     }
     if (suspended) throw AppSuspended();
     const auto id = optString(opened->root(), "id");
-    if (!id) throw FormatError("FormatException: the new edit has no id");
+    if (!id) throw FormatError("The new edit has no id");
     const std::string edit = app + "/edits/" + pathSegment(*id);
 
     ConsoleInfo info;

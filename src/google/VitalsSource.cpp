@@ -20,7 +20,7 @@ using JsonRead::textField;
 
 namespace {
 
-const char* const kMalformed = "FormatException: the Play Developer Reporting API sent a malformed answer";
+const char* const kMalformed = "The Play Developer Reporting API sent a malformed answer";
 
 // The elements of an array member, each an object; missing or null is empty.
 std::vector<Object> objects(Object o, std::string_view key) {

@@ -34,9 +34,8 @@ namespace {
 [[noreturn]] void failTransport(const QNetworkReply& reply, const QUrl& url, bool timedOut) {
     if (reply.error() == QNetworkReply::HostNotFoundError)
         throw TransportError("Failed host lookup: '" + url.host().toStdString() + "'");
-    if (timedOut) throw TransportError("TimeoutException: no answer from " + url.host().toStdString());
-    throw TransportError("SocketException: " + reply.errorString().toStdString() + " (" +
-                         url.host().toStdString() + ")");
+    if (timedOut) throw TransportError("No answer from " + url.host().toStdString());
+    throw TransportError(reply.errorString().toStdString() + " (" + url.host().toStdString() + ")");
 }
 } // namespace
 
@@ -86,16 +85,15 @@ QCoro::Task<HttpResponse> NetworkClient::send(HttpRequest request) {
         limit->start(*request.timeoutMs);
     }
     co_await qCoro(reply.data()).waitForFinished();
-    if (!reply) throw TransportError("SocketException: the connection was closed");
+    if (!reply) throw TransportError("The connection was closed");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply.data(), [](QNetworkReply* p) { p->deleteLater(); });
     if (tooLarge)
-        throw FormatError("FormatException: the answer from " + request.url.host().toStdString() +
-                          " is larger than " + std::to_string(maxBodyBytes_) + " bytes");
+        throw FormatError("The answer from " + request.url.host().toStdString() + " is larger than " +
+                          std::to_string(maxBodyBytes_) + " bytes");
     if (reply->error() == QNetworkReply::InsecureRedirectError)
-        throw TransportError(
-            "SocketException: refused a redirect that would carry credentials or drop TLS (" +
-            request.url.host().toStdString() + ")");
+        throw TransportError("Refused a redirect that would carry credentials or drop TLS (" +
+                             request.url.host().toStdString() + ")");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Connection and proxy failures (codes below 200) spoil the answer even after its status line arrived.
     if (!status.isValid() || timedOut || (reply->error() != QNetworkReply::NoError && reply->error() < 200))

@@ -11,16 +11,15 @@
 
 namespace {
 [[noreturn]] void fail(const QString& what, const QFile& file) {
-    throw FileError(QStringLiteral("FileSystemException: %1, path = '%2' (%3)")
-                        .arg(what, file.fileName(), file.errorString())
-                        .toStdString());
+    throw FileError(
+        QStringLiteral("%1, path = '%2' (%3)").arg(what, file.fileName(), file.errorString()).toStdString());
 }
 } // namespace
 
 LocalFiles LocalFiles::open() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty() || !QDir().mkpath(dir))
-        throw FileError("FileSystemException: Cannot create the data directory '" + dir.toStdString() + "'");
+        throw FileError("Cannot create the data directory '" + dir.toStdString() + "'");
     // Credentials live here: nobody else may list or enter the folder.
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return LocalFiles(dir);
@@ -112,9 +111,7 @@ void LocalFiles::setAsideNow(const QString& name) const {
 void LocalFiles::renameInFolder(const QString& from, const QString& to, bool durable) const {
     std::error_code ec;
     std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), ec);
-    if (ec)
-        throw FileError("FileSystemException: Cannot rename file to '" + to.toStdString() + "' (" +
-                        ec.message() + ")");
+    if (ec) throw FileError("Cannot rename file to '" + to.toStdString() + "' (" + ec.message() + ")");
     if (durable) syncFolder();
 }
 

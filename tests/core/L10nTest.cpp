@@ -31,34 +31,42 @@ TEST(L10n, SettingWinsOverTheSystem) {
     EXPECT_FALSE(L10n::isTr());
 }
 
-TEST(FriendlyError, RulesInOrder) {
+TEST(FriendlyError, DecidesByTypeAndStatus) {
     struct Case {
-        std::string text;
+        std::function<void()> fail;
         AppLang lang;
         std::string shown;
     };
-    const std::string disabled = "HTTP 403 — API has not been used in project 12 before or it is disabled";
+    const std::string disabled = "API has not been used in project 12 before or it is disabled";
     const Case cases[] = {
-        {disabled, AppLang::en,
+        {[&] { throw ApiError(403, disabled); }, AppLang::en,
          "This API isn't enabled in your Google Cloud project. Enable it from the API list in the setup "
-         "guide. (" +
+         "guide. (HTTP 403 — " +
              disabled + ")"},
-        {"HTTP 403 — denied", AppLang::tr,
+        {[] { throw ApiError(403, "denied"); }, AppLang::tr,
          "Yetki yok: hesabın bu veriye erişimi yok ya da izin verilmedi. (HTTP 403 — denied)"},
-        {"PERMISSION_DENIED", AppLang::en,
-         "No permission: your account can't access this data or access wasn't granted. (PERMISSION_DENIED)"},
-        {"SocketException: Connection refused", AppLang::en,
-         "Connection error, try refreshing. (SocketException: Connection refused)"},
-        {"Failed host lookup: 'x'", AppLang::tr,
+        {[] { throw AscError(403, "FORBIDDEN"); }, AppLang::en,
+         "No permission: your account can't access this data or access wasn't granted. (App Store Connect "
+         "HTTP 403: FORBIDDEN)"},
+        // The status decides, not a number that happens to be in the text.
+        {[] { throw ApiError(404, "Bucket 403 not found"); }, AppLang::en, "HTTP 404 — Bucket 403 not found"},
+        {[] { throw FormatError("The answer is not valid JSON (PERMISSION_DENIED)"); }, AppLang::en,
+         "The answer is not valid JSON (PERMISSION_DENIED)"},
+        {[] { throw TransportError("Connection refused (127.0.0.1)"); }, AppLang::en,
+         "Connection error, try refreshing. (Connection refused (127.0.0.1))"},
+        {[] { throw TransportError("Failed host lookup: 'x'"); }, AppLang::tr,
          "Bağlantı hatası, yenilemeyi dene. (Failed host lookup: 'x')"},
-        {"HTTP 503 — down", AppLang::en, "HTTP 503 — down"},
+        {[] { throw ApiError(503, "down"); }, AppLang::en, "HTTP 503 — down"},
+        {[] { throw StateError("No bucket"); }, AppLang::en, "No bucket"},
+        {[] { throw std::runtime_error("plain"); }, AppLang::en, "plain"},
     };
     ScopedLang lang(AppLang::en);
     for (const auto& c : cases) {
         lang.set(c.lang);
-        EXPECT_EQ(friendlyError(AppError(c.text)), c.shown);
+        try {
+            c.fail();
+        } catch (const std::exception& e) {
+            EXPECT_EQ(friendlyError(e), c.shown);
+        }
     }
-    lang.set(AppLang::en);
-    EXPECT_EQ(friendlyError(StateError("No bucket")), "Bad state: No bucket");
-    EXPECT_EQ(friendlyError(std::runtime_error("plain")), "plain");
 }

@@ -168,8 +168,8 @@ TEST(AdMobSource, FetchListsAppsAndAddsReportOnlyApps) {
 
 TEST(AdMobSource, NoPublisherAccountIsAStateError) {
     const std::pair<AppLang, const char*> langs[] = {
-        {AppLang::tr, "Bad state: Bu Google hesabında AdMob yayıncı hesabı yok."},
-        {AppLang::en, "Bad state: This Google account has no AdMob publisher account."}};
+        {AppLang::tr, "Bu Google hesabında AdMob yayıncı hesabı yok."},
+        {AppLang::en, "This Google account has no AdMob publisher account."}};
     for (const char* answer : {"{}", R"({"account":[]})", R"({"account":[{"currencyCode":"USD"}]})"}) {
         for (const auto& [lang, text] : langs) {
             const ScopedLang language(lang);
@@ -202,7 +202,7 @@ TEST(AdMobSource, ApiFailuresPropagate) {
         try {
             await(source.fetch(QDate(2025, 1, 1), QDate(2025, 1, 2)));
             ADD_FAILURE() << failingCall;
-        } catch (const GoogleApiError& e) {
+        } catch (const ApiError& e) {
             EXPECT_EQ(e.status(), 403) << failingCall;
         }
     }

@@ -296,9 +296,9 @@ TEST(InstallsSource, StorageFailuresOtherThanMissingPropagate) {
         try {
             await(source.fetch("com.a", d(2025, 1, 1), d(2025, 1, 31)));
             ADD_FAILURE() << message << ": no error";
-        } catch (const GoogleApiError& e) {
+        } catch (const ApiError& e) {
             EXPECT_EQ(e.status(), status);
-            EXPECT_EQ(e.message(), message);
+            EXPECT_EQ(e.detail(), message);
         }
         EXPECT_EQ(http.requests.size(), 1u) << message;
     }
@@ -308,8 +308,8 @@ TEST(MultiInstallsSource, FirstUsefulResultWinsAndFailuresHideBehindResults) {
     const auto data = [] { return InstallsResult{{{QDate(2025, 1, 1), 1, 0, 0}}, {}}; };
     const auto countriesOnly = [] { return InstallsResult{{}, {{"TR", 1, 1}}}; };
     const auto empty = [] { return InstallsResult{}; };
-    const auto denied = []() -> InstallsResult { throw GoogleApiError(403, "denied"); };
-    const auto unknown = []() -> InstallsResult { throw GoogleApiError(404, "no bucket"); };
+    const auto denied = []() -> InstallsResult { throw ApiError(403, "denied"); };
+    const auto unknown = []() -> InstallsResult { throw ApiError(404, "no bucket"); };
     using Outcome = std::function<InstallsResult()>;
     struct Case {
         const char* name;
@@ -337,7 +337,7 @@ TEST(MultiInstallsSource, FirstUsefulResultWinsAndFailuresHideBehindResults) {
             ASSERT_TRUE(c.result) << c.name;
             EXPECT_EQ(r.days, c.result->days) << c.name;
             EXPECT_EQ(r.countries, c.result->countries) << c.name;
-        } catch (const GoogleApiError& e) {
+        } catch (const ApiError& e) {
             EXPECT_FALSE(c.result) << c.name;
             EXPECT_EQ(e.status(), c.failure) << c.name;
         }
@@ -346,8 +346,8 @@ TEST(MultiInstallsSource, FirstUsefulResultWinsAndFailuresHideBehindResults) {
 }
 
 TEST(MultiInstallsSource, NoSourcesIsAStateError) {
-    for (const auto& [lang, text] : {std::pair{AppLang::tr, "Bad state: Rapor kovası yok"},
-                                     std::pair{AppLang::en, "Bad state: No reports bucket"}}) {
+    for (const auto& [lang, text] :
+         {std::pair{AppLang::tr, "Rapor kovası yok"}, std::pair{AppLang::en, "No reports bucket"}}) {
         const ScopedLang language(lang);
         MultiInstallsSource multi(std::vector<std::unique_ptr<InstallsFetcher>>{});
         try {

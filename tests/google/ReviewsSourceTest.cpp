@@ -179,7 +179,7 @@ TEST_F(Reviews, FailureOnALaterPageFailsTheWholeRead) {
     try {
         await(source.recent("com.a"));
         ADD_FAILURE() << "no error";
-    } catch (const GoogleApiError& e) {
+    } catch (const ApiError& e) {
         EXPECT_EQ(e.status(), 500);
     }
 
@@ -207,5 +207,5 @@ TEST_F(Reviews, ReplyPostsTheTextUnchanged) {
 
     http.on("POST " + kReviews + "/1:reply",
             response(403, R"({"error":{"code":403,"message":"The caller does not have permission"}})"));
-    EXPECT_THROW(await(source.reply("com.a", "1", "x")), GoogleApiError);
+    EXPECT_THROW(await(source.reply("com.a", "1", "x")), ApiError);
 }

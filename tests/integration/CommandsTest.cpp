@@ -80,7 +80,7 @@ TEST(Commands, SignOutKeepsTheFiguresAndRepliesThenFail) {
         await(s.controller->reply(package, id, "late"));
         ADD_FAILURE() << "reply without a client went through";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.text(), "Bad state: Not signed in.");
+        EXPECT_EQ(e.text(), "Not signed in.");
     }
     EXPECT_EQ(s.sandbox.publisher().replyOf(id), "");
     EXPECT_FALSE(await(s.controller->sampleReport(package, ErrorIssue{})));
@@ -245,7 +245,7 @@ TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
         await(s.controller->reply(package, id, "again"));
         ADD_FAILURE() << "reply went through without a key";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.text(), "Bad state: App Store Connect isn't connected.");
+        EXPECT_EQ(e.text(), "App Store Connect isn't connected.");
     }
 
     await(s.controller->disconnectAppStore());

@@ -23,11 +23,10 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
     try {
         await(api.get("/v1beta1/apps:search"));
         ADD_FAILURE() << "no error";
-    } catch (const GoogleApiError& e) {
+    } catch (const ApiError& e) {
         EXPECT_EQ(e.status(), 403);
-        EXPECT_EQ(e.message(), "The caller does not have permission");
-        EXPECT_EQ(e.text(),
-                  "DetailedApiRequestError(status: 403, message: The caller does not have permission)");
+        EXPECT_EQ(e.detail(), "The caller does not have permission");
+        EXPECT_EQ(e.text(), "HTTP 403 — The caller does not have permission");
     }
     f.sandbox.faults().add({.pathPrefix = "/v1beta1/", .malformed = true});
     EXPECT_THROW(await(api.get("/v1beta1/apps:search")), FormatError);
@@ -40,7 +39,7 @@ TEST(GoogleApiClient, JsonAnswersAndEveryKindOfFailure) {
             if (method == std::string("remove")) await(api.remove("/nowhere"));
             if (method == std::string("media")) await(api.media("/nowhere"));
             ADD_FAILURE() << method << ": no error";
-        } catch (const GoogleApiError& e) {
+        } catch (const ApiError& e) {
             EXPECT_EQ(e.status(), 404) << method;
         }
     }

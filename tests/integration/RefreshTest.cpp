@@ -208,8 +208,8 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     EXPECT_EQ(unsold->installs[0].installs, 0);
     EXPECT_GE(first.iosSales.size(), 89u);
 
-    // Only the two latest days are asked for again; a failed versions call is not retried and keeps what
-    // the app had.
+    // Only the two latest days are asked for again; a versions call that keeps failing is tried three times
+    // and keeps what the app had.
     f.sandbox.requests().reset();
     f.sandbox.faults().add(
         {.pathPrefix = "/v1/apps/1488102231/appStoreVersions", .status = 500, .times = -1});
@@ -217,7 +217,7 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     const Snapshot second = f.refresh(first);
     lang.set(AppLang::en);
     EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 2);
-    EXPECT_EQ(f.sandbox.requests().count("/v1/apps/1488102231/appStoreVersions"), 1);
+    EXPECT_EQ(f.sandbox.requests().count("/v1/apps/1488102231/appStoreVersions"), 3);
     const AppData* kept = appTitled(second, "Lumen Notes");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->status, notes->status);
@@ -252,7 +252,7 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     EXPECT_TRUE(first.iosSales.empty()) << "no vendor number, no sales reports";
     EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
 
-    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 503, .times = 1}); // the list is asked first
+    f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 503, .times = 3}); // the list is asked first
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
     EXPECT_EQ(second.errors[0].first, "App Store app list");
@@ -362,7 +362,7 @@ TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {
     EXPECT_EQ(cached->errors, s.errors);
     bool cutBody = false, latin1 = false;
     for (const auto& [label, text] : s.errors) {
-        cutBody |= text.find(std::string(299, 'x') + ")") != std::string::npos;
+        cutBody |= text.ends_with(" — " + std::string(299, 'x'));
         latin1 |= text.find("caf\uFFFD ferm\uFFFD") != std::string::npos;
     }
     EXPECT_TRUE(cutBody) << "the body is cut before the character that does not fit";

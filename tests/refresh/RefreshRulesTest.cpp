@@ -37,15 +37,21 @@ TEST(Guard, RetriesTransientFailuresAndRecordsTheRest) {
          {1500, 3000},
          "HTTP 503 — Unavailable"},
         {"404 once", [] { throw ApiError(404, "Not found"); }, {}, "HTTP 404 — Not found"},
-        {"429",
-         [] { throw GoogleApiError(429, "Slow down"); },
-         {1500, 3000},
-         "DetailedApiRequestError(status: 429, message: Slow down)"},
+        {"429", [] { throw ApiError(429, "Slow down"); }, {1500, 3000}, "HTTP 429 — Slow down"},
         {"socket",
-         [] { throw TransportError("SocketException: reset"); },
+         [] { throw TransportError("reset"); },
          {1500, 3000},
-         "Connection error, try refreshing. (SocketException: reset)"},
-        {"own state error", [] { throw StateError("No bucket"); }, {}, "Bad state: No bucket"},
+         "Connection error, try refreshing. (reset)"},
+        // App Store Connect is retried like Google; a refused key is not.
+        {"App Store 503",
+         [] { throw AscError(503, "Service Unavailable"); },
+         {1500, 3000},
+         "App Store Connect HTTP 503: Service Unavailable"},
+        {"App Store 401",
+         [] { throw AscError(401, "Unauthorized"); },
+         {},
+         "App Store Connect HTTP 401: Unauthorized"},
+        {"own state error", [] { throw StateError("No bucket"); }, {}, "No bucket"},
     };
     for (const auto& c : cases) {
         ErrorMap errors;

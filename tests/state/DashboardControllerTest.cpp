@@ -109,16 +109,16 @@ TEST(DashboardController, RestoreFailures) {
         bool damagedBehindPreview = false;
     };
     const Case cases[] = {
-        {"offline with cache", true, [] { throw TransportError("SocketException: Connection refused"); },
-         Phase::ready, "Connection error, try refreshing. (SocketException: Connection refused)"},
+        {"offline with cache", true, [] { throw TransportError("Connection refused"); }, Phase::ready,
+         "Connection error, try refreshing. (Connection refused)"},
         {"offline without cache", false, [] { throw TransportError("Failed host lookup: 'oauth2'"); },
          Phase::needsSignIn, "Connection error, try refreshing. (Failed host lookup: 'oauth2')"},
         {"token rejected", true, [] { throw SignInRequired("Your session expired, please sign in again."); },
          Phase::needsSignIn, "Your session expired, please sign in again."},
         // The preview is shown, but the whole file behind it turns out damaged: as without a cache.
         {"offline, snapshot damaged behind its preview", false,
-         [] { throw TransportError("SocketException: Connection refused"); }, Phase::needsSignIn,
-         "Connection error, try refreshing. (SocketException: Connection refused)", true},
+         [] { throw TransportError("Connection refused"); }, Phase::needsSignIn,
+         "Connection error, try refreshing. (Connection refused)", true},
     };
     for (const auto& k : cases) {
         ControllerFixture f;
@@ -150,7 +150,7 @@ TEST(DashboardController, RestoreFailures) {
 TEST(DashboardController, AnOfflineStartRecoversAtTheNextRefresh) {
     ControllerFixture f;
     f.cache(snapshotAt(1, "TRY"));
-    f.auth->restoreFails = [] { throw TransportError("SocketException: Connection refused"); };
+    f.auth->restoreFails = [] { throw TransportError("Connection refused"); };
     auto& c = f.make();
     await(c.start());
     ASSERT_TRUE(c.state().message);
@@ -177,7 +177,7 @@ TEST(DashboardController, AnOfflineStartRecoversAtTheNextRefresh) {
 TEST(DashboardController, ASignOutDuringARestoreStaysSignedOut) {
     ControllerFixture f;
     f.cache(snapshotAt(1));
-    f.auth->restoreFails = [] { throw TransportError("SocketException: Connection refused"); };
+    f.auth->restoreFails = [] { throw TransportError("Connection refused"); };
     auto& c = f.make();
     await(c.start());
     f.auth->restoreFails = nullptr;
@@ -262,7 +262,7 @@ TEST(DashboardController, FailedRefreshKeepsTheSnapshotAndShowsWhy) {
     auto& c = f.make();
     await(c.start());
     EXPECT_FALSE(c.state().refreshing);
-    EXPECT_EQ(c.state().message, "Bad state: disk full");
+    EXPECT_EQ(c.state().message, "disk full");
     EXPECT_EQ(c.state().snapshot->currency, "TRY");
     EXPECT_EQ(c.state().phase, Phase::ready);
 }

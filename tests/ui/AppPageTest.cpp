@@ -399,7 +399,7 @@ TEST_F(AppPageFixture, ReplyDialogLimitsAndKeys) {
     for (int i = 0; i < 50 && !findNamed<QLabel>(*dialog, "replyError"); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(findNamed<QLabel>(*dialog, "replyError"));
-    EXPECT_EQ(named<QLabel>(*dialog, "replyError")->text(), "Couldn't send: Bad state: Not signed in.");
+    EXPECT_EQ(named<QLabel>(*dialog, "replyError")->text(), "Couldn't send: Not signed in.");
     EXPECT_EQ(field->toPlainText(), "Thanks!");
     dialog->close();
 }

@@ -67,13 +67,13 @@ TEST_F(ShellFixture, AFailureInTheBackgroundIsShownUntilDismissed) {
         co_return;
     }());
     EXPECT_TRUE(waitUntil([&s] { return !s.bannerText().isEmpty(); }));
-    EXPECT_EQ(s.bannerText(), "Bad state: disk full");
+    EXPECT_EQ(s.bannerText(), "disk full");
     // Shown before the first snapshot too, and over the settings page.
     controller.set({.snapshot = std::nullopt, .clearSnapshot = true});
-    EXPECT_EQ(s.bannerText(), "Bad state: disk full");
+    EXPECT_EQ(s.bannerText(), "disk full");
     controller.set({.snapshot = snapshotOf({})});
     s.openSettings();
-    EXPECT_EQ(s.bannerText(), "Bad state: disk full");
+    EXPECT_EQ(s.bannerText(), "disk full");
     QTest::mouseClick(named<QToolButton>(s, "dismissMessage"), Qt::LeftButton);
     EXPECT_FALSE(controller.controller.state().message);
     EXPECT_EQ(s.bannerText(), "");
