@@ -103,8 +103,10 @@ protected:
         return data;
     }
 
-    static Wine::Result drive(const QString& exe, const QString& bmp, const QString& awaited) {
-        return wine->run(kDriver, {Wine::windowsPath(exe), Wine::windowsPath(bmp), awaited}, 96, 240000);
+    static Wine::Result drive(const QString& exe, const QString& bmp, const QString& awaited,
+                              const QStringList& more = {}) {
+        return wine->run(kDriver, QStringList{Wine::windowsPath(exe), Wine::windowsPath(bmp), awaited} + more,
+                         96, 240000);
     }
 
     static inline std::optional<Wine> wine;
@@ -129,9 +131,32 @@ TEST_F(AppUnderWine, AnEmptyDataFolderShowsTheSetUpGuideInEnglishAndTurkish) {
     }
 }
 
+// The set-up guide's file picker is the system's dialog, shown by the host's plug-in: a cancel leaves the
+// guide as it was, and a picked client file is read and kept, sealed.
+TEST_F(AppUnderWine, TheClientFileIsPickedInTheHostsDialog) {
+    const QString data = freshData(R"({"language":"en"})");
+    const QString picked = kBuild + QStringLiteral("/picked/client_secret_desktop.json");
+    QDir().mkpath(QFileInfo(picked).path());
+    writeFile(picked,
+              R"({"installed":{"client_id":"1-desktop.apps.googleusercontent.com",)"
+              R"("client_secret":"picked-secret","auth_uri":"https://accounts.google.com/o/oauth2/auth",)"
+              R"("token_uri":"https://oauth2.googleapis.com/token","redirect_uris":["http://localhost"]}})");
+    const Wine::Result run = drive(kDeliverable + QStringLiteral("/Tallymere.exe"), QStringLiteral("-"),
+                                   Wine::windowsPath(data + QStringLiteral("/client.json")),
+                                   {QStringLiteral("60"), Wine::windowsPath(picked)});
+    EXPECT_EQ(run.output.count(QStringLiteral("app_driver: dialog \"Choose the JSON file\"")), 2)
+        << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: dialog cancelled")))
+        << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: dialog picked"))) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: file appeared"))) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: exit 0"))) << qPrintable(run.output);
+    EXPECT_TRUE(readFile(data + QStringLiteral("/client.json")).startsWith("tallymere-dpapi:1:"));
+}
+
 // Signed in by the sandbox's files, the app refreshes from it on loopback, paints the dashboard and writes
-// the snapshot; the token it saves again is sealed with DPAPI, and where Wine has no toast service the app
-// runs on.
+// the snapshot; the token it saves again is sealed with DPAPI. Wine has no toast service: the app says so,
+// with the step that failed, through OutputDebugString as on a user's Windows, and runs on.
 TEST_F(AppUnderWine, TheSandboxSignsTheAppInAndTheDashboardIsRefreshed) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.code);
@@ -149,6 +174,9 @@ TEST_F(AppUnderWine, TheSandboxSignsTheAppInAndTheDashboardIsRefreshed) {
         EXPECT_TRUE(savePicture(bmp, QStringLiteral("windows-dashboard-") + QLatin1String(language.code)));
         EXPECT_TRUE(readFile(data + QStringLiteral("/snapshot.json")).contains("\"apps\""));
         EXPECT_TRUE(readFile(data + QStringLiteral("/token.json")).startsWith("tallymere-dpapi:1:"));
+        EXPECT_TRUE(run.output.contains(
+            QRegularExpression(QStringLiteral("app_driver: app says: Desktop notifications are off: \\w"))))
+            << qPrintable(run.output);
     }
 }
 
