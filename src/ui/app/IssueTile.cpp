@@ -9,6 +9,7 @@
 #include "ui/widgets/Attempt.h"
 #include "ui/widgets/ElidedText.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -60,6 +61,14 @@ SampleReportDialog* IssueTile::showStack() {
                    });
     dialog->open();
     return dialog;
+}
+
+void IssueTile::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
 }
 
 int IssueTile::textWidth(int width) const {

@@ -29,6 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Enter activates the focused tile, as a click does.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int textWidth(int width) const;

@@ -36,11 +36,14 @@ ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageNam
     column->setSpacing(12);
     column->addWidget(textLabel(title, 17, Theme::text, QFont::DemiBold, this));
 
-    const QFont quoteFont = Theme::font(13);
-    auto* quote = textLabel(elidedLines(u'"' + qs(review.text) + u'"', quoteFont, kWidth - 48, 4), 13,
-                            Theme::grey, QFont::Normal, this);
-    quote->setObjectName(QStringLiteral("quote"));
-    column->addWidget(quote);
+    // A rating without words has nothing to quote.
+    if (const QString text = qs(review.text).trimmed(); !text.isEmpty()) {
+        const QFont quoteFont = Theme::font(13);
+        auto* quote = textLabel(elidedLines(u'"' + text + u'"', quoteFont, kWidth - 48, 4), 13, Theme::grey,
+                                QFont::Normal, this);
+        quote->setObjectName(QStringLiteral("quote"));
+        column->addWidget(quote);
+    }
 
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(QStringLiteral("replyText"));
