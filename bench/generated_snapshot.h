@@ -354,9 +354,13 @@ inline Snapshot snapshot() {
     s.revenue = std::move(revenue);
     s.apps = std::move(apps);
 
-    s.errors = {{"Reviews · " + s.apps[7].app.title, "HTTP 503 — Service Unavailable"},
-                {"Vitals", "HttpException: 403 \"The caller does not have permission\""},
-                {"AdMob", "Token expired; sign in again."}};
+    s.errors = {{.source = Source::reviews,
+                 .app = s.apps[7].app.title,
+                 .failure = {FailureKind::google, 503, "Service Unavailable"}},
+                {.source = Source::stability,
+                 .app = s.apps[3].app.title,
+                 .failure = {FailureKind::google, 403, "The caller does not have permission"}},
+                {.source = Source::admob, .failure = {FailureKind::signIn, 400, "invalid_grant"}}};
 
     for (int d = 1; d <= kDays; ++d) {
         std::vector<IosSale> sales;

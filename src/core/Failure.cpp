@@ -2,6 +2,23 @@
 
 #include "core/Errors.h"
 
+#include <array>
+
+namespace {
+constexpr std::array<std::string_view, 7> kKindNames = {"google", "signIn",   "appStore", "network",
+                                                        "data",   "noBucket", "other"};
+} // namespace
+
+std::string_view failureKindName(FailureKind kind) {
+    return kKindNames[static_cast<size_t>(kind)];
+}
+
+FailureKind failureKindNamed(std::string_view name) {
+    for (size_t i = 0; i < kKindNames.size(); ++i)
+        if (kKindNames[i] == name) return static_cast<FailureKind>(i);
+    return FailureKind::other;
+}
+
 Failure failureOf(const std::exception& e) {
     if (const auto* http = dynamic_cast<const HttpStatusError*>(&e))
         return {http->kind(), http->status(), http->detail()};

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 // What went wrong, kept as data so that it is worded in the language on screen when it is shown.
 enum class FailureKind : char {
@@ -20,6 +21,10 @@ struct Failure {
     std::string detail;
     bool operator==(const Failure&) const = default;
 };
+
+// The name a kind has in files, and back; an unknown name is `other`.
+std::string_view failureKindName(FailureKind kind);
+FailureKind failureKindNamed(std::string_view name);
 
 // The failure an exception stands for.
 Failure failureOf(const std::exception& e);

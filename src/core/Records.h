@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/SharedList.h"
+#include "core/SourceFailure.h"
 
 #include <QDate>
 #include <cstdint>
@@ -154,7 +155,8 @@ struct Snapshot {
     SharedList<AdMobApp> admobApps;
     SharedList<RevenueDay> revenue;
     std::string currency = "USD";
-    OrderedMap<std::string> errors;
+    // The sources that failed in this refresh, worded when shown.
+    std::vector<SourceFailure> errors;
     // Read from the preview at start-up: every app's reviews are still to come, and their marks stand in.
     bool partial = false;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;

@@ -1,10 +1,10 @@
 #include "refresh/ErrorMap.h"
 
-void ErrorMap::set(const std::string& label, std::string message) {
-    for (auto& [key, value] : entries_)
-        if (key == label) {
-            value = std::move(message);
+void ErrorMap::set(Source source, const std::string& app, Failure failure) {
+    for (auto& entry : entries_)
+        if (entry.source == source && entry.app == app) {
+            entry.failure = std::move(failure);
             return;
         }
-    entries_.emplace_back(label, std::move(message));
+    entries_.push_back({source, app, std::move(failure), {}});
 }

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "core/Records.h"
+#include "core/SourceFailure.h"
 
 #include <string>
+#include <vector>
 
-// Source labels mapped to readable messages, in the order the failures happened.
+// The sources that failed in one refresh, in the order the failures happened.
 class ErrorMap {
 public:
-    // A label set again keeps its place and takes the new message.
-    void set(const std::string& label, std::string message);
-    const OrderedMap<std::string>& entries() const { return entries_; }
+    // A source of the same app failing again keeps its place and takes the new failure.
+    void set(Source source, const std::string& app, Failure failure);
+    const std::vector<SourceFailure>& entries() const { return entries_; }
 
 private:
-    OrderedMap<std::string> entries_;
+    std::vector<SourceFailure> entries_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/friendlyError.h"
+#include "core/Failure.h"
 #include "refresh/ErrorMap.h"
 
 #include <QCoro/QCoroTask>
@@ -9,16 +9,15 @@
 #include <optional>
 #include <string>
 
-// The label of one app's call: the source in the active language, a middle dot, the app's title.
-std::string appLabel(std::string_view tr, std::string_view en, const std::string& title);
-
 // The HTTP status a failure stands for when deciding on a retry: 503 for the network, none for the rest.
 std::optional<int> retryStatus(const std::exception& e);
 
 // Runs one source call: retries 429, 5xx and network failures twice, after `wait`(1500) and `wait`(3000);
-// any other failure, or the third, goes into `errors` under `label` as its readable text. Never raises.
+// any other failure, or the third, goes into `errors` under the source and the app's title (empty for the
+// whole account). Never raises.
 template <class T>
-QCoro::Task<std::optional<T>> guard(ErrorMap& errors, std::string label, std::function<QCoro::Task<T>()> call,
+QCoro::Task<std::optional<T>> guard(ErrorMap& errors, Source source, std::string app,
+                                    std::function<QCoro::Task<T>()> call,
                                     std::function<QCoro::Task<>(int ms)> wait) {
     for (int attempt = 0;; ++attempt) {
         try {
@@ -26,7 +25,7 @@ QCoro::Task<std::optional<T>> guard(ErrorMap& errors, std::string label, std::fu
         } catch (const std::exception& e) {
             const std::optional<int> status = retryStatus(e);
             if (attempt >= 2 || !status || (*status != 429 && *status < 500)) {
-                errors.set(label, friendlyError(e));
+                errors.set(source, app, failureOf(e));
                 co_return std::nullopt;
             }
         }

@@ -3,7 +3,6 @@
 // a co_await expression twice.
 #include "appstore/AppStoreRules.h"
 #include "appstore/AppStoreSource.h"
-#include "core/l10n.h"
 #include "google/ReviewsSource.h"
 #include "refresh/Guard.h"
 #include "refresh/Repository.h"
@@ -24,8 +23,9 @@ struct AppStoreRun {
     OrderedMap<SharedList<IosSale>> sales;
 
     template <class T>
-    QCoro::Task<std::optional<T>> guarded(std::string label, std::function<QCoro::Task<T>()> call) {
-        return guard<T>(errors, std::move(label), std::move(call), env.wait);
+    QCoro::Task<std::optional<T>> guarded(Source source, std::string app,
+                                          std::function<QCoro::Task<T>()> call) {
+        return guard<T>(errors, source, std::move(app), std::move(call), env.wait);
     }
 
     QCoro::Task<std::optional<std::vector<IosSale>>> salesDay(QDate day);
@@ -33,9 +33,8 @@ struct AppStoreRun {
 };
 
 QCoro::Task<std::optional<std::vector<IosSale>>> AppStoreRun::salesDay(QDate day) {
-    auto task =
-        guarded<std::optional<std::vector<IosSale>>>(L10n::t("App Store indirmeleri", "App Store downloads"),
-                                                     [this, day] { return source.salesDay(day); });
+    auto task = guarded<std::optional<std::vector<IosSale>>>(Source::appStoreSales, "",
+                                                             [this, day] { return source.salesDay(day); });
     auto got = co_await task;
     std::optional<std::vector<IosSale>> rows;
     if (got) rows = std::move(*got);
@@ -49,9 +48,8 @@ QCoro::Task<AppData> AppStoreRun::appStep(AscApp app) {
 
     AppData out;
     out.app = {app.id, app.name, StorePlatform::ios, app.bundleId};
-    auto versionsTask =
-        guarded<std::vector<AscVersion>>(appLabel("App Store sürümleri", "App Store versions", app.name),
-                                         [this, id] { return source.versions(id); });
+    auto versionsTask = guarded<std::vector<AscVersion>>(Source::appStoreVersions, app.name,
+                                                         [this, id] { return source.versions(id); });
     const auto versions = co_await versionsTask;
     if (versions) {
         std::vector<std::string> states;
@@ -68,9 +66,8 @@ QCoro::Task<AppData> AppStoreRun::appStep(AscApp app) {
     }
     if (prev) out.iconUrl = prev->iconUrl;
 
-    auto reviewsTask =
-        guarded<std::vector<Review>>(appLabel("App Store yorumları", "App Store reviews", app.name),
-                                     [this, id] { return source.reviews(id); });
+    auto reviewsTask = guarded<std::vector<Review>>(Source::appStoreReviews, app.name,
+                                                    [this, id] { return source.reviews(id); });
     const auto reviews = co_await reviewsTask;
     out.reviews = mergeReviews(prev ? prev->reviews.items() : std::vector<Review>{},
                                reviews.value_or(std::vector<Review>{}));
@@ -95,7 +92,7 @@ Repository::appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, 
     } catch (const ProtectionUnavailable& e) {
         // The key is still there, only locked away: keep what the last refresh brought, as for any source
         // that fails.
-        errors.set("App Store Connect", e.text());
+        errors.set(Source::appStoreKey, "", failureOf(e));
         if (previous)
             for (const AppData& a : previous->apps)
                 if (a.app.platform == StorePlatform::ios) result.first.push_back(a);
@@ -119,8 +116,8 @@ Repository::appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, 
                 previousIos.push_back({a.app.packageName, a.app.title, a.app.bundleId.value_or("")});
         }
 
-    auto appsTask = run.guarded<std::vector<AscApp>>(
-        L10n::t("App Store uygulama listesi", "App Store app list"), [&source] { return source.apps(); });
+    auto appsTask =
+        run.guarded<std::vector<AscApp>>(Source::appStoreApps, "", [&source] { return source.apps(); });
     std::optional<std::vector<AscApp>> apps = co_await appsTask;
     if (!apps) apps = std::move(previousIos);
 

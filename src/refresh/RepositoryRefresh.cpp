@@ -1,7 +1,6 @@
 // One refresh: every source asked for every app, four apps at a time, into one new snapshot.
 // Calls that take temporaries (labels, lambdas) are started in a statement of their own and awaited after:
 // GCC 12 destroys the temporaries of a co_await expression twice.
-#include "core/l10n.h"
 #include "google/AdMobSource.h"
 #include "google/InstallsSource.h"
 #include "google/ReviewsSource.h"
@@ -33,8 +32,9 @@ struct RefreshRun {
     StatusSource* status = nullptr;
 
     template <class T>
-    QCoro::Task<std::optional<T>> guarded(std::string label, std::function<QCoro::Task<T>()> call) {
-        return guard<T>(errors, std::move(label), std::move(call), env.wait);
+    QCoro::Task<std::optional<T>> guarded(Source source, std::string app,
+                                          std::function<QCoro::Task<T>()> call) {
+        return guard<T>(errors, source, std::move(app), std::move(call), env.wait);
     }
 
     const AppData* previousOf(const std::string& packageName) const {
@@ -52,8 +52,8 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     const std::string pkg = app.packageName;
     const std::string& title = app.title;
 
-    auto pageTask = guarded<StorePage>(appLabel("Mağaza sayfası", "Store page", title),
-                                       [this, pkg] { return status->storePage(pkg); });
+    auto pageTask =
+        guarded<StorePage>(Source::storePage, title, [this, pkg] { return status->storePage(pkg); });
     const std::optional<StorePage> page = co_await pageTask;
     const std::optional<bool> storeLive = page ? page->live : std::nullopt;
 
@@ -64,8 +64,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     if (due) {
         // A suspended app is no failure to report: it is marked, and its console read yields nothing.
         auto readTask = guarded<std::optional<ConsoleInfo>>(
-            appLabel("Sürümler", "Releases", title),
-            [this, pkg, &suspended]() -> QCoro::Task<std::optional<ConsoleInfo>> {
+            Source::releases, title, [this, pkg, &suspended]() -> QCoro::Task<std::optional<ConsoleInfo>> {
                 std::optional<ConsoleInfo> info;
                 try {
                     info = co_await status->console(pkg);
@@ -108,7 +107,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     }
 
     if (installs) {
-        auto gotTask = guarded<InstallsResult>(appLabel("Yüklemeler", "Installs", title),
+        auto gotTask = guarded<InstallsResult>(Source::installs, title,
                                                [this, pkg] { return installs->fetch(pkg, from, today); });
         const auto got = co_await gotTask;
         if (got) {
@@ -123,7 +122,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
         out.countries = prev->countries;
     }
 
-    auto ratesTask = guarded<std::vector<VitalsDay>>(appLabel("Kararlılık", "Stability", title),
+    auto ratesTask = guarded<std::vector<VitalsDay>>(Source::stability, title,
                                                      [this, pkg] { return vitals->rates(pkg, from, today); });
     const auto rates = co_await ratesTask;
     if (rates)
@@ -131,7 +130,7 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     else if (prev)
         out.vitals = prev->vitals;
 
-    auto issuesTask = guarded<std::vector<ErrorIssue>>(appLabel("Hatalar", "Errors", title),
+    auto issuesTask = guarded<std::vector<ErrorIssue>>(Source::errorIssues, title,
                                                        [this, pkg] { return vitals->issues(pkg); });
     const auto issues = co_await issuesTask;
     if (issues)
@@ -139,8 +138,8 @@ QCoro::Task<AppData> RefreshRun::appStep(PlayApp app) {
     else if (prev)
         out.issues = prev->issues;
 
-    auto recentTask = guarded<std::vector<Review>>(appLabel("Yorumlar", "Reviews", title),
-                                                   [this, pkg] { return reviews->recent(pkg); });
+    auto recentTask =
+        guarded<std::vector<Review>>(Source::reviews, title, [this, pkg] { return reviews->recent(pkg); });
     const auto recent = co_await recentTask;
     out.reviews = mergeReviews(prev ? prev->reviews.items() : std::vector<Review>{},
                                recent.value_or(std::vector<Review>{}));
@@ -168,10 +167,10 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
 
     GoogleApiClient admobApi(client, env_.endpoints.admob);
     AdMobSource admob(admobApi);
-    auto admobRunning = run.guarded<AdMobResult>("AdMob", [&] { return admob.fetch(run.from, run.today); });
+    auto admobRunning =
+        run.guarded<AdMobResult>(Source::admob, "", [&] { return admob.fetch(run.from, run.today); });
 
-    auto appListTask = run.guarded<std::vector<PlayApp>>(L10n::t("Play uygulama listesi", "Play app list"),
-                                                         [&] { return vitals.apps(); });
+    auto appListTask = run.guarded<std::vector<PlayApp>>(Source::playApps, "", [&] { return vitals.apps(); });
     std::optional<std::vector<PlayApp>> appList = co_await appListTask;
     if (!appList) {
         appList.emplace();
@@ -183,9 +182,7 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     GoogleApiClient storage(client, env_.endpoints.storage);
     std::unique_ptr<MultiInstallsSource> installs;
     if (run.settings.buckets.empty()) {
-        run.errors.set(L10n::t("Yüklemeler", "Installs"),
-                       L10n::t("Rapor kovası ayarlanmadı (Ayarlar → Yükleme raporları).",
-                               "No reports bucket set (Settings → Install reports)."));
+        run.errors.set(Source::installs, "", {.kind = FailureKind::noBucket});
     } else {
         std::vector<InstallsSource> sources;
         for (const auto& bucket : run.settings.buckets)

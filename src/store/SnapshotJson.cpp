@@ -30,6 +30,31 @@ void writeDateTime(JsonWriter& w, const std::optional<DateTime>& t) {
 // Each review's time in whole seconds (the first since 1970, then each as the difference to the one before)
 // and one letter of stars and reply: '0'..'5' unanswered, 'a'..'f' answered. Whole seconds answer "from
 // this moment on" exactly, as periods start on a whole second.
+// {"s": source, "a": app, "k": kind, "c": status, "d": detail}; an older file's entry keeps its label as "l".
+void writeFailure(JsonWriter& w, const SourceFailure& f) {
+    w.beginObject();
+    if (f.source == Source::stored) {
+        w.key("l");
+        w.string(f.label);
+    } else {
+        w.key("s");
+        w.string(sourceName(f.source));
+    }
+    if (!f.app.empty()) {
+        w.key("a");
+        w.string(f.app);
+    }
+    w.key("k");
+    w.string(failureKindName(f.failure.kind));
+    if (f.failure.status != 0) {
+        w.key("c");
+        w.integer(f.failure.status);
+    }
+    w.key("d");
+    w.string(f.failure.detail);
+    w.endObject();
+}
+
 void writeMarks(JsonWriter& w, const SharedList<Review>& reviews) {
     w.beginObject();
     w.key("t");
@@ -420,6 +445,32 @@ RevenueDay readRevenue(Object o) {
     return r;
 }
 
+SourceFailure readFailure(Object o) {
+    SourceFailure f;
+    Seen seen;
+    for (auto [k, v] : o) {
+        if (k == "s") {
+            const std::string_view name = textView(v);
+            // A source of a later version is shown under its name.
+            if (const auto source = sourceNamed(name))
+                f.source = *source;
+            else
+                f.label = std::string(name);
+        } else if (k == "l")
+            f.label = text(v);
+        else if (k == "a")
+            f.app = text(v);
+        else if (k == "k")
+            f.failure.kind = failureKindNamed(textView(v)), seen.set(1);
+        else if (k == "c")
+            f.failure.status = static_cast<int>(integer(v));
+        else if (k == "d")
+            f.failure.detail = text(v);
+    }
+    seen.require(1);
+    return f;
+}
+
 AdMobApp readAdMobApp(Object o) {
     AdMobApp a;
     Seen seen;
@@ -500,11 +551,14 @@ void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
         s.revenue = list(v, readRevenue);
     else if (k == "cur")
         s.currency = isNull(v) ? "USD" : text(v);
-    else if (k == "err") {
-        s.errors.clear();
+    else if (k == "fail") {
+        for (SourceFailure& f : list(v, readFailure))
+            s.errors.push_back(std::move(f));
+    } else if (k == "err") {
+        // Written before failures were data: the label and the message, already worded, shown as they are.
         if (isNull(v)) return;
         for (auto [ek, ev] : object(v))
-            s.errors.emplace_back(std::string(ek), text(ev));
+            s.errors.push_back({Source::stored, {}, {FailureKind::other, 0, text(ev)}, std::string(ek)});
     } else if (k == "ios") {
         s.iosSales.clear();
         if (isNull(v)) return;
@@ -787,13 +841,11 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
     w.endArray();
     w.key("cur");
     w.string(s.currency);
-    w.key("err");
-    w.beginObject();
-    for (const auto& [label, message] : s.errors) {
-        w.key(label);
-        w.string(message);
-    }
-    w.endObject();
+    w.key("fail");
+    w.beginArray();
+    for (const SourceFailure& f : s.errors)
+        writeFailure(w, f);
+    w.endArray();
     w.key("ios");
     w.beginObject();
     for (const auto& [key, sales] : s.iosSales) {

@@ -1,4 +1,5 @@
 #include "integration/SandboxFixture.h"
+#include "present/FailureText.h"
 #include "refresh/Repository.h"
 #include "sandbox/SandboxData.h"
 #include "support/MarkingProtection.h"
@@ -8,6 +9,14 @@
 #include <set>
 
 namespace {
+// The failed sources as the errors dialog words them, in the language in force.
+OrderedMap<std::string> worded(const Snapshot& s) {
+    OrderedMap<std::string> out;
+    for (const SourceFailure& f : s.errors)
+        out.emplace_back(sourceLabel(f), sourceMessage(f));
+    return out;
+}
+
 // A refresh against the sandbox's dozen apps, with instant retries that are counted.
 struct RefreshFixture : SandboxFixture {
     std::vector<int> waits;
@@ -76,7 +85,7 @@ TEST(Refresh, FirstRefreshCollectsEverySourceAndSavesTheSnapshot) {
     EXPECT_EQ(f.app(s, f.packageOf(sandbox::Release::Suspended)).status, AppStatus::removed);
     EXPECT_FALSE(s.admobApps.isEmpty());
     EXPECT_FALSE(s.revenue.isEmpty());
-    for (const auto& [label, message] : s.errors)
+    for (const auto& [label, message] : worded(s))
         ADD_FAILURE() << label << ": " << message;
     EXPECT_EQ(f.sandbox.publisher().openEdits(), 0);
     EXPECT_EQ(await(f.repo->cached()), s);
@@ -118,14 +127,16 @@ TEST(Refresh, FailingSourcesKeepThePreviousFiguresFieldByField) {
     EXPECT_EQ(second.revenue, first.revenue);
     EXPECT_EQ(second.currency, first.currency);
 
+    // Worded in the language on screen, whichever was in force during the refresh.
+    lang.set(AppLang::tr);
     std::set<std::string> labels;
-    for (const auto& [label, message] : second.errors)
+    for (const auto& [label, message] : worded(second))
         labels.insert(label);
     const std::string title = first.apps[0].app.title;
     for (const std::string& expected : {std::string("AdMob"), std::string("Play uygulama listesi"),
                                         "Kararlılık · " + title, "Hatalar · " + title, "Yorumlar · " + title})
         EXPECT_TRUE(labels.count(expected)) << expected;
-    for (const auto& [label, message] : second.errors)
+    for (const auto& [label, message] : worded(second))
         if (label == "Kararlılık · " + title) {
             EXPECT_EQ(message.rfind("HTTP 503 — ", 0), 0u) << message;
         }
@@ -149,16 +160,17 @@ TEST(Refresh, InstallsWithoutAUsableBucketAreReportedAndCarriedOver) {
         if (c.perApp) {
             ASSERT_EQ(second.errors.size(), first.apps.size()) << c.settings;
             for (const auto& a : first.apps) {
-                const auto entry =
-                    std::find_if(second.errors.begin(), second.errors.end(),
-                                 [&](const auto& e) { return e.first == "Installs · " + a.app.title; });
-                ASSERT_NE(entry, second.errors.end()) << a.app.title;
+                const auto all = worded(second);
+                const auto entry = std::find_if(all.begin(), all.end(), [&](const auto& e) {
+                    return e.first == "Installs · " + a.app.title;
+                });
+                ASSERT_NE(entry, all.end()) << a.app.title;
                 EXPECT_NE(entry->second.find("The specified bucket does not exist."), std::string::npos)
                     << entry->second;
             }
         } else {
             ASSERT_EQ(second.errors.size(), 1u);
-            EXPECT_EQ(second.errors[0],
+            EXPECT_EQ(worded(second)[0],
                       (std::pair<std::string, std::string>{
                           "Installs", "No reports bucket set (Settings → Install reports)."}));
         }
@@ -183,7 +195,7 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     f.put("settings.json", R"({"buckets":["pubsite_prod_111"]})");
     f.put("asc.json", sandbox::AppStoreService::ascJson(f.sandbox.appStore().issueKey()));
     const Snapshot first = f.refresh(std::nullopt);
-    for (const auto& [label, message] : first.errors)
+    for (const auto& [label, message] : worded(first))
         ADD_FAILURE() << label << ": " << message;
     ASSERT_EQ(first.apps.size(), f.sandbox.catalog().apps().size() + f.sandbox.appStore().apps().size());
     for (size_t i = 1; i < first.apps.size(); ++i)
@@ -224,10 +236,11 @@ TEST(Refresh, AppStoreAppsJoinWhileAKeyIsStored) {
     EXPECT_EQ(kept->releases, notes->releases);
     EXPECT_EQ(kept->reviews, notes->reviews);
     ASSERT_EQ(second.errors.size(), 1u);
-    EXPECT_EQ(second.errors[0].first, "App Store sürümleri · Lumen Notes");
-    EXPECT_EQ(second.errors[0].second.rfind("App Store Connect HTTP 500: An unexpected error occurred", 0),
+    EXPECT_EQ(worded(second)[0].first,
+              "App Store versions · Lumen Notes"); // refreshed in Turkish, read in English
+    EXPECT_EQ(worded(second)[0].second.rfind("App Store Connect HTTP 500: An unexpected error occurred", 0),
               0u)
-        << second.errors[0].second;
+        << worded(second)[0].second;
     EXPECT_EQ(second.iosSales.size(), first.iosSales.size());
 
     // Without the key the App Store apps are gone; the sales stay for when it comes back.
@@ -255,7 +268,7 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     f.sandbox.faults().add({.pathPrefix = "/v1/apps", .status = 503, .times = 3}); // the list is asked first
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
-    EXPECT_EQ(second.errors[0].first, "App Store app list");
+    EXPECT_EQ(worded(second)[0].first, "App Store app list");
     for (const auto& a : f.sandbox.appStore().apps()) {
         const AppData* app = appTitled(second, a.name);
         ASSERT_TRUE(app) << a.name;
@@ -266,8 +279,8 @@ TEST(Refresh, AFailedAppStoreAppListWorksOnThePreviousApps) {
     // A key that cannot sign fails every App Store call with its message, and the apps stay as they were.
     f.put("asc.json", R"({"issuer":"i","key":"k","p8":"not a key","vendor":""})");
     const Snapshot third = f.refresh(second);
-    EXPECT_EQ(third.errors[0], (std::pair<std::string, std::string>{
-                                   "App Store app list", "Couldn't read the .p8 file (not PEM)."}));
+    EXPECT_EQ(worded(third)[0], (std::pair<std::string, std::string>{
+                                    "App Store app list", "Couldn't read the .p8 file (not PEM)."}));
     EXPECT_EQ(appTitled(third, "Lumen Notes")->status, AppStatus::live);
 }
 
@@ -284,8 +297,8 @@ TEST(Refresh, ALockedSecretStoreKeepsTheAppStoreData) {
     f.sandbox.requests().reset();
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
-    EXPECT_EQ(second.errors[0].first, "App Store Connect");
-    EXPECT_NE(second.errors[0].second.find("secret store"), std::string::npos) << second.errors[0].second;
+    EXPECT_EQ(worded(second)[0].first, "App Store Connect");
+    EXPECT_NE(worded(second)[0].second.find("secret store"), std::string::npos) << worded(second)[0].second;
     EXPECT_EQ(f.sandbox.requests().countUnder("/v1/apps"), 0);
     EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
     EXPECT_EQ(second.apps.size(), first.apps.size());
@@ -326,11 +339,11 @@ TEST(Refresh, HostileServersFailTheirSourcesAndTheCacheStillReads) {
     const Snapshot second = f.refresh(first);
 
     std::set<std::string> labels;
-    for (const auto& [label, message] : second.errors)
+    for (const auto& [label, message] : worded(second))
         labels.insert(label);
     EXPECT_EQ(labels, (std::set<std::string>{"Reviews · " + app.title, "Stability · " + app.title,
                                              "Errors · " + app.title, "App Store downloads"}));
-    for (const auto& [label, message] : second.errors) {
+    for (const auto& [label, message] : worded(second)) {
         if (label == "App Store downloads") EXPECT_NE(message.find("256 MiB"), std::string::npos) << message;
     }
     EXPECT_EQ(appTitled(second, app.title)->reviews, first.apps[0].reviews);
@@ -361,7 +374,7 @@ TEST(Refresh, ErrorBodiesInForeignBytesLeaveTheSavedSnapshotReadable) {
     ASSERT_TRUE(cached) << "the saved snapshot must read back";
     EXPECT_EQ(cached->errors, s.errors);
     bool cutBody = false, latin1 = false;
-    for (const auto& [label, text] : s.errors) {
+    for (const auto& [label, text] : worded(s)) {
         cutBody |= text.ends_with(" — " + std::string(299, 'x'));
         latin1 |= text.find("caf\uFFFD ferm\uFFFD") != std::string::npos;
     }
@@ -388,8 +401,8 @@ TEST(Refresh, AScopeUntickedAtConsentFailsOnlyItsSource) {
     client->close();
 
     ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_EQ(s.errors[0].first, "AdMob");
-    EXPECT_NE(s.errors[0].second.find("No permission"), std::string::npos) << s.errors[0].second;
+    EXPECT_EQ(worded(s)[0].first, "AdMob");
+    EXPECT_NE(worded(s)[0].second.find("No permission"), std::string::npos) << worded(s)[0].second;
     EXPECT_EQ(s.apps.size(), f.sandbox.catalog().apps().size());
     EXPECT_TRUE(s.revenue.isEmpty());
 }

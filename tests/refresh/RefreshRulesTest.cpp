@@ -1,5 +1,6 @@
 #include "refresh/RefreshRules.h"
 #include "core/Errors.h"
+#include "core/friendlyError.h"
 #include "google/GoogleApiClient.h"
 #include "refresh/Guard.h"
 #include "refresh/pooled.h"
@@ -58,7 +59,7 @@ TEST(Guard, RetriesTransientFailuresAndRecordsTheRest) {
         Waits waits;
         int calls = 0;
         const auto result = await(guard<int>(
-            errors, "Stability · Notes",
+            errors, Source::stability, "Notes",
             [&]() -> QCoro::Task<int> {
                 ++calls;
                 c.fail();
@@ -69,14 +70,15 @@ TEST(Guard, RetriesTransientFailuresAndRecordsTheRest) {
         EXPECT_EQ(waits.ms, c.waits) << c.name;
         EXPECT_EQ(calls, static_cast<int>(c.waits.size()) + 1) << c.name;
         ASSERT_EQ(errors.entries().size(), 1u) << c.name;
-        EXPECT_EQ(errors.entries()[0].second, c.message) << c.name;
+        EXPECT_EQ(errors.entries()[0].app, "Notes") << c.name;
+        EXPECT_EQ(friendlyError(errors.entries()[0].failure), c.message) << c.name;
     }
 
     ErrorMap errors;
     Waits waits;
     int calls = 0;
     const auto result = await(guard<int>(
-        errors, "x",
+        errors, Source::admob, "",
         [&]() -> QCoro::Task<int> {
             if (++calls == 1) throw ApiError(500, "once");
             co_return 7;
@@ -86,12 +88,18 @@ TEST(Guard, RetriesTransientFailuresAndRecordsTheRest) {
     EXPECT_TRUE(errors.entries().empty());
 }
 
-TEST(ErrorMap, ALabelSetAgainKeepsItsPlace) {
+TEST(ErrorMap, ASourceSetAgainKeepsItsPlace) {
+    // Two apps of one title share an entry; the same source of another app, or the account, does not.
     ErrorMap m;
-    m.set("a", "1");
-    m.set("b", "2");
-    m.set("a", "3");
-    EXPECT_EQ(m.entries(), (OrderedMap<std::string>{{"a", "3"}, {"b", "2"}}));
+    m.set(Source::reviews, "A", {FailureKind::google, 500, "1"});
+    m.set(Source::reviews, "B", {FailureKind::google, 500, "2"});
+    m.set(Source::installs, "", {.kind = FailureKind::noBucket});
+    m.set(Source::reviews, "A", {FailureKind::network, 0, "3"});
+    ASSERT_EQ(m.entries().size(), 3u);
+    EXPECT_EQ(m.entries()[0].app, "A");
+    EXPECT_EQ(m.entries()[0].failure, (Failure{FailureKind::network, 0, "3"}));
+    EXPECT_EQ(m.entries()[1].app, "B");
+    EXPECT_EQ(m.entries()[2].source, Source::installs);
 }
 
 TEST(Pooled, FourAtATimeResultsInOrder) {

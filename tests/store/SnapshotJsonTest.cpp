@@ -36,7 +36,8 @@ Snapshot sample() {
     s.admobApps = {{"ca-app-pub-1~1", "Notes", "com.example.notes"}, {"ca-app-pub-1~2", "Old", std::nullopt}};
     s.revenue = {{QDate(2025, 3, 6), "ca-app-pub-1~1", 1.25, 1000, 1200, 1100}};
     s.currency = "EUR";
-    s.errors = {{"Installs", "No bucket"}, {"Reviews · Notes", "HTTP 503 — down"}};
+    s.errors = {{.source = Source::installs, .failure = {.kind = FailureKind::noBucket}},
+                {.source = Source::reviews, .app = "Notes", .failure = {FailureKind::google, 503, "down"}}};
     s.iosSales = {{"2025-03-06", {{"1234567890", "US", 4}, {"1234567890", "", 1}}}, {"2025-03-05", {}}};
     return s;
 }
@@ -56,7 +57,7 @@ const char* kSampleJson =
     R"("rev":[{"id":"a1","a":"","s":0,"t":"","tm":"1970-01-01T00:00:00.000Z","l":null,"v":null,"d":null,"r":null}]}],)"
     R"("adm":[{"id":"ca-app-pub-1~1","n":"Notes","p":"com.example.notes"},{"id":"ca-app-pub-1~2","n":"Old","p":null}],)"
     R"("rev":[{"d":"2025-03-06","a":"ca-app-pub-1~1","e":1.25,"i":1000,"r":1200,"m":1100}],"cur":"EUR",)"
-    R"("err":{"Installs":"No bucket","Reviews · Notes":"HTTP 503 — down"},)"
+    R"("fail":[{"s":"installs","k":"noBucket","d":""},{"s":"reviews","a":"Notes","k":"google","c":503,"d":"down"}],)"
     R"("ios":{"2025-03-06":[{"a":"1234567890","c":"US","u":4},{"a":"1234567890","c":"","u":1}],"2025-03-05":[]}})";
 
 const char* kMinimal = R"({"at":"2025-03-07T10:00:00Z"})";
@@ -93,6 +94,30 @@ TEST(SnapshotJson, DefaultsForMissingOptionalKeys) {
     EXPECT_EQ(n->currency, "USD");
     ASSERT_EQ(n->iosSales.size(), 1u);
     EXPECT_TRUE(n->iosSales[0].second.isEmpty());
+}
+
+TEST(SnapshotJson, FailuresOfOlderFilesAndLaterVersionsStillRead) {
+    // Written before failures were data: label to message, already worded; kept and written back as they are.
+    const auto old = SnapshotJson::read(
+        R"({"at":"2025-03-07T10:00:00Z","err":{"Yorumlar · Notes":"HTTP 503 — down","AdMob":"x"}})");
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->errors.size(), 2u);
+    EXPECT_EQ(old->errors[0].source, Source::stored);
+    EXPECT_EQ(old->errors[0].label, "Yorumlar · Notes");
+    EXPECT_EQ(old->errors[0].failure.detail, "HTTP 503 — down");
+    const auto again = SnapshotJson::read(SnapshotJson::write(*old));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->errors, old->errors);
+
+    // A source or kind this version does not know is shown under its name, as it came.
+    const auto later = SnapshotJson::read(
+        R"({"at":"2025-03-07T10:00:00Z","fail":[{"s":"wearables","a":"Notes","k":"quota","c":429,"d":"later"}]})");
+    ASSERT_TRUE(later);
+    ASSERT_EQ(later->errors.size(), 1u);
+    EXPECT_EQ(later->errors[0].source, Source::stored);
+    EXPECT_EQ(later->errors[0].label, "wearables");
+    EXPECT_EQ(later->errors[0].failure.kind, FailureKind::other);
+    EXPECT_EQ(later->errors[0].failure.detail, "later");
 }
 
 TEST(SnapshotJson, AppFieldsFollowTheReadingRules) {
@@ -135,6 +160,8 @@ TEST(SnapshotJson, AnyBrokenRuleDiscardsTheWholeFile) {
         R"({"at":"2025-03-07T10:00:00Z","apps":{}})",
         R"({"at":"2025-03-07T10:00:00Z","apps":[5]})",
         R"({"at":"2025-03-07T10:00:00Z","err":{"a":1}})",
+        R"({"at":"2025-03-07T10:00:00Z","fail":[{"s":"reviews","d":"x"}]})",
+        R"({"at":"2025-03-07T10:00:00Z","fail":{"s":"reviews","k":"google"}})",
         R"({"at":"2025-03-07T10:00:00Z","cur":5})",
         R"({"at":"2025-03-07T10:00:00Z","rev":[{"d":"2025-03-06","a":"x","e":"1","i":1,"r":1,"m":1}]})",
         R"({"at":"2025-03-07T10:00:00Z","adm":[{"id":"x"}]})",
@@ -171,12 +198,14 @@ TEST(SnapshotJson, ShortIdAndReleaseFlags) {
 TEST(SnapshotJson, TextsThatAreNotUtf8StillWriteAReadableFile) {
     // An error body cut in the middle of "ş", and one in Latin-1, as servers send them.
     Snapshot s = sample();
-    s.errors = {{"Reviews · Notes", "HTTP 502 \xC5"}, {"App Store", "caf\xE9"}};
+    s.errors = {{.source = Source::reviews, .app = "Notes", .failure = {FailureKind::google, 502, "\xC5"}},
+                {.source = Source::appStoreApps, .failure = {FailureKind::appStore, 500, "caf\xE9"}}};
     const std::string text = SnapshotJson::write(s);
     const auto back = SnapshotJson::read(text);
-    ASSERT_TRUE(back) << text.substr(text.find("\"err\""));
-    EXPECT_EQ(back->errors,
-              (OrderedMap<std::string>{{"Reviews · Notes", "HTTP 502 \uFFFD"}, {"App Store", "caf\uFFFD"}}));
+    ASSERT_TRUE(back) << text.substr(text.find("\"fail\""));
+    ASSERT_EQ(back->errors.size(), 2u);
+    EXPECT_EQ(back->errors[0].failure.detail, "\uFFFD");
+    EXPECT_EQ(back->errors[1].failure.detail, "caf\uFFFD");
 }
 
 TEST(JsonWriter, TextsAreEscapedAndKeptValidUtf8LikeTheReaderChecksThem) {

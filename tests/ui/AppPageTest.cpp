@@ -12,6 +12,7 @@
 #include "ui/app/ReviewModel.h"
 #include "ui/app/ReviewSummary.h"
 #include "ui/app/ReviewsTab.h"
+#include "ui/app/SampleReportDialog.h"
 #include "ui/app/StabilityTab.h"
 #include "ui/app/StatusStrip.h"
 #include "ui/shell/Shell.h"
@@ -340,7 +341,14 @@ TEST_F(AppPageFixture, StabilityChartsTheDaysThatHaveEachRateAndListsTwentyFiveC
     page.tabs()->setCurrentIndex(AppPage::stability);
     EXPECT_EQ(named<DayLineChart>(*named<QWidget>(page, "crashPanel"), "chart")->dateLabels().size(), 5u);
     EXPECT_EQ(named<DayLineChart>(*named<QWidget>(page, "anrPanel"), "chart")->dateLabels().size(), 3u);
-    EXPECT_EQ(allNamed<IssueTile>(page, "issueTile").size(), StabilityTab::kIssuesShown);
+    const auto tiles = allNamed<IssueTile>(page, "issueTile");
+    EXPECT_EQ(tiles.size(), StabilityTab::kIssuesShown);
+    // Enter on a focused tile opens its sample report, as a click does.
+    tiles[1]->setFocus();
+    QTest::keyClick(tiles[1], Qt::Key_Return);
+    auto* report = shell->window()->findChild<SampleReportDialog*>();
+    ASSERT_TRUE(report);
+    report->close();
 
     AppPage& iosPage = open("9");
     iosPage.tabs()->setCurrentIndex(AppPage::stability);
@@ -356,7 +364,7 @@ TEST_F(AppPageFixture, InstallsTabNotesAndCountries) {
         countries.push_back({"C" + std::to_string(i), 1000 - i * 10, 0});
     some.countries = SharedList<CountryInstalls>(countries);
     Snapshot s = snapshotOf({none, some});
-    s.errors = {{"Installs (none)", "HTTP 403"}};
+    s.errors = {{.source = Source::installs, .app = "None", .failure = {FailureKind::google, 403, "denied"}}};
     show(s);
     AppPage& page = open("none");
     page.tabs()->setCurrentIndex(AppPage::installs);
@@ -370,6 +378,20 @@ TEST_F(AppPageFixture, InstallsTabNotesAndCountries) {
     EXPECT_DOUBLE_EQ(bars[1]->share(), 0.99);
     // Installs only before the period: the figure is 0 and the chart is empty, active devices still shown.
     EXPECT_TRUE(named<DayLineChart>(other, "installsChart")->dateLabels().empty());
+}
+
+TEST_F(AppPageFixture, ARatingWithoutWordsHasNoQuoteInTheReplyDialog) {
+    for (const auto& [text, quoted] :
+         {std::pair{"", false}, std::pair{" \n", false}, std::pair{"Nice", true}}) {
+        Review r = review("r", 2);
+        r.text = text;
+        show(snapshotOf({withReviews(app("p", "P"), {r})}));
+        ReplyDialog* dialog = reviewsOf(open("p")).reply(0);
+        const QLabel* quote = findNamed<QLabel>(*dialog, "quote");
+        EXPECT_EQ(quote != nullptr, quoted) << text;
+        if (quote) EXPECT_EQ(quote->text(), "\"Nice\"");
+        dialog->close();
+    }
 }
 
 TEST_F(AppPageFixture, ReplyDialogLimitsAndKeys) {

@@ -64,27 +64,64 @@ TEST(Screens, EmptySnapshotAndInstallSetUp) {
     save(s.window.grab(), QStringLiteral("overview-empty-en"));
 }
 
-TEST(Screens, ErrorsDialogOverTheShell) {
-    // Two sources refuse, so the refresh reports them and shows everything else.
-    Shown s(std::string("{") + kBuckets + R"(,"language":"en"})", 12, std::nullopt, [](SandboxDashboard& d) {
+namespace {
+// Every text of the errors dialog, in order.
+QStringList dialogTexts(const ErrorsDialog& dialog) {
+    QStringList out;
+    for (const QLabel* l : dialog.findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+} // namespace
+
+TEST(Screens, ErrorsDialogRewordedAfterALanguageSwitch) {
+    // Two sources refuse during a refresh in Turkish; the user then switches to English.
+    std::string first, second;
+    Shown s(std::string("{") + kBuckets + R"(,"language":"tr"})", 12, std::nullopt, [&](SandboxDashboard& d) {
         Sandbox& sandbox = d.sandbox;
-        const std::string first = sandbox.catalog().apps()[0].packageName,
-                          second = sandbox.catalog().apps()[1].packageName;
-        sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" + first + "/reviews",
+        first = sandbox.catalog().apps()[0].displayName;
+        second = sandbox.catalog().apps()[1].displayName;
+        sandbox.faults().add({.pathPrefix = "/androidpublisher/v3/applications/" +
+                                            sandbox.catalog().apps()[0].packageName + "/reviews",
                               .status = 403,
                               .times = -1});
         sandbox.faults().add(
-            {.pathPrefix = "/v1beta1/apps/" + second + "/errorIssues:search", .status = 403, .times = -1});
+            {.pathPrefix = "/v1beta1/apps/" + sandbox.catalog().apps()[1].packageName + "/errorIssues:search",
+             .status = 403,
+             .times = -1});
     });
-    Shell& shell = s.shell();
-    QToolButton* errors = named<QToolButton>(shell, "errorsButton");
-    ASSERT_TRUE(errors->isVisible());
-    EXPECT_EQ(s.dashboard.controller->state().snapshot->errors.size(), 2u);
-    EXPECT_EQ(errors->toolTip(), "2 sources failed");
-
-    errors->click();
-    auto* dialog = s.window.findChild<ErrorsDialog*>();
+    const auto openDialog = [&s] {
+        QToolButton* errors = named<QToolButton>(s.shell(), "errorsButton");
+        EXPECT_TRUE(errors->isVisible());
+        errors->click();
+        return s.window.findChild<ErrorsDialog*>();
+    };
+    ErrorsDialog* dialog = openDialog();
     ASSERT_TRUE(dialog);
+    QStringList texts = dialogTexts(*dialog);
+    EXPECT_TRUE(texts.contains(QString::fromStdString("Yorumlar · " + first)))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromStdString("Hatalar · " + second)))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.filter("Yetki yok").size() == 2) << texts.join('|').toStdString();
+    save(withDialog(s.window, *dialog), QStringLiteral("errors-dialog-tr"));
+    dialog->close();
+    delete dialog;
+
+    await(s.dashboard.controller->setLanguage("en"));
+    settleImages();
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    texts = dialogTexts(*dialog);
+    EXPECT_EQ(texts.filter("Yorumlar").size() + texts.filter("Hatalar").size() + texts.filter("Yetki").size(),
+              0)
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromStdString("Reviews · " + first)))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromStdString("Errors · " + second)))
+        << texts.join('|').toStdString();
+    EXPECT_EQ(texts.filter("No permission: your account can't access this data").size(), 2)
+        << texts.join('|').toStdString();
     save(withDialog(s.window, *dialog), QStringLiteral("errors-dialog-en"));
     dialog->close();
 }

@@ -216,7 +216,9 @@ TEST_F(ShellFixture, ErrorsButtonShowsTheNumberOfFailedSources) {
     const TopBar* bar = named<TopBar>(s, "topBar");
     EXPECT_FALSE(errors->isVisibleTo(bar));
 
-    snap.errors = {{"Reviews · Alpha", "HTTP 500 — backend"}, {"AdMob", "Failed host lookup"}};
+    snap.errors = {
+        {.source = Source::reviews, .app = "Alpha", .failure = {FailureKind::google, 500, "backend"}},
+        {.source = Source::admob, .failure = {FailureKind::network, 0, "Failed host lookup"}}};
     controller.set({.snapshot = snap});
     EXPECT_TRUE(errors->isVisibleTo(bar));
     EXPECT_EQ(errors->toolTip(), "2 sources failed");
@@ -261,7 +263,7 @@ TEST_F(ShellFixture, AnOpenAppMissingFromTheSnapshotShowsTheOverviewUntilItRetur
 
 TEST_F(ShellFixture, EveryInteractiveControlHasAnAccessibleName) {
     Snapshot snap = snapshotOf({app("a", "Alpha")});
-    snap.errors = {{"AdMob", "down"}};
+    snap.errors = {{.source = Source::admob, .failure = {FailureKind::network, 0, "down"}}};
     Shell& s = show(snap);
     QApplication::processEvents();
     for (auto* w : s.findChildren<QAbstractButton*>()) {

@@ -12,20 +12,21 @@
 #include "ui/widgets/Panel.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
-// An install report failed in the last refresh, whichever language named it.
-bool installsFailed(const Snapshot& s) {
-    for (const auto& [label, message] : s.errors)
-        if (label.starts_with("Yükleme") || label.starts_with("Install")) return true;
-    return false;
+// This app's install reports failed in the last refresh, or no report bucket is set.
+bool installsFailed(const Snapshot& s, const std::string& title) {
+    return std::any_of(s.errors.begin(), s.errors.end(), [&title](const SourceFailure& f) {
+        return f.source == Source::installs && (f.app.empty() || f.app == title);
+    });
 }
 } // namespace
 
 InstallsTab::InstallsTab(const AppData& app, const Metrics& m, QWidget* parent) : ScrollPage(parent) {
     if (app.installs.isEmpty()) {
         auto* note = new EmptyNote(
-            installsFailed(m.snapshot())
+            installsFailed(m.snapshot(), app.app.title)
                 ? tr2("Yükleme verisi alınamadı — üstteki uyarı simgesine bak.\nRapor kovası Ayarlar'dan "
                       "girilmeli.",
                       "Couldn't get install data — see the warning icon at the top.\nThe reports bucket is "

@@ -1,5 +1,6 @@
 #include "ui/shell/ErrorsDialog.h"
 
+#include "present/FailureText.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/TextLabel.h"
@@ -9,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ErrorsDialog::ErrorsDialog(const OrderedMap<std::string>& errors, QWidget* parent) : QDialog(parent) {
+ErrorsDialog::ErrorsDialog(const std::vector<SourceFailure>& errors, QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr2("Alınamayan veriler", "Data that couldn't be fetched"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
@@ -21,11 +22,11 @@ ErrorsDialog::ErrorsDialog(const OrderedMap<std::string>& errors, QWidget* paren
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(0, 0, 8, 0);
     entries->setSpacing(14);
-    for (const auto& [label, message] : errors) {
+    for (const SourceFailure& failure : errors) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(4);
-        entry->addWidget(textLabel(qs(label), 14, Theme::text, QFont::DemiBold));
-        auto* text = textLabel(qs(message), 12, Theme::grey);
+        entry->addWidget(textLabel(qs(sourceLabel(failure)), 14, Theme::text, QFont::DemiBold));
+        auto* text = textLabel(qs(sourceMessage(failure)), 12, Theme::grey);
         text->setWordWrap(true);
         text->setTextFormat(Qt::PlainText);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
-// Lists the sources that failed in the last refresh, each with its message.
+// Lists the sources that failed in the last refresh, each with its message in the language on screen.
 class ErrorsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ErrorsDialog(const OrderedMap<std::string>& errors, QWidget* parent = nullptr);
+    explicit ErrorsDialog(const std::vector<SourceFailure>& errors, QWidget* parent = nullptr);
 };

@@ -140,7 +140,7 @@ void TopBar::showState(const AppData* openApp, const DashboardState& state, Rang
     const auto all = Range::all();
     periods_->setCurrent(static_cast<int>(std::find(all.begin(), all.end(), period) - all.begin()));
 
-    shownErrors_ = state.snapshot ? state.snapshot->errors : OrderedMap<std::string>{};
+    shownErrors_ = state.snapshot ? state.snapshot->errors : std::vector<SourceFailure>{};
     const int n = static_cast<int>(shownErrors_.size());
     errors_->setVisible(n > 0);
     static_cast<ErrorsButton*>(errors_)->setCount(n);
@@ -160,7 +160,7 @@ void TopBar::setExporting(bool exporting) {
     exportSpinner_->setVisible(exporting);
 }
 
-ErrorsDialog* TopBar::showErrors(const OrderedMap<std::string>& errors) {
+ErrorsDialog* TopBar::showErrors(const std::vector<SourceFailure>& errors) {
     auto* dialog = new ErrorsDialog(errors, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

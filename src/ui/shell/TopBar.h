@@ -25,7 +25,7 @@ public:
     void setExporting(bool exporting);
 
     // Opens the dialog of failed sources over the window.
-    ErrorsDialog* showErrors(const OrderedMap<std::string>& errors);
+    ErrorsDialog* showErrors(const std::vector<SourceFailure>& errors);
 
 signals:
     void periodChosen(Range period);
@@ -46,5 +46,5 @@ private:
     Spinner* spinner_;
     QToolButton* export_;
     Spinner* exportSpinner_;
-    OrderedMap<std::string> shownErrors_;
+    std::vector<SourceFailure> shownErrors_;
 };
