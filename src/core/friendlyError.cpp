@@ -39,3 +39,13 @@ std::string friendlyError(const Failure& f) {
 std::string friendlyError(const std::exception& e) {
     return friendlyError(failureOf(e));
 }
+
+std::string friendlyError(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const std::exception& e) {
+        return friendlyError(e);
+    } catch (...) {
+        return L10n::t("Beklenmeyen bir hata oldu.", "Something unexpected went wrong.");
+    }
+}

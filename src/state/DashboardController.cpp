@@ -37,10 +37,8 @@ void DashboardController::runInBackground(QCoro::Task<> work) {
         std::optional<std::string> failure;
         try {
             co_await std::move(running);
-        } catch (const std::exception& e) {
-            failure = friendlyError(e);
         } catch (...) {
-            failure = L10n::t("Beklenmeyen bir hata oldu.", "Something unexpected went wrong.");
+            failure = friendlyError(std::current_exception());
         }
         if (failure && self) self->setState({.message = std::move(failure)});
     }(this, std::move(work));

@@ -67,6 +67,9 @@ TEST(FriendlyError, DecidesByTypeAndStatus) {
             c.fail();
         } catch (const std::exception& e) {
             EXPECT_EQ(friendlyError(e), c.shown);
+            EXPECT_EQ(friendlyError(std::current_exception()), c.shown);
         }
     }
+    lang.set(AppLang::en);
+    EXPECT_EQ(friendlyError(std::make_exception_ptr(42)), "Something unexpected went wrong.");
 }

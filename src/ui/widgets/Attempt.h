@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/friendlyError.h"
-#include "core/l10n.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -21,10 +20,8 @@ template <class T> QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> command) {
     Attempt<T> out;
     try {
         out.value = co_await std::move(command);
-    } catch (const std::exception& e) {
-        out.error = friendlyError(e);
     } catch (...) {
-        out.error = L10n::t("Beklenmeyen bir hata oldu.", "Something unexpected went wrong.");
+        out.error = friendlyError(std::current_exception());
     }
     co_return out;
 }
@@ -34,10 +31,8 @@ inline QCoro::Task<Attempt<std::monostate>> attempt(QCoro::Task<> command) {
     try {
         co_await std::move(command);
         out.value.emplace();
-    } catch (const std::exception& e) {
-        out.error = friendlyError(e);
     } catch (...) {
-        out.error = L10n::t("Beklenmeyen bir hata oldu.", "Something unexpected went wrong.");
+        out.error = friendlyError(std::current_exception());
     }
     co_return out;
 }
