@@ -20,6 +20,8 @@ cmake --build "$1"
 
 sdk=$(scripts/windows-sdk.sh --dir)
 if [ ! -f "$sdk/.ready" ]; then
+  # A deliverable left from a build with the SDK would be tested and taken for this source's.
+  rm -rf "$1-app/Tallymere" "$1-app"/Tallymere-*-win64.zip
   echo "build-windows: the real module is not built: no Windows SDK in $sdk (scripts/windows-sdk.sh makes it)"
   exit 0
 fi
