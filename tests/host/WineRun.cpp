@@ -51,10 +51,27 @@ bool waitForServer(const QString& prefix) {
     return server.waitForFinished(60000);
 }
 
-// Creates a prefix with Wine managing its own windows (there is no window manager) at the given DPI.
+// Creates a prefix with Wine managing its own windows (there is no window manager) at the given DPI. Qt takes
+// Wine's interface font, Tahoma, for the application's, and where Wine has no Tahoma it falls back to the
+// first family it knows, here a serif for mathematics that lacks some Turkish capitals: DejaVu Sans, the face
+// the Linux build shows, stands in for it as Segoe UI does on Windows.
 bool createPrefix(const QString& prefix, int dpi, QString& why) {
+    const QList<QStringList> settings{
+        {QStringLiteral("HKCU\\Software\\Wine\\X11 Driver"), QStringLiteral("Managed"),
+         QStringLiteral("REG_SZ"), QStringLiteral("N")},
+        {QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
+         QStringLiteral("REG_DWORD"), QString::number(dpi)},
+        {QStringLiteral("HKCU\\Software\\Wine\\Fonts\\Replacements"), QStringLiteral("Tahoma"),
+         QStringLiteral("REG_SZ"), QStringLiteral("DejaVu Sans")},
+    };
+    // The stamp holds the settings the prefix was made with; a prefix made with others is made again.
+    QByteArray made;
+    for (const QStringList& s : settings)
+        made += s.join(u'|').toUtf8() + '\n';
     const QString ready = prefix + QStringLiteral("/.tallymere-ready");
-    if (QFile::exists(ready)) return true;
+    QFile stamp(ready);
+    if (stamp.open(QIODevice::ReadOnly) && stamp.readAll() == made) return true;
+    stamp.close();
     QDir(prefix).removeRecursively();
     QDir().mkpath(QFileInfo(prefix).path());
     QString output;
@@ -63,12 +80,6 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
         why = QStringLiteral("wineboot failed: ") + output.right(400);
         return false;
     }
-    const QList<QStringList> settings{
-        {QStringLiteral("HKCU\\Software\\Wine\\X11 Driver"), QStringLiteral("Managed"),
-         QStringLiteral("REG_SZ"), QStringLiteral("N")},
-        {QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
-         QStringLiteral("REG_DWORD"), QString::number(dpi)},
-    };
     for (const QStringList& s : settings) {
         QProcess reg;
         reg.setProcessEnvironment(environment(prefix));
@@ -83,8 +94,7 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
         why = QStringLiteral("the wineserver did not stop");
         return false;
     }
-    QFile stamp(ready);
-    return stamp.open(QIODevice::WriteOnly);
+    return stamp.open(QIODevice::WriteOnly) && stamp.write(made) == made.size();
 }
 } // namespace
 
