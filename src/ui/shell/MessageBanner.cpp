@@ -20,8 +20,7 @@ MessageBanner::MessageBanner(QWidget* parent) : QWidget(parent) {
     icon->setPixmap(Icons::icon(Icon::error, 18, Theme::red).pixmap(18, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
     text_ = textLabel(QString(), 13, Theme::red, QFont::Normal, this);
-    // Failures come from outside; they are shown as they are, and can be copied.
-    text_->setTextFormat(Qt::PlainText);
+    // Failures come from outside: textLabel shows them as plain text; they can be copied.
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     row->addWidget(text_, 1);
