@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QString>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
@@ -239,7 +240,7 @@ TEST(InstallReports, CellsASkippedColumnHoldsCostNoMemory) {
         const rlimit cap{limit, limit};
         setrlimit(RLIMIT_AS, &cap);
         readAll();
-        std::exit(0);
+        std::_Exit(0); // no exit handlers: under LeakSanitizer they would report the forked threads' memory
     };
     EXPECT_EXIT(capped(), ::testing::ExitedWithCode(0), "");
 }

@@ -344,7 +344,9 @@ TEST(Refresh, HostileServersFailTheirSourcesAndTheCacheStillReads) {
     EXPECT_EQ(labels, (std::set<std::string>{"Reviews · " + app.title, "Stability · " + app.title,
                                              "Errors · " + app.title, "App Store downloads"}));
     for (const auto& [label, message] : worded(second)) {
-        if (label == "App Store downloads") EXPECT_NE(message.find("256 MiB"), std::string::npos) << message;
+        if (label == "App Store downloads") {
+            EXPECT_NE(message.find("256 MiB"), std::string::npos) << message;
+        }
     }
     EXPECT_EQ(appTitled(second, app.title)->reviews, first.apps[0].reviews);
     EXPECT_EQ(appTitled(second, app.title)->vitals, first.apps[0].vitals);
