@@ -86,26 +86,31 @@ std::vector<QString> labelTexts(const QWidget& w, const char* name) {
 TEST_F(AppPageFixture, StripShowsTheEffectiveStatusAndOffersTheRightControl) {
     AppData ios = app("123456", "Sky", AppStatus::pending);
     ios.app.platform = StorePlatform::ios;
+    AppData liveIos = app("654321", "Sea");
+    liveIos.app.platform = StorePlatform::ios;
     Settings settings;
     settings.overrides = {
         {"p.pending", AppStatus::removed}, {"p.live", AppStatus::rejected}, {"123456", AppStatus::rejected}};
     show(snapshotOf({app("p.pending", "Pending", AppStatus::pending), app("p.live", "Live"),
-                     app("p.draft", "Draft", AppStatus::draft), ios}),
+                     app("p.draft", "Draft", AppStatus::draft), ios, liveIos}),
          settings);
     struct Case {
         std::string id;
         const char* help;
         bool fixStatus;
+        bool openInStore;
         const char* checked; // the menu entry with the check mark
         bool automaticEnabled;
     };
     const Case cases[] = {
         {"p.pending", "Not on the store: suspended or unpublished. Reason: Play Console → Policy status.",
-         true, "removed", true},
-        {"p.live", "Public on the store.", false, nullptr, false},
-        {"p.draft", "No release has been sent yet.", true, nullptr, false},
-        // An App Store app never offers the menu, and explains its state in Apple's terms.
-        {"123456", "Rejected by Apple. Reason: App Store Connect → App Review.", false, nullptr, false},
+         true, false, "removed", true},
+        {"p.live", "Public on the store.", false, true, nullptr, false},
+        {"p.draft", "No release has been sent yet.", true, false, nullptr, false},
+        // An App Store app never offers the menu, and explains its state in Apple's terms; it has a store
+        // page only while it is live.
+        {"123456", "Rejected by Apple. Reason: App Store Connect → App Review.", false, false, nullptr, false},
+        {"654321", "On sale on the App Store.", false, true, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -114,7 +119,7 @@ TEST_F(AppPageFixture, StripShowsTheEffectiveStatusAndOffersTheRightControl) {
         EXPECT_EQ(named<QLabel>(strip, "statusHelp")->text(), QString::fromUtf8(c.help));
         QToolButton* fix = findNamed<QToolButton>(strip, "fixStatus");
         EXPECT_EQ(fix != nullptr, c.fixStatus);
-        EXPECT_EQ(findNamed<QToolButton>(strip, "openInStore") != nullptr, !c.fixStatus);
+        EXPECT_EQ(findNamed<QToolButton>(strip, "openInStore") != nullptr, c.openInStore);
         if (!fix) continue;
         EXPECT_EQ(fix->toolTip(), "Set status manually");
         emit fix->menu()->aboutToShow();
@@ -260,7 +265,7 @@ TEST(ReviewSummary, AverageAndStars) {
     }
 }
 
-TEST(ReviewCard, DetailsAndTimesAsStored) {
+TEST(ReviewCard, DetailsWithTimesInLocalTime) {
     const ScopedLang lang(AppLang::en);
     Review play = review("p", 4);
     play.time = DateTime::localFromWall(QDate(2025, 3, 7), 14, 5, 0);
@@ -270,12 +275,12 @@ TEST(ReviewCard, DetailsAndTimesAsStored) {
     EXPECT_EQ(ReviewCard::details(play), "7 Mar 14:05 · v2.1.0 · a52q · tr_TR");
     play.device.reset();
     EXPECT_EQ(ReviewCard::details(play), "7 Mar 14:05 · v2.1.0 · tr_TR");
-    // App Store reviews are stored in UTC and shown so (23:30 UTC is 01:30 the next day in Berlin).
+    // App Store reviews are stored in UTC and shown in local time: 23:30 UTC is 01:30 the next day in Berlin.
     Review ios = review("i", 2);
     ios.time = *DateTime::parse("2025-10-06T23:30:00Z");
     ios.language = "TUR";
-    EXPECT_EQ(ReviewCard::details(ios), "6 Oct 23:30 · TUR");
-    EXPECT_EQ(ReviewModel::spoken(ios), "Ayşe, 2 stars, 6 Oct 23:30, Text of i");
+    EXPECT_EQ(ReviewCard::details(ios), "7 Oct 01:30 · TUR");
+    EXPECT_EQ(ReviewModel::spoken(ios), "Ayşe, 2 stars, 7 Oct 01:30, Text of i");
 }
 
 TEST(ReviewCard, LongTextsWrapInsideTheCardWithoutOverlapping) {

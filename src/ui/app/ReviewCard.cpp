@@ -71,7 +71,8 @@ ReviewCard::ReviewCard(const ReviewModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
 
 QString ReviewCard::details(const Review& r) {
-    QStringList parts{fmtDateTime(r.time)};
+    // Local time whatever zone the store sent, so Play and App Store reviews read alike.
+    QStringList parts{fmtDateTime(r.time.toLocal())};
     if (r.appVersion) parts << u'v' + qs(*r.appVersion);
     if (r.device) parts << qs(*r.device);
     if (r.language) parts << qs(*r.language);

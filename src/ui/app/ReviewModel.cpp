@@ -74,7 +74,7 @@ const Review& ReviewModel::review(int row) const {
 QString ReviewModel::spoken(const Review& r) {
     const QString text = r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
     return QStringLiteral("%1, %2, %3, %4")
-        .arg(qs(r.author), tr2("%1 yıldız", "%1 stars").arg(r.stars), fmtDateTime(r.time), text);
+        .arg(qs(r.author), tr2("%1 yıldız", "%1 stars").arg(r.stars), fmtDateTime(r.time.toLocal()), text);
 }
 
 int ReviewModel::rowCount(const QModelIndex& parent) const {

@@ -73,7 +73,8 @@ StatusStrip::StatusStrip(DashboardController& controller, const AppData& app, co
 
     if (status != AppStatus::live && !ios) {
         row->addWidget(fixStatusButton(app, m), 0, Qt::AlignTop);
-    } else {
+    } else if (status == AppStatus::live || !ios) {
+        // An App Store app has a public page only while it is live.
         auto* open = stripButton(tr2("Mağazada aç", "Open in store"), Icon::openInNew, this);
         open->setObjectName(QStringLiteral("openInStore"));
         // The browser may fail to start; nothing is shown then.
