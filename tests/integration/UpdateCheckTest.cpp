@@ -16,7 +16,7 @@ TEST(UpdateCheck, ManifestCases) {
          [&] {
              sandbox.manifest().set(R"({"version":"1.2.0+5","windows_url":")" + url + R"(","notes":"n"})");
          },
-         UpdateInfo{"1.2.0+5", url}},
+         UpdateInfo{"1.2.0+5", url, sandbox.baseUrl() + "/tallymere/"}},
         {"same", [&] { sandbox.manifest().set(R"({"version":"1.1.0","windows_url":")" + url + R"("})"); },
          std::nullopt},
         {"notes of another kind",

@@ -1,5 +1,6 @@
 #include "ui/app/AppPage.h"
 #include "support/ScopedLang.h"
+#include "support/TaskWait.h"
 #include "ui/Named.h"
 #include "ui/Screens.h"
 #include "ui/ShellFixture.h"
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -394,7 +396,9 @@ TEST_F(AppPageFixture, ARatingWithoutWordsHasNoQuoteInTheReplyDialog) {
         ReplyDialog* dialog = reviewsOf(open("p")).reply(0);
         const QLabel* quote = findNamed<QLabel>(*dialog, "quote");
         EXPECT_EQ(quote != nullptr, quoted) << text;
-        if (quote) EXPECT_EQ(quote->text(), "\"Nice\"");
+        if (quote) {
+            EXPECT_EQ(quote->text(), "\"Nice\"");
+        }
         dialog->close();
     }
 }
@@ -455,4 +459,49 @@ TEST_F(AppPageFixture, ReviewsReadAfterThePreviewReplaceTheReadingNoteOnTheOpenT
     EXPECT_FALSE(named<QWidget>(same, "readingReviews")->isVisibleTo(&same));
     EXPECT_TRUE(named<QWidget>(same, "reviewSummary")->isVisibleTo(&same));
     EXPECT_TRUE(named<QWidget>(same, "reviewFilters")->isVisibleTo(&same));
+}
+
+TEST_F(AppPageFixture, TheReviewListKeepsItsPlaceWhenARefreshBringsNewReviews) {
+    Theme::apply(*qApp);
+    std::vector<Review> old;
+    for (int i = 0; i < 60; ++i)
+        old.push_back(review("old" + std::to_string(i), 1 + i % 5, std::nullopt, 10 + i));
+    std::vector<Review> refreshed = old;
+    for (int i = 0; i < 5; ++i)
+        refreshed.insert(refreshed.begin(), review("new" + std::to_string(i), 5));
+    struct Case {
+        const char* name;
+        bool scrolled;
+        int current; // a row in view
+        // The review at the top of the list after the refresh.
+        const char* top;
+    };
+    // At the very top the newest reviews come into view; further down the reader stays where they were.
+    const Case cases[] = {{"at the top", false, 2, "new4"}, {"scrolled", true, 22, "old20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(snapshotOf({withReviews(app("p", "P"), old)}));
+        ReviewsTab& tab = reviewsOf(open("p"));
+        QListView& list = *tab.list();
+        const std::function<bool()> laidOut = [&list] {
+            return list.visualRect(list.model()->index(list.model()->rowCount() - 1, 0)).isValid();
+        };
+        ASSERT_TRUE(waitUntil(laidOut));
+        const auto topRow = [&] { return list.indexAt(QPoint(list.viewport()->width() / 2, 0)); };
+        if (c.scrolled) {
+            list.scrollTo(list.model()->index(20, 0), QAbstractItemView::PositionAtTop);
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 7);
+        }
+        list.setCurrentIndex(list.model()->index(c.current, 0));
+        const int offset = list.visualRect(topRow()).top();
+
+        controller.set({.snapshot = snapshotOf({withReviews(app("p", "P"), refreshed)})});
+        ASSERT_TRUE(waitUntil(laidOut));
+        QApplication::processEvents();
+        EXPECT_EQ(tab.model().review(topRow().row()).id, c.top);
+        if (c.scrolled) {
+            EXPECT_EQ(list.visualRect(topRow()).top(), offset);
+        }
+        EXPECT_EQ(tab.model().review(list.currentIndex().row()).id, "old" + std::to_string(c.current));
+    }
 }

@@ -6,12 +6,14 @@
 #include "ui/Named.h"
 #include "ui/ShellFixture.h"
 #include "ui/StateController.h"
+#include "ui/UrlRecorder.h"
 #include "ui/UiData.h"
 #include "ui/artwork/AppIcon.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/SidebarDelegate.h"
 #include "ui/shell/TopBar.h"
+#include "ui/shell/UpdateBanner.h"
 #include "ui/widgets/FittedLabel.h"
 
 #include <QApplication>
@@ -77,6 +79,21 @@ TEST_F(ShellFixture, AFailureInTheBackgroundIsShownUntilDismissed) {
     QTest::mouseClick(named<QToolButton>(s, "dismissMessage"), Qt::LeftButton);
     EXPECT_FALSE(controller.controller.state().message);
     EXPECT_EQ(s.bannerText(), "");
+}
+
+TEST_F(ShellFixture, TheUpdateBannerLeadsToThisSystemsDownload) {
+    Shell& s = show(snapshotOf({app("a.live", "Alpha")}));
+    EXPECT_EQ(s.findChild<UpdateBanner*>(), nullptr);
+    controller.set({.update = UpdateInfo{"1.3.0", "https://example.com/Tallymere-1.3.0.exe",
+                                         "https://example.com/tallymere/"}});
+    UpdateBanner* banner = s.findChild<UpdateBanner*>();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->text(), "New version: 1.3.0");
+    UrlRecorder browser;
+    QTest::mouseClick(banner, Qt::LeftButton);
+    // The installer is for Windows; a Linux copy comes from a package, and its page says how to update.
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0], QUrl("https://example.com/tallymere/"));
 }
 
 TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) {

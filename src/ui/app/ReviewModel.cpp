@@ -71,6 +71,12 @@ const Review& ReviewModel::review(int row) const {
     return app_->reviews[static_cast<std::size_t>(storedIndex(row))];
 }
 
+int ReviewModel::rowOf(const std::string& id) const {
+    for (int row = 0; row < rowCount(); ++row)
+        if (review(row).id == id) return row;
+    return -1;
+}
+
 QString ReviewModel::spoken(const Review& r) {
     const QString text = r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
     return QStringLiteral("%1, %2, %3, %4")

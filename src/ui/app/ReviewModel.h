@@ -30,6 +30,8 @@ public:
     // The review's position in the app's whole list, which outlives filter changes.
     int storedIndex(int row) const { return shown_[static_cast<std::size_t>(row)]; }
     std::size_t storedCount() const { return app_ ? app_->reviews.size() : 0; }
+    // The row that shows the review with this id, or -1.
+    int rowOf(const std::string& id) const;
 
     // What a screen reader says of a review: author, stars, date and text.
     static QString spoken(const Review& r);

@@ -117,27 +117,72 @@ void ReviewsTab::showApp(const AppData& app, std::shared_ptr<const Metrics> metr
     }
     summary_ = summary;
 
-    const int place = list_->verticalScrollBar()->value();
+    const Place before = place();
     const std::optional<std::vector<int>> changed = model_->showApp(std::move(metrics), app);
     if (!changed) {
         card_->forgetAll();
     } else if (!changed->empty()) {
-        // A reply recorded changes its card's height: the list lays itself out again and returns to where
-        // the reader was once the batches reach that far.
+        // A reply recorded changes its card's height: the list lays those cards out again.
         card_->forget(*changed);
         for (int row = 0; row < model_->rowCount(); ++row)
             if (std::binary_search(changed->begin(), changed->end(), model_->storedIndex(row)))
                 emit card_->sizeHintChanged(model_->index(row));
-        QObject::disconnect(returnTo_);
-        returnTo_ =
-            connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, place](int, int max) {
-                if (max < place) return;
-                list_->verticalScrollBar()->setValue(place);
-                QObject::disconnect(returnTo_);
-            });
     }
+    // New reviews come in above, and answers make cards taller: the reader stays with the review they saw.
+    if (!changed || !changed->empty()) returnTo(before);
     showChips();
     showList();
+}
+
+ReviewsTab::Place ReviewsTab::place() const {
+    Place p;
+    if (!app_) return p;
+    const QModelIndex current = list_->currentIndex();
+    if (current.isValid()) {
+        p.current = model_->review(current.row()).id;
+        p.selected = list_->selectionModel()->isSelected(current);
+    }
+    // At the very top the newest reviews are what the reader looks at, new ones included.
+    if (list_->verticalScrollBar()->value() == 0) return p;
+    const QModelIndex top = list_->indexAt(QPoint(list_->viewport()->width() / 2, 0));
+    if (top.isValid()) {
+        p.top = model_->review(top.row()).id;
+        p.offset = list_->visualRect(top).top();
+    }
+    return p;
+}
+
+void ReviewsTab::returnTo(const Place& p) {
+    QObject::disconnect(returnTo_);
+    QObject::disconnect(userScrolled_);
+    if (const int row = p.current.empty() ? -1 : model_->rowOf(p.current); row >= 0) {
+        // Without scrolling to it: the place below decides what is in view.
+        const bool autoScroll = list_->hasAutoScroll();
+        list_->setAutoScroll(false);
+        list_->selectionModel()->setCurrentIndex(
+            model_->index(row), p.selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        list_->setAutoScroll(autoScroll);
+    }
+    const int row = p.top.empty() ? -1 : model_->rowOf(p.top);
+    if (row < 0) return;
+    QScrollBar* bar = list_->verticalScrollBar();
+    // The list lays its cards out in batches; the range grows with each.
+    returnTo_ = connect(bar, &QScrollBar::rangeChanged, this,
+                        [this, bar, anchor = QPersistentModelIndex(model_->index(row)), offset = p.offset] {
+                            const QRect r = list_->visualRect(anchor);
+                            if (!r.isValid()) return;
+                            const int target = bar->value() + r.top() - offset;
+                            const bool complete =
+                                list_->visualRect(model_->index(model_->rowCount() - 1)).isValid();
+                            if (target > bar->maximum() && !complete) return;
+                            bar->setValue(target);
+                            QObject::disconnect(returnTo_);
+                            QObject::disconnect(userScrolled_);
+                        });
+    userScrolled_ = connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        QObject::disconnect(returnTo_);
+        QObject::disconnect(userScrolled_);
+    });
 }
 
 void ReviewsTab::showList() {

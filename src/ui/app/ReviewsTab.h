@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class DashboardController;
@@ -37,6 +38,16 @@ signals:
     void messageRaised(const QString& text);
 
 private:
+    // Where the reader is, by review: the one at the top of the list with its offset, and the current one.
+    struct Place {
+        std::string top;
+        int offset = 0;
+        std::string current;
+        bool selected = false;
+    };
+    Place place() const;
+    // Back to that place once the list has laid out that far, unless the reader scrolls first.
+    void returnTo(const Place& place);
     void showChips();
     void showList();
 
@@ -54,4 +65,5 @@ private:
     ReviewModel* model_;
     ReviewCard* card_;
     QMetaObject::Connection returnTo_;
+    QMetaObject::Connection userScrolled_;
 };

@@ -18,7 +18,7 @@ UpdateBanner::UpdateBanner(UpdateInfo update, QWidget* parent)
     setAccessibleName(text());
     setAccessibleDescription(tr2("İndirmek için tıkla", "Click to download"));
     connect(this, &QAbstractButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl(qs(update_.windowsUrl))); });
+            [this] { QDesktopServices::openUrl(QUrl(qs(update_.downloadUrl()))); });
 }
 
 void UpdateBanner::paintEvent(QPaintEvent*) {
