@@ -50,20 +50,14 @@ public:
     // Runs work that nobody awaits; a failure becomes the state's message instead of vanishing.
     void runInBackground(QCoro::Task<> work);
 
+    // Start-up: the stored snapshot, the sign-in, then the first refresh and the background checks.
     QCoro::Task<> start();
-    // Replaces the preview read at start with the whole snapshot.
-    QCoro::Task<> completeSnapshot();
-    // Opens the stored App Store key once the window is up; a damaged one means not connected.
-    QCoro::Task<> checkAppStoreKey();
-    QCoro::Task<> untilSnapshotComplete();
     // Restores the sign-in first when the session was never restored, as after an offline start.
     QCoro::Task<> refresh();
     // A refresh nobody awaits, as the refresh button asks for; its failure becomes the message.
     void requestRefresh();
     // The user has read the message.
     void dismissMessage();
-    void startTimer();
-    QCoro::Task<> backgroundChecks();
     QCoro::Task<> close();
 
     // The user's commands; failures not named as results reach the calling screen as exceptions.
@@ -95,6 +89,14 @@ signals:
     void stateChanged();
 
 private:
+    // Replaces the preview read at start with the whole snapshot.
+    QCoro::Task<> completeSnapshot();
+    // Opens the stored App Store key once the window is up; a damaged one means not connected.
+    QCoro::Task<> checkAppStoreKey();
+    QCoro::Task<> untilSnapshotComplete();
+    void startTimer();
+    // The notifier and the update check, once per start.
+    QCoro::Task<> backgroundChecks();
     // Hands the changed state to the store unless the controller is closed.
     void setState(DashboardState::Changes changes);
     void dropClient();
