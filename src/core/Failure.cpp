@@ -5,8 +5,8 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 7> kKindNames = {"google", "signIn",   "appStore", "network",
-                                                        "data",   "noBucket", "other"};
+constexpr std::array<std::string_view, 8> kKindNames = {"google", "signIn",   "appStore", "network",
+                                                        "data",   "noBucket", "locked",   "other"};
 } // namespace
 
 std::string_view failureKindName(FailureKind kind) {

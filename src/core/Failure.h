@@ -12,6 +12,7 @@ enum class FailureKind : char {
     network,  // no answer at all: the connection, the host lookup, a time-out
     data,     // an answer or a file whose content is not what it should be
     noBucket, // no install report bucket is set, so no call was made
+    locked,   // a sealed file that the secret store cannot open now; the detail names the file
     other,    // anything else; its detail is shown as it is
 };
 

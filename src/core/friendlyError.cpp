@@ -30,6 +30,9 @@ std::string friendlyError(const Failure& f) {
     if (f.kind == FailureKind::network)
         return L10n::t("Bağlantı hatası, yenilemeyi dene. (", "Connection error, try refreshing. (") + s +
                ")";
+    if (f.kind == FailureKind::locked)
+        return L10n::t("Anahtar deposu açılamadı, ", "The secret store could not be opened, so ") + f.detail +
+               L10n::t(" okunamıyor. Depoyu açıp yeniden dene.", " can't be read. Unlock it and try again.");
     if (f.kind == FailureKind::noBucket)
         return L10n::t("Rapor kovası ayarlanmadı (Ayarlar → Yükleme raporları).",
                        "No reports bucket set (Settings → Install reports).");

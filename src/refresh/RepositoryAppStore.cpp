@@ -92,7 +92,7 @@ Repository::appStore(ErrorMap& errors, const std::optional<Snapshot>& previous, 
     } catch (const ProtectionUnavailable& e) {
         // The key is still there, only locked away: keep what the last refresh brought, as for any source
         // that fails.
-        errors.set(Source::appStoreKey, "", failureOf(e));
+        errors.set(Source::appStoreKey, "", e.failure());
         if (previous)
             for (const AppData& a : previous->apps)
                 if (a.app.platform == StorePlatform::ios) result.first.push_back(a);

@@ -1,12 +1,10 @@
 #include "store/CredentialFiles.h"
 
-#include "core/l10n.h"
+#include "core/friendlyError.h"
 
 ProtectionUnavailable::ProtectionUnavailable(const QString& name)
-    : AppError(
-          L10n::t("Anahtar deposu açılamadı, ", "The secret store could not be opened, so ") +
-          name.toStdString() +
-          L10n::t(" okunamıyor. Depoyu açıp yeniden dene.", " can't be read. Unlock it and try again.")) {}
+    : AppError(friendlyError(Failure{FailureKind::locked, 0, name.toStdString()})),
+      file_(name.toStdString()) {}
 
 std::optional<std::string> CredentialFiles::read(const QString& name) const {
     const auto stored = files_.tryReadNow(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Failure.h"
 #include "crypto/Protection.h"
 #include "store/LocalFiles.h"
 
@@ -10,6 +11,11 @@
 class ProtectionUnavailable : public AppError {
 public:
     explicit ProtectionUnavailable(const QString& name);
+    // What a refresh records: worded when shown, in the language on screen then.
+    Failure failure() const { return {FailureKind::locked, 0, file_}; }
+
+private:
+    std::string file_;
 };
 
 // Reads and writes the files that hold credentials, sealed with the per-user protection.

@@ -298,7 +298,15 @@ TEST(Refresh, ALockedSecretStoreKeepsTheAppStoreData) {
     const Snapshot second = f.refresh(first);
     ASSERT_EQ(second.errors.size(), 1u);
     EXPECT_EQ(worded(second)[0].first, "App Store Connect");
-    EXPECT_NE(worded(second)[0].second.find("secret store"), std::string::npos) << worded(second)[0].second;
+    EXPECT_EQ(worded(second)[0].second,
+              "The secret store could not be opened, so asc.json can't be read. Unlock "
+              "it and try again.");
+    {
+        // Kept as data, so worded in the language on screen.
+        const ScopedLang tr(AppLang::tr);
+        EXPECT_EQ(worded(second)[0].second,
+                  "Anahtar deposu açılamadı, asc.json okunamıyor. Depoyu açıp yeniden dene.");
+    }
     EXPECT_EQ(f.sandbox.requests().countUnder("/v1/apps"), 0);
     EXPECT_EQ(f.sandbox.requests().count("/v1/salesReports"), 0);
     EXPECT_EQ(second.apps.size(), first.apps.size());
