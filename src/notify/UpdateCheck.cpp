@@ -32,16 +32,17 @@ bool isNewer(std::string_view candidate, std::string_view current) {
 QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(HttpClient& client, QUrl manifestUrl,
                                                       std::string currentVersion, int timeoutMs) {
     HttpResponse response;
-    // A named request: GCC 12 destroys a braced temporary twice when it crosses a co_await.
     HttpRequest request;
     request.url = manifestUrl;
     request.timeoutMs = timeoutMs;
+    auto sending = client.send(std::move(request));
+    bool answered = true;
     try {
-        response = co_await client.send(std::move(request));
+        response = co_await sending;
     } catch (const std::exception&) {
-        co_return std::nullopt;
+        answered = false;
     }
-    if (response.status != 200) co_return std::nullopt;
+    if (!answered || response.status != 200) co_return std::nullopt;
     simdjson::dom::parser parser;
     simdjson::dom::object o;
     if (parser.parse(response.body.constData(), response.body.size()).get_object().get(o))

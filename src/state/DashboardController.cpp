@@ -246,7 +246,8 @@ QCoro::Task<> DashboardController::backgroundChecks() {
     std::optional<UpdateInfo> update;
     {
         auto client = services.newPlainClient();
-        update = co_await services.checkForUpdate(*client, services.version);
+        auto checking = services.checkForUpdate(*client, services.version);
+        update = co_await checking;
         client->close();
     }
     if (update && self && !closed_) setState({.update = std::move(update)});
