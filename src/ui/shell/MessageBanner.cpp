@@ -4,6 +4,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Announce.h"
+#include "ui/widgets/NotificationRole.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 
 MessageBanner::MessageBanner(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("messageBanner"));
+    setNotificationRole(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(8);
@@ -37,12 +39,17 @@ MessageBanner::MessageBanner(QWidget* parent) : QWidget(parent) {
 }
 
 void MessageBanner::showMessage(const std::optional<std::string>& message) {
-    const QString next = message ? qs(*message) : QString();
-    setVisible(message.has_value());
-    if (next == text_->text()) return;
+    if (!message) {
+        hide();
+        text_->clear();
+        setAccessibleName(QString());
+        return;
+    }
+    const QString next = qs(*message);
+    if (next == text_->text() && !isHidden()) return;
     text_->setText(next);
     setAccessibleName(next);
-    if (message) announce(this);
+    announce(this);
 }
 
 QString MessageBanner::text() const {

@@ -2,6 +2,6 @@
 
 class QWidget;
 
-// Tells screen readers that `widget`'s text, its accessible name, has just appeared: an alert they read out
-// without the focus moving there.
+// Shows `widget`, a notification (setNotificationRole) with its new text as accessible name, and has screen
+// readers read it out without the focus moving there: also when it was already shown with an older text.
 void announce(QWidget* widget);

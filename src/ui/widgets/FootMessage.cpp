@@ -2,6 +2,7 @@
 
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Announce.h"
+#include "ui/widgets/NotificationRole.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QEvent>
@@ -13,6 +14,7 @@ constexpr int kMargin = 24;
 
 FootMessage::FootMessage(QWidget* host) : QLabel(host) {
     setObjectName(QStringLiteral("footMessage"));
+    setNotificationRole(this);
     // Paths and failures come from outside; they are shown as they are.
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -30,7 +32,6 @@ void FootMessage::showText(const QString& text, int shownMs) {
     setText(text);
     setAccessibleName(text);
     place();
-    show();
     raise();
     announce(this);
     hide_.start(shownMs);
