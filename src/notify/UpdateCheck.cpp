@@ -63,5 +63,6 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(HttpClient& client, QUrl m
     // Only a secure download address is ever offered to the user.
     if (QUrl(QString::fromStdString(*url)).scheme() != u"https") co_return std::nullopt;
     if (!isNewer(*version, currentVersion)) co_return std::nullopt;
-    co_return UpdateInfo{*version, *url, manifestUrl.resolved(QUrl(QStringLiteral("."))).toString().toStdString()};
+    co_return UpdateInfo{*version, *url,
+                         manifestUrl.resolved(QUrl(QStringLiteral("."))).toString().toStdString()};
 }

@@ -111,7 +111,8 @@ TEST_F(AppPageFixture, StripShowsTheEffectiveStatusAndOffersTheRightControl) {
         {"p.draft", "No release has been sent yet.", true, false, nullptr, false},
         // An App Store app never offers the menu, and explains its state in Apple's terms; it has a store
         // page only while it is live.
-        {"123456", "Rejected by Apple. Reason: App Store Connect → App Review.", false, false, nullptr, false},
+        {"123456", "Rejected by Apple. Reason: App Store Connect → App Review.", false, false, nullptr,
+         false},
         {"654321", "On sale on the App Store.", false, true, nullptr, false},
     };
     for (const Case& c : cases) {

@@ -159,8 +159,9 @@ void ReviewsTab::returnTo(const Place& p) {
         // Without scrolling to it: the place below decides what is in view.
         const bool autoScroll = list_->hasAutoScroll();
         list_->setAutoScroll(false);
-        list_->selectionModel()->setCurrentIndex(
-            model_->index(row), p.selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        list_->selectionModel()->setCurrentIndex(model_->index(row), p.selected
+                                                                         ? QItemSelectionModel::ClearAndSelect
+                                                                         : QItemSelectionModel::NoUpdate);
         list_->setAutoScroll(autoScroll);
     }
     const int row = p.top.empty() ? -1 : model_->rowOf(p.top);
