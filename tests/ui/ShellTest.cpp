@@ -16,11 +16,13 @@
 #include "ui/shell/UpdateBanner.h"
 #include "ui/widgets/FittedLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProxyStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -282,11 +284,24 @@ TEST_F(ShellFixture, EveryInteractiveControlHasAnAccessibleName) {
     Snapshot snap = snapshotOf({app("a", "Alpha")});
     snap.errors = {{.source = Source::admob, .failure = {FailureKind::network, 0, "down"}}};
     Shell& s = show(snap);
-    QApplication::processEvents();
-    for (auto* w : s.findChildren<QAbstractButton*>()) {
-        if (!w->isVisibleTo(&s)) continue;
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+    // Every stop of the keyboard on each page says what it is, scrolling areas included.
+    const auto check = [&s](const char* page) {
+        QApplication::processEvents();
+        for (auto* w : s.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&s) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+                << page << ": " << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    };
+    check("overview");
+    s.open("a");
+    auto* tabs = s.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        check(tabs->tabText(tab).toUtf8().constData());
     }
-    for (auto* w : s.findChildren<QLineEdit*>())
-        EXPECT_FALSE(w->accessibleName().isEmpty());
+    s.openSettings();
+    check("settings");
 }

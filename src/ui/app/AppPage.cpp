@@ -100,6 +100,8 @@ void AppPage::fill(int tab) {
     QWidget* next = tab == revenue    ? static_cast<QWidget*>(new RevenueTab(*app_, *metrics_, holder))
                     : tab == installs ? static_cast<QWidget*>(new InstallsTab(*app_, *metrics_, holder))
                                       : new StabilityTab(controller_, *app_, *metrics_, holder);
+    // The keyboard scrolls the tab, so it is a stop of its own and needs a name.
+    next->setAccessibleName(holder->accessibleName());
     QWidget*& content = content_[static_cast<std::size_t>(tab)];
     if (content) {
         holder->layout()->replaceWidget(content, next);

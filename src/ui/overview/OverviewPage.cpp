@@ -15,6 +15,7 @@
 
 OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent)
     : ScrollPage(parent), controller_(controller) {
+    setAccessibleName(tr2("Genel bakış", "Overview"));
     column()->setContentsMargins(24, 24, 24, 32);
 
     kpiRow_ = new QHBoxLayout;

@@ -57,6 +57,7 @@ SetupScreen::SetupScreen(DashboardController& controller, QWidget* parent)
     area->setSpacing(0);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("setupPageArea"));
+    scroll_->setAccessibleName(tr2("Kurulum", "Setup"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

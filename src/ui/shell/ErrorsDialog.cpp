@@ -34,6 +34,7 @@ ErrorsDialog::ErrorsDialog(const std::vector<SourceFailure>& errors, QWidget* pa
         entries->addLayout(entry);
     }
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(windowTitle());
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
