@@ -24,7 +24,11 @@ struct Editor {
 
     explicit Editor(std::vector<std::string> saved, bool shortForm = false, Endpoints endpoints = {})
         : editor(
-              std::move(saved), [this](std::vector<std::string> list) { handed.push_back(std::move(list)); },
+              std::move(saved),
+              [this](std::vector<std::string> list) -> QCoro::Task<> {
+                  handed.push_back(std::move(list));
+                  co_return;
+              },
               shortForm, endpoints) {}
 
     QString error() {
@@ -146,4 +150,6 @@ TEST(BucketEditor, OnTheOverviewCardAFailedSaveIsToldAtTheFootOfTheWindow) {
     QTest::keyClick(named<QLineEdit>(*card, "bucketInput"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return named<QLabel>(s.shell(), "footMessage")->isVisible(); }));
     EXPECT_NE(named<QLabel>(s.shell(), "footMessage")->text().indexOf("settings.json.tmp"), -1);
+    // What was typed stays, to be added again once the settings can be saved.
+    EXPECT_EQ(named<QLineEdit>(*card, "bucketInput")->text(), "pubsite_prod_111");
 }

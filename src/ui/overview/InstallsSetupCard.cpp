@@ -5,7 +5,6 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "ui/widgets/Attempt.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -32,15 +31,11 @@ InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* p
                   13, Theme::grey, QFont::Normal, this);
     text->setWordWrap(true);
     column->addWidget(text);
-    column->addWidget(new BucketEditor(
-        {},
-        [this, &controller](std::vector<std::string> list) {
-            // The shell does not show the state's message, so a failure comes back here to be told.
-            QCoro::connect(attempt(controller.setBuckets(std::move(list))), this, [this](const auto& done) {
-                if (done.failed()) emit messageRaised(qs(done.error));
-            });
-        },
-        true, controller.endpoints(), this));
+    auto* editor = new BucketEditor(
+        {}, [&controller](std::vector<std::string> list) { return controller.setBuckets(std::move(list)); },
+        true, controller.endpoints(), this);
+    connect(editor, &BucketEditor::saveFailed, this, &InstallsSetupCard::messageRaised);
+    column->addWidget(editor);
     row->addLayout(column, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/Attempt.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QDesktopServices>
@@ -141,7 +142,7 @@ QWidget* BucketEditor::row(const std::string& bucket) {
             if (b != bucket) rest.push_back(b);
         // The row goes away with its button; the keyboard stays in the editor.
         input_->setFocus();
-        change_(std::move(rest));
+        save(std::move(rest));
     });
     line->addWidget(remove);
     return r;
@@ -163,8 +164,21 @@ void BucketEditor::add() {
         if (normalizeBucket(saved) == name) return fail(tr2("Bu adres zaten ekli.", "Already added."));
     error_->clear();
     error_->hide();
-    input_->clear();
     std::vector<std::string> next = buckets_;
     next.push_back(typed);
-    change_(std::move(next));
+    // Kept until saved, so a failed save loses nothing; cleared unless the user has typed on meanwhile.
+    save(std::move(next), [this, text = input_->text()] {
+        if (input_->text() == text) input_->clear();
+    });
+}
+
+void BucketEditor::save(std::vector<std::string> list, std::function<void()> saved) {
+    QCoro::connect(attempt(change_(std::move(list))), this,
+                   [this, saved = std::move(saved)](const Attempt<std::monostate>& done) {
+                       if (done.failed()) {
+                           emit saveFailed(qs(done.error));
+                       } else if (saved) {
+                           saved();
+                       }
+                   });
 }

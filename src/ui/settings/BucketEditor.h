@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -12,11 +13,12 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// Edits the list of install report buckets; every change hands the whole new list to the given action.
+// Edits the list of install report buckets; every change hands the whole new list to the given action, which
+// saves it. A typed address leaves the field only once it is saved.
 class BucketEditor : public QWidget {
     Q_OBJECT
 public:
-    using Change = std::function<void(std::vector<std::string>)>;
+    using Change = std::function<QCoro::Task<>(std::vector<std::string>)>;
     // `shortForm` leaves out the introduction, for places that have their own.
     BucketEditor(std::vector<std::string> buckets, Change change, bool shortForm, const Endpoints& endpoints,
                  QWidget* parent = nullptr);
@@ -29,7 +31,13 @@ public:
     // The Play Console page from which the bucket's address is copied.
     static QUrl reportsPage(const Endpoints& endpoints);
 
+signals:
+    // Saving a change failed, for this reason.
+    void saveFailed(const QString& message);
+
 private:
+    // Saves the list; `saved` runs once it is.
+    void save(std::vector<std::string> list, std::function<void()> saved = {});
     void showRows();
     QWidget* row(const std::string& bucket);
 

@@ -114,9 +114,13 @@ QWidget* SettingsPage::body() {
 
     buckets_ = new BucketEditor(
         controller_.state().settings.buckets,
-        [this](std::vector<std::string> next) { run(controller_.setBuckets(std::move(next))); }, false,
+        [this](std::vector<std::string> next) { return controller_.setBuckets(std::move(next)); }, false,
         controller_.endpoints(), sections);
     buckets_->setObjectName(QStringLiteral("bucketEditor"));
+    connect(buckets_, &BucketEditor::saveFailed, this, [this](const QString& message) {
+        emit messageRaised(message);
+        showState();
+    });
     list->addWidget(section(tr2("YÜKLEME RAPORLARI", "INSTALL REPORTS"), buckets_, sections));
 
     appStore_ = new AppStoreSection(controller_, sections);
