@@ -590,10 +590,10 @@ public:
         if (at_ < t_.size() && t_[at_] == c) return ++at_, true;
         return false;
     }
-    // Steps to the next item of a list or object closed by `close`, past the comma before every item but
+    // Steps to the next item of a list or object closed by `end`, past the comma before every item but
     // the first; false at its end.
-    bool next(char close, bool& first) {
-        if (take(close)) return false;
+    bool next(char end, bool& first) {
+        if (take(end)) return false;
         if (!first) expect(',');
         first = false;
         return true;
