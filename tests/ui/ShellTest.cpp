@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProxyStyle>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -96,6 +97,55 @@ TEST_F(ShellFixture, TheUpdateBannerLeadsToThisSystemsDownload) {
     // The installer is for Windows; a Linux copy comes from a package, and its page says how to update.
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0], QUrl("https://example.com/tallymere/"));
+}
+
+TEST_F(ShellFixture, KeyboardShortcutsDoWhatTheirButtonsDo) {
+    Shell& s = show(snapshotOf({app("a.live", "Alpha")}));
+    QApplication::setActiveWindow(&s);
+    auto* bar = named<TopBar>(s, "topBar");
+    // Only the keys are under test: this controller has no services to refresh with, and the export would
+    // open its dialog.
+    QObject::disconnect(bar, &TopBar::refreshRequested, &controller.controller, nullptr);
+    QObject::disconnect(bar, &TopBar::exportRequested, &s, nullptr);
+    QSignalSpy refresh(bar, &TopBar::refreshRequested), exporting(bar, &TopBar::exportRequested),
+        periods(bar, &TopBar::periodChosen);
+    const auto press = [&s](QKeyCombination key) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &s;
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    };
+    struct Case {
+        QKeyCombination key;
+        QSignalSpy* spy;
+    };
+    const Case cases[] = {
+        {Qt::Key_F5, &refresh}, {Qt::CTRL | Qt::Key_R, &refresh}, {Qt::CTRL | Qt::Key_E, &exporting}};
+    for (const Case& c : cases) {
+        const qsizetype before = c.spy->size();
+        press(c.key);
+        EXPECT_EQ(c.spy->size(), before + 1) << QKeySequence(c.key).toString().toStdString();
+    }
+    for (int i = 0; i < 3; ++i)
+        press(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
+    ASSERT_EQ(periods.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(periods[i].at(0).value<Range>(), Range(Range::all()[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(named<QToolButton>(s, "refreshButton")->toolTip(), "Refresh (F5)");
+
+    press(Qt::CTRL | Qt::Key_K);
+    EXPECT_EQ(QApplication::focusWidget(), named<QLineEdit>(s, "appSearch"));
+    s.open("a.live");
+    QApplication::processEvents();
+    press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(findNamed<QWidget>(s, "appPage"), nullptr);
+    press(Qt::CTRL | Qt::Key_Comma);
+    EXPECT_TRUE(findNamed<QWidget>(s, "settingsPage"));
+    press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(findNamed<QWidget>(s, "settingsPage"), nullptr);
+    // While a refresh runs its keys do nothing, as its button does.
+    controller.set({.refreshing = true});
+    const qsizetype before = refresh.size();
+    press(Qt::Key_F5);
+    EXPECT_EQ(refresh.size(), before);
 }
 
 TEST_F(ShellFixture, SidebarGroupsByEffectiveStatusInTheFixedOrderAndCollapses) {

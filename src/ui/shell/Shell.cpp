@@ -82,13 +82,20 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     stack_->addWidget(frame_);
     message_ = new FootMessage(this);
 
-    // Escape closes the settings page, or leaves an app's page for the overview.
-    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
-        if (settings_)
-            closeSettings();
-        else if (openApp_)
-            open(std::nullopt);
+    // Escape and Back close the settings page, or leave an app's page for the overview.
+    for (const QKeySequence& back : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)})
+        connect(new QShortcut(back, this), &QShortcut::activated, this, [this] {
+            if (settings_)
+                closeSettings();
+            else if (openApp_)
+                open(std::nullopt);
+        });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this), &QShortcut::activated, this, [this] {
+        closeSettings();
+        sidebar_->focusSearch();
     });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            [this] { window()->close(); });
 
     connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
     showState();

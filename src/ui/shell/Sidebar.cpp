@@ -87,6 +87,9 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     search_->setObjectName(QStringLiteral("appSearch"));
     search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
     search_->setAccessibleName(search_->placeholderText());
+    search_->setToolTip(
+        search_->placeholderText() +
+        QStringLiteral(" (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText)));
     search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
         ->setText(search_->placeholderText());
     clear_ = search_->addAction(Icons::icon(Icon::close, 16, Theme::grey), QLineEdit::TrailingPosition);
@@ -141,6 +144,11 @@ void Sidebar::showApps(std::shared_ptr<const Metrics> metrics, std::optional<std
         banner_ = update ? new UpdateBanner(*update, this) : nullptr;
         if (banner_) layout()->addWidget(banner_);
     }
+}
+
+void Sidebar::focusSearch() {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
 }
 
 void Sidebar::rebuildList() {

@@ -29,6 +29,8 @@ public:
                   const std::optional<UpdateInfo>& update);
 
     void toggle(AppStatus status);
+    // Puts the keyboard in the search field with its text selected, to type over.
+    void focusSearch();
 
 signals:
     void open(std::optional<std::string> packageName);

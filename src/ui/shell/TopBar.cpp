@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,6 +106,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     spinner_->move((refresh_->width() - 18) / 2, (refresh_->height() - 18) / 2);
     spinner_->hide();
     connect(refresh_, &QToolButton::clicked, this, &TopBar::refreshRequested);
+    addKeys(refresh_, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
     row->addWidget(refresh_);
     export_ = button(Icon::download, tr2("CSV olarak dışa aktar", "Export as CSV"));
     export_->setObjectName(QStringLiteral("exportButton"));
@@ -112,11 +114,28 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     exportSpinner_->move((export_->width() - 18) / 2, (export_->height() - 18) / 2);
     exportSpinner_->hide();
     connect(export_, &QToolButton::clicked, this, &TopBar::exportRequested);
+    addKeys(export_, {QKeySequence(Qt::CTRL | Qt::Key_E)});
     row->addWidget(export_);
     auto* settings = button(Icon::settings, tr2("Ayarlar", "Settings"));
     settings->setObjectName(QStringLiteral("settingsButton"));
     connect(settings, &QToolButton::clicked, this, &TopBar::settingsRequested);
+    addKeys(settings, {QKeySequence(Qt::CTRL | Qt::Key_Comma)});
     row->addWidget(settings);
+
+    // Ctrl+1, 2 and 3 choose the periods in their order on the bar.
+    const auto all = Range::all();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        connect(new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_1 + static_cast<int>(i))), this),
+                &QShortcut::activated, this, [this, range = all[i]] { emit periodChosen(range); });
+}
+
+void TopBar::addKeys(QToolButton* b, const QList<QKeySequence>& keys) {
+    for (const QKeySequence& key : keys)
+        connect(new QShortcut(key, this), &QShortcut::activated, b, [b] {
+            if (b->isEnabled()) b->click();
+        });
+    b->setToolTip(
+        QStringLiteral("%1 (%2)").arg(b->toolTip(), keys.front().toString(QKeySequence::NativeText)));
 }
 
 QToolButton* TopBar::button(Icon icon, const QString& tooltip) {

@@ -3,6 +3,8 @@
 #include "present/Range.h"
 #include "state/DashboardState.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 
 enum class Icon : char16_t;
@@ -35,6 +37,8 @@ signals:
 
 private:
     QToolButton* button(Icon icon, const QString& tooltip);
+    // Keys that press `b` while it can be pressed; the first is named in its tooltip.
+    void addKeys(QToolButton* b, const QList<QKeySequence>& keys);
 
     AppIcon* icon_;
     QLabel* title_;
