@@ -116,7 +116,7 @@ TEST(SettingsPage, ChoosingALanguageStoresItAndRebuildsTheWindowWithoutThePage) 
     ASSERT_TRUE(waitUntil([&] { return savedSettings(s).language == "tr"; }));
     QApplication::processEvents();
     EXPECT_FALSE(findNamed<SettingsPage>(s.shell(), "settingsPage"));
-    EXPECT_EQ(named<QToolButton>(s.shell(), "settingsButton")->toolTip(), "Ayarlar");
+    EXPECT_EQ(named<QToolButton>(s.shell(), "settingsButton")->toolTip(), "Ayarlar (Ctrl+,)");
 }
 
 TEST(SettingsPage, AppStoreKeyFromAP8FileConnectsAndDisconnectsThroughTheForm) {
