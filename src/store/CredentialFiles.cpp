@@ -3,8 +3,10 @@
 #include "core/friendlyError.h"
 
 ProtectionUnavailable::ProtectionUnavailable(const QString& name)
-    : AppError(friendlyError(Failure{FailureKind::locked, 0, name.toStdString()})),
-      file_(name.toStdString()) {}
+    : ProtectionUnavailable(Failure{FailureKind::locked, 0, name.toStdString()}) {}
+
+ProtectionUnavailable::ProtectionUnavailable(Failure failure)
+    : AppError(friendlyError(failure)), failure_(std::move(failure)) {}
 
 std::optional<std::string> CredentialFiles::read(const QString& name) const {
     const auto stored = files_.tryReadNow(name);

@@ -12,10 +12,11 @@ class ProtectionUnavailable : public AppError {
 public:
     explicit ProtectionUnavailable(const QString& name);
     // What a refresh records: worded when shown, in the language on screen then.
-    Failure failure() const { return {FailureKind::locked, 0, file_}; }
+    const Failure& failure() const { return failure_; }
 
 private:
-    std::string file_;
+    explicit ProtectionUnavailable(Failure failure);
+    Failure failure_;
 };
 
 // Reads and writes the files that hold credentials, sealed with the per-user protection.

@@ -152,9 +152,13 @@ ReviewsTab::Place ReviewsTab::place() const {
     return p;
 }
 
-void ReviewsTab::returnTo(const Place& p) {
+void ReviewsTab::stopReturning() {
     QObject::disconnect(returnTo_);
     QObject::disconnect(userScrolled_);
+}
+
+void ReviewsTab::returnTo(const Place& p) {
+    stopReturning();
     if (const int row = p.current.empty() ? -1 : model_->rowOf(p.current); row >= 0) {
         // Without scrolling to it: the place below decides what is in view.
         const bool autoScroll = list_->hasAutoScroll();
@@ -177,13 +181,9 @@ void ReviewsTab::returnTo(const Place& p) {
                                 list_->visualRect(model_->index(model_->rowCount() - 1)).isValid();
                             if (target > bar->maximum() && !complete) return;
                             bar->setValue(target);
-                            QObject::disconnect(returnTo_);
-                            QObject::disconnect(userScrolled_);
+                            stopReturning();
                         });
-    userScrolled_ = connect(bar, &QScrollBar::actionTriggered, this, [this] {
-        QObject::disconnect(returnTo_);
-        QObject::disconnect(userScrolled_);
-    });
+    userScrolled_ = connect(bar, &QScrollBar::actionTriggered, this, &ReviewsTab::stopReturning);
 }
 
 void ReviewsTab::showList() {

@@ -48,6 +48,7 @@ private:
     Place place() const;
     // Back to that place once the list has laid out that far, unless the reader scrolls first.
     void returnTo(const Place& place);
+    void stopReturning();
     void showChips();
     void showList();
 

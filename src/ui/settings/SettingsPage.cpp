@@ -117,10 +117,7 @@ QWidget* SettingsPage::body() {
         [this](std::vector<std::string> next) { return controller_.setBuckets(std::move(next)); }, false,
         controller_.endpoints(), sections);
     buckets_->setObjectName(QStringLiteral("bucketEditor"));
-    connect(buckets_, &BucketEditor::saveFailed, this, [this](const QString& message) {
-        emit messageRaised(message);
-        showState();
-    });
+    connect(buckets_, &BucketEditor::saveFailed, this, &SettingsPage::commandFailed);
     list->addWidget(section(tr2("YÜKLEME RAPORLARI", "INSTALL REPORTS"), buckets_, sections));
 
     appStore_ = new AppStoreSection(controller_, sections);
@@ -252,10 +249,13 @@ void SettingsPage::showState() {
 
 void SettingsPage::run(QCoro::Task<> command) {
     QCoro::connect(attempt(std::move(command)), this, [this](const Attempt<std::monostate>& done) {
-        if (!done.failed()) return;
-        emit messageRaised(qs(done.error));
-        showState();
+        if (done.failed()) commandFailed(qs(done.error));
     });
+}
+
+void SettingsPage::commandFailed(const QString& message) {
+    emit messageRaised(message);
+    showState();
 }
 
 void SettingsPage::leave(QCoro::Task<> command) {

@@ -35,6 +35,7 @@ private:
     void showState();
     // Runs a command; a failure is raised as a message and the controls show the state again.
     void run(QCoro::Task<> command);
+    void commandFailed(const QString& message);
     // Closes the page, then leaves the session with the command.
     void leave(QCoro::Task<> command);
 

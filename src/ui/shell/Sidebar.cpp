@@ -87,9 +87,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     search_->setObjectName(QStringLiteral("appSearch"));
     search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
     search_->setAccessibleName(search_->placeholderText());
-    search_->setToolTip(
-        search_->placeholderText() +
-        QStringLiteral(" (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText)));
+    search_->setToolTip(withKey(search_->placeholderText(), QKeySequence(Qt::CTRL | Qt::Key_K)));
     search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
         ->setText(search_->placeholderText());
     clear_ = search_->addAction(Icons::icon(Icon::close, 16, Theme::grey), QLineEdit::TrailingPosition);

@@ -134,8 +134,7 @@ void TopBar::addKeys(QToolButton* b, const QList<QKeySequence>& keys) {
         connect(new QShortcut(key, this), &QShortcut::activated, b, [b] {
             if (b->isEnabled()) b->click();
         });
-    b->setToolTip(
-        QStringLiteral("%1 (%2)").arg(b->toolTip(), keys.front().toString(QKeySequence::NativeText)));
+    b->setToolTip(withKey(b->toolTip(), keys.front()));
 }
 
 QToolButton* TopBar::button(Icon icon, const QString& tooltip) {
