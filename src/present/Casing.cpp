@@ -26,12 +26,18 @@ QString upperCase(const QString& text) {
 
 QString searchKey(const QString& text) {
     UErrorCode status = U_ZERO_ERROR;
-    // Composed first, so an I followed by a combining dot is the İ it shows.
-    icu::UnicodeString s = icu::Normalizer2::getNFCInstance(status)->normalize(unicode(text), status);
+    // Decomposed, so accents stand apart from their letters and can be dropped: "café" is searched as
+    // "cafe", "İ" (I and a dot above) as "I".
+    icu::UnicodeString s = icu::Normalizer2::getNFDInstance(status)->normalize(unicode(text), status);
     if (U_FAILURE(status)) s = unicode(text);
-    static constexpr UChar32 kDottedCapital = 0x0130, kDotless = 0x0131;
-    s.findAndReplace(icu::UnicodeString(kDottedCapital), icu::UnicodeString(u'i'));
-    s.findAndReplace(icu::UnicodeString(kDotless), icu::UnicodeString(u'i'));
-    s.foldCase(U_FOLD_CASE_DEFAULT);
-    return qt(s);
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < s.length();) {
+        const UChar32 c = s.char32At(i);
+        i += U16_LENGTH(c);
+        if (U_GET_GC_MASK(c) & U_GC_MN_MASK) continue;
+        static constexpr UChar32 kDotless = 0x0131;
+        bare.append(c == kDotless ? UChar32(u'i') : c);
+    }
+    bare.foldCase(U_FOLD_CASE_DEFAULT);
+    return qt(bare);
 }

@@ -19,13 +19,14 @@ TEST(Casing, FollowsTheLanguageInForce) {
     }
 }
 
-TEST(Casing, SearchFindsEveryFormOfTheLetterIInEitherLanguage) {
+TEST(Casing, SearchIgnoresCaseAccentsAndEveryFormOfTheLetterI) {
     const struct {
         const char* query;
         const char* title;
     } found[] = {
         {"istanbul", "İSTANBUL"}, {"İstanbul", "istanbul"}, {"ISPARTA", "Isparta"}, {"ılık", "ILIK"},
         {"ilik", "Ilık"},         {"straße", "STRASSE"},    {"çiğ", "ÇİĞ KÖFTE"},   {"İzmir", "I\u0307zmir"},
+        {"cafe", "Café"},         {"guzel", "GÜZEL"},       {"sikayet", "şikâyet"}, {"café", "CAFE\u0301"},
     };
     for (const auto lang : {AppLang::tr, AppLang::en}) {
         const ScopedLang language(lang);
