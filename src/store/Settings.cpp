@@ -16,6 +16,7 @@ Settings Settings::copyWith(Changes c) const {
     if (c.readConsole) s.readConsole = *c.readConsole;
     if (c.notifications) s.notifications = *c.notifications;
     if (c.language) s.language = std::move(*c.language);
+    if (c.replies) s.replies = std::move(*c.replies);
     return s;
 }
 
@@ -41,15 +42,66 @@ std::string Settings::toJson() const {
     w.boolean(notifications);
     w.key("language");
     w.string(language);
+    w.key("replies");
+    w.beginArray();
+    for (const auto& r : replies)
+        w.string(r);
+    w.endArray();
+    // Already JSON: appended as it was read, after a member, so each needs only its comma.
+    for (const auto& [key, json] : unknown) {
+        w.out() += ',';
+        w.out() += jsonQuote(key);
+        w.out() += ':';
+        w.out() += json;
+    }
     w.endObject();
     return out;
 }
 
 namespace {
+constexpr std::string_view kKnownKeys[] = {"buckets",       "bucket",   "overrides", "readConsole",
+                                           "notifications", "language", "replies"};
+
 // A switch of the wrong kind falls back to its default rather than losing the whole file.
 bool flag(Object o, std::string_view key, bool fallback) {
     bool b;
     return o[key].get_bool().get(b) ? fallback : b;
+}
+
+// The members of a valid JSON object this version does not read, each with its text as it stands in the
+// file: read back into values, numbers would change their form.
+OrderedMap<std::string> unknownMembers(std::string_view text) {
+    OrderedMap<std::string> out;
+    namespace od = simdjson::ondemand;
+    od::parser parser;
+    const simdjson::padded_string padded(text);
+    od::document doc;
+    od::object o;
+    if (parser.iterate(padded).get(doc) || doc.get_object().get(o)) return out;
+    for (auto member : o) {
+        std::string_view key;
+        od::value value;
+        if (member.unescaped_key().get(key)) break;
+        std::string name(key);
+        if (member.value().get(value)) break;
+        if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), name) != std::end(kKnownKeys)) continue;
+        od::json_type type;
+        if (value.type().get(type)) break;
+        std::string_view raw;
+        if (type == od::json_type::object) {
+            od::object inner;
+            if (value.get_object().get(inner) || inner.raw_json().get(raw)) break;
+        } else if (type == od::json_type::array) {
+            od::array items;
+            if (value.get_array().get(items) || items.raw_json().get(raw)) break;
+        } else {
+            raw = value.raw_json_token();
+        }
+        while (!raw.empty() && std::string_view(" \t\r\n").find(raw.back()) != std::string_view::npos)
+            raw.remove_suffix(1);
+        out.emplace_back(std::move(name), std::string(raw));
+    }
+    return out;
 }
 } // namespace
 
@@ -88,6 +140,15 @@ std::optional<Settings> Settings::parse(std::string_view text) {
     s.notifications = flag(o, "notifications", true);
     std::string_view language;
     if (!o["language"].get_string().get(language)) s.language = std::string(language);
+
+    simdjson::dom::array replies;
+    if (!o["replies"].get_array().get(replies))
+        for (Element e : replies) {
+            std::string_view reply;
+            if (!e.get_string().get(reply) && !trimmed(reply).empty()) s.replies.emplace_back(reply);
+        }
+
+    s.unknown = unknownMembers(text);
     return s;
 }
 

@@ -14,6 +14,11 @@ struct Settings {
     bool readConsole = true;
     bool notifications = true;
     std::string language = "system";
+    // Texts the user keeps for answering reviews, in the user's order.
+    std::vector<std::string> replies;
+    // Members of the file this version does not read, each with its JSON text: a newer version wrote them,
+    // and they are written back as they came so that running an older copy loses none of it.
+    OrderedMap<std::string> unknown;
 
     struct Changes {
         std::optional<std::vector<std::string>> buckets;
@@ -21,6 +26,7 @@ struct Settings {
         std::optional<bool> readConsole;
         std::optional<bool> notifications;
         std::optional<std::string> language;
+        std::optional<std::vector<std::string>> replies;
     };
     Settings copyWith(Changes c) const;
 

@@ -45,15 +45,73 @@ TEST(Settings, ReadingRules) {
 TEST(Settings, WritesTheCurrentFormOnly) {
     EXPECT_EQ(Settings::fromJson(R"({"bucket":" pubsite_prod_123 "})").toJson(),
               R"({"buckets":["pubsite_prod_123"],"overrides":{},"readConsole":true,"notifications":true,)"
-              R"("language":"system"})");
+              R"("language":"system","replies":[]})");
     Settings s;
     s.buckets = {"b1", "b\"2"};
     s.overrides = {{"com.z", AppStatus::rejected}, {"com.a", AppStatus::notLive}};
     s.readConsole = false;
     s.language = "en";
     EXPECT_EQ(s.toJson(), R"({"buckets":["b1","b\"2"],"overrides":{"com.z":"rejected","com.a":"notLive"},)"
-                          R"("readConsole":false,"notifications":true,"language":"en"})");
+                          R"("readConsole":false,"notifications":true,"language":"en","replies":[]})");
     EXPECT_EQ(Settings::fromJson(s.toJson()), s);
+}
+
+TEST(Settings, SavedRepliesAreReadAsTypedInTheirOrder) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {R"({})", {}},
+        {R"({"replies":null})", {}},
+        {R"({"replies":"Thanks!"})", {}},
+        {R"({"replies":["Thanks, {author}!","Fixed in {app} 2.1."]})",
+         {"Thanks, {author}!", "Fixed in {app} 2.1."}},
+        {R"({"replies":[" Hi  there \n","Bye"]})", {" Hi  there \n", "Bye"}},
+        {R"({"replies":["", "  ", "\n\t", "a"]})", {"a"}},
+        {R"({"replies":[7, null, true, ["x"], {"t":"x"}, "kept"]})", {"kept"}},
+        {R"({"replies":["b","a","b"]})", {"b", "a", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Settings::fromJson(c.json).replies, c.replies) << c.json;
+
+    Settings s;
+    s.replies = {"Teşekkürler {author} \"❤\"", "Line one\nline two"};
+    EXPECT_EQ(s.toJson(),
+              R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,)"
+              R"("language":"system","replies":["Teşekkürler {author} \"❤\"","Line one\nline two"]})");
+    EXPECT_EQ(Settings::fromJson(s.toJson()), s);
+}
+
+TEST(Settings, MembersOfANewerVersionAreWrittenBackUnchangedAfterOurs) {
+    struct Case {
+        const char* json;
+        const char* written;
+    };
+    const Case cases[] = {
+        {R"({"language":"en","theme":"light"})",
+         R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,"language":"en","replies":[],)"
+         R"("theme":"light"})"},
+        // Order kept, nested values and numbers as they were, known members in their place.
+        {R"({"z":{"b":[1,2.5,-3e-7,null],"a":false},"replies":["r"],"y":"é \"q\"","bucket":"pubsite_prod_1","n":18446744073709551615})",
+         R"({"buckets":["pubsite_prod_1"],"overrides":{},"readConsole":true,"notifications":true,"language":"system",)"
+         R"("replies":["r"],"z":{"b":[1,2.5,-3e-7,null],"a":false},"y":"é \"q\"","n":18446744073709551615})"},
+        // A file laid out by hand keeps the layout inside each value.
+        {"{\n  \"deep\" : [ 1 , {\"a\" : 2} ] ,\n  \"language\": \"tr\",\n  \"flag\": true\n}\n",
+         R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,"language":"tr","replies":[],)"
+         R"("deep":[ 1 , {"a" : 2} ],"flag":true})"},
+        // A known member of the wrong kind is read by its fallback, not kept aside as well.
+        {R"({"readConsole":"no","empty":{}})",
+         R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,"language":"system","replies":[],)"
+         R"("empty":{}})"},
+    };
+    for (const auto& c : cases) {
+        const Settings read = Settings::fromJson(c.json);
+        EXPECT_EQ(read.toJson(), c.written) << c.json;
+        // A change made here keeps them too.
+        const Settings changed = read.copyWith({.notifications = false});
+        EXPECT_EQ(Settings::fromJson(changed.toJson()).unknown, read.unknown) << c.json;
+    }
 }
 
 TEST(Settings, CopyWithChangesOnlyWhatIsGiven) {
@@ -64,4 +122,7 @@ TEST(Settings, CopyWithChangesOnlyWhatIsGiven) {
     EXPECT_FALSE(c.notifications);
     EXPECT_TRUE(c.readConsole);
     EXPECT_EQ(s.copyWith({.buckets = Buckets{}}).buckets, Buckets{});
+    s.replies = {"r1"};
+    EXPECT_EQ(s.copyWith({.language = "tr"}).replies, Buckets{"r1"});
+    EXPECT_EQ(s.copyWith({.replies = Buckets{"r2", "r1"}}).replies, (Buckets{"r2", "r1"}));
 }
