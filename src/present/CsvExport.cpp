@@ -84,17 +84,49 @@ std::string csv(const std::vector<CsvRow>& rows) {
     return out;
 }
 
-std::string csvFileName(const std::optional<std::string>& packageName, QDate today) {
-    if (!packageName) return "tallymere-uygulamalar-" + dayKey(today) + ".csv";
-    // The id comes from a store; only the characters of real package names and App Store ids may reach a
-    // file name, so a forged one cannot point the dialog into another folder.
-    std::string id = *packageName;
+namespace {
+// The id comes from a store; only the characters of real package names and App Store ids may reach a file
+// name, so a forged one cannot point the dialog into another folder.
+std::string safeId(std::string id) {
     for (char& c : id) {
         const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                           c == '.' || c == '_' || c == '-';
         if (!kept) c = '_';
     }
-    return "tallymere-" + id + "-" + dayKey(today) + ".csv";
+    return id;
+}
+
+CsvValue optionalText(const std::optional<std::string>& s) {
+    return s ? CsvValue(*s) : CsvValue();
+}
+} // namespace
+
+std::string csvFileName(const std::optional<std::string>& packageName, QDate today) {
+    if (!packageName) return "tallymere-uygulamalar-" + dayKey(today) + ".csv";
+    return "tallymere-" + safeId(*packageName) + "-" + dayKey(today) + ".csv";
+}
+
+std::string reviewsCsvFileName(const std::optional<std::string>& packageName, QDate today) {
+    if (!packageName) return "tallymere-yorumlar-" + dayKey(today) + ".csv";
+    return "tallymere-" + safeId(*packageName) + "-yorumlar-" + dayKey(today) + ".csv";
+}
+
+std::string reviewsCsv(const ReviewPool& pool, const std::vector<ReviewPool::Ref>& rows) {
+    std::vector<CsvRow> out;
+    out.reserve(rows.size() + 1);
+    out.push_back({"app", "package", "store", "review_id", "date", "stars", "author", "language", "country",
+                   "version", "text", "reply", "reply_date"});
+    for (const ReviewPool::Ref ref : rows) {
+        const AppData& app = pool.app(ref);
+        const Review& r = pool.review(ref);
+        out.push_back({app.app.title, app.app.packageName,
+                       app.app.platform == StorePlatform::ios ? "app_store" : "google_play", r.id,
+                       r.time.toUtc().iso(), std::int64_t{r.stars}, r.author,
+                       optionalText(reviewLanguage(app, r)), optionalText(reviewCountry(app, r)),
+                       optionalText(r.appVersion), r.text, optionalText(r.reply),
+                       r.replyTime ? CsvValue(r.replyTime->toUtc().iso()) : CsvValue()});
+    }
+    return csv(out);
 }
 
 std::string appsCsv(const Metrics& metrics) {

@@ -2,6 +2,7 @@
 
 #include "core/Records.h"
 #include "present/Metrics.h"
+#include "present/ReviewPool.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,11 @@ std::string dailyCsv(const Metrics& metrics, const AppData& app);
 
 // The name the save dialog suggests on `today`: the all-apps file, or the daily file of the app with that id.
 std::string csvFileName(const std::optional<std::string>& packageName, QDate today);
+
+// One row per review of `rows`, in their order: app, store, the review and its reply; times in UTC.
+std::string reviewsCsv(const ReviewPool& pool, const std::vector<ReviewPool::Ref>& rows);
+// The name the save dialog suggests for the reviews of every app, or of the app with that id.
+std::string reviewsCsvFileName(const std::optional<std::string>& packageName, QDate today);
 
 // Quoted, with inner quotes doubled, when the text holds a quote, comma, line feed or carriage return.
 std::string csvField(const CsvValue& value);

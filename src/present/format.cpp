@@ -168,3 +168,24 @@ QString fmtCompact(double n) {
     UErrorCode status = U_ZERO_ERROR;
     return toQString(formatters().compact.formatDouble(n, status).toString(status));
 }
+
+namespace {
+QString displayName(const icu::UnicodeString& name, std::string_view code) {
+    if (name.isEmpty() || name == icu::UnicodeString::fromUTF8(
+                                      icu::StringPiece(code.data(), static_cast<int32_t>(code.size()))))
+        return QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+    return QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
+}
+} // namespace
+
+QString languageName(std::string_view code) {
+    icu::UnicodeString name;
+    icu::Locale(std::string(code).c_str()).getDisplayLanguage(formatters().locale, name);
+    return displayName(name, code);
+}
+
+QString countryName(std::string_view code) {
+    icu::UnicodeString name;
+    icu::Locale("", std::string(code).c_str()).getDisplayCountry(formatters().locale, name);
+    return displayName(name, code);
+}

@@ -26,3 +26,7 @@ QString fmtDate(QDate day);
 QString fmtDateTime(DateTime t);
 // Short compact form: 1.2K.
 QString fmtCompact(double n);
+// A language ("tr") or country ("TR") code by its name in the language in force: Türkçe / Turkish,
+// Türkiye / Türkiye; the code itself when it names nothing known.
+QString languageName(std::string_view code);
+QString countryName(std::string_view code);

@@ -5,7 +5,7 @@
 #include "ui/app/AppPage.h"
 #include "ui/app/IssueTile.h"
 #include "ui/app/ReplyDialog.h"
-#include "ui/app/ReviewModel.h"
+#include "ui/reviews/ReviewModel.h"
 #include "ui/app/ReviewsTab.h"
 #include "ui/app/SampleReportDialog.h"
 

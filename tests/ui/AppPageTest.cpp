@@ -9,8 +9,8 @@
 #include "ui/app/InstallsTab.h"
 #include "ui/app/IssueTile.h"
 #include "ui/app/ReplyDialog.h"
-#include "ui/app/ReviewCard.h"
-#include "ui/app/ReviewModel.h"
+#include "ui/reviews/ReviewCard.h"
+#include "ui/reviews/ReviewModel.h"
 #include "ui/app/ReviewSummary.h"
 #include "ui/app/ReviewsTab.h"
 #include "ui/app/SampleReportDialog.h"
@@ -478,7 +478,7 @@ TEST_F(AppPageFixture, TheReviewListKeepsItsPlaceWhenARefreshBringsNewReviews) {
         const char* top;
     };
     // At the very top the newest reviews come into view; further down the reader stays where they were.
-    const Case cases[] = {{"at the top", false, 2, "new4"}, {"scrolled", true, 22, "old20"}};
+    const Case cases[] = {{"at the top", false, 1, "new4"}, {"scrolled", true, 22, "old20"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         show(snapshotOf({withReviews(app("p", "P"), old)}));

@@ -14,8 +14,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-AppPage::AppPage(DashboardController& controller, std::string packageName, QWidget* parent)
-    : QWidget(parent), controller_(controller), packageName_(std::move(packageName)) {
+AppPage::AppPage(DashboardController& controller, ReviewViews& views, std::string packageName,
+                 QWidget* parent)
+    : QWidget(parent), controller_(controller), views_(views), packageName_(std::move(packageName)) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 16, 0, 0);
     column_->setSpacing(12);
@@ -89,7 +90,7 @@ void AppPage::fill(int tab) {
     QWidget* holder = tabs_->widget(tab);
     if (tab == reviews) {
         if (!reviews_) {
-            reviews_ = new ReviewsTab(controller_, holder);
+            reviews_ = new ReviewsTab(controller_, views_, packageName_, holder);
             reviews_->setObjectName(QStringLiteral("reviews"));
             connect(reviews_, &ReviewsTab::messageRaised, this, &AppPage::messageRaised);
             holder->layout()->addWidget(reviews_);

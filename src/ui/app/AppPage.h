@@ -11,6 +11,7 @@ class DashboardController;
 class QTabWidget;
 class QVBoxLayout;
 class ReviewsTab;
+class ReviewViews;
 
 // One app in detail: its status strip over the revenue, installs, stability and reviews tabs. A page
 // belongs to one app; new figures for it keep the chosen tab and the review filters.
@@ -19,7 +20,8 @@ class AppPage : public QWidget {
 public:
     enum Tab { revenue, installs, stability, reviews };
 
-    AppPage(DashboardController& controller, std::string packageName, QWidget* parent = nullptr);
+    AppPage(DashboardController& controller, ReviewViews& views, std::string packageName,
+            QWidget* parent = nullptr);
     const std::string& packageName() const { return packageName_; }
 
     // `app` is the page's app in `metrics`' snapshot.
@@ -36,6 +38,7 @@ private:
     void fill(int tab);
 
     DashboardController& controller_;
+    ReviewViews& views_;
     std::string packageName_;
     std::shared_ptr<const Metrics> metrics_;
     const AppData* app_ = nullptr;

@@ -3,25 +3,27 @@
 #include "present/CsvExport.h"
 #include "state/DashboardController.h"
 #include "ui/app/AppPage.h"
+#include "ui/app/ReviewsTab.h"
 #include "ui/overview/OverviewPage.h"
+#include "ui/reviews/ReviewInbox.h"
+#include "ui/reviews/ReviewList.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/shell/MessageBanner.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "ui/widgets/Attempt.h"
+#include "ui/widgets/CsvSave.h"
 #include "ui/widgets/Divider.h"
-#include "ui/widgets/FileDialog.h"
 #include "ui/widgets/FootMessage.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +65,7 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
     sidebar_ = new Sidebar(frame_);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     connect(sidebar_, &Sidebar::open, this, &Shell::open);
+    connect(sidebar_, &Sidebar::openInbox, this, &Shell::openInbox);
     row->addWidget(sidebar_);
     row->addWidget(divider(true, frame_));
     auto* column = new QVBoxLayout;
@@ -87,7 +90,7 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
         connect(new QShortcut(back, this), &QShortcut::activated, this, [this] {
             if (settings_)
                 closeSettings();
-            else if (openApp_)
+            else if (openApp_ || inboxOpen_)
                 open(std::nullopt);
         });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this), &QShortcut::activated, this, [this] {
@@ -103,7 +106,22 @@ Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent)
 
 void Shell::open(std::optional<std::string> packageName) {
     openApp_ = std::move(packageName);
+    inboxOpen_ = false;
     showState();
+}
+
+void Shell::openInbox() {
+    openApp_.reset();
+    inboxOpen_ = true;
+    showState();
+}
+
+void Shell::openReviews(const std::string& packageName) {
+    open(packageName);
+    if (appPage_) {
+        appPage_->tabs()->setCurrentIndex(AppPage::reviews);
+        if (appPage_->reviewsTab()) appPage_->reviewsTab()->list()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Shell::setPeriod(Range period) {
@@ -144,33 +162,26 @@ void Shell::closeSettings() {
 
 void Shell::exportCsv() {
     if (!metrics_) return;
+    // The inbox's figures are its reviews.
+    if (inbox_) {
+        inbox_->reviews()->exportCsv();
+        return;
+    }
     // The figures on screen when the button was pressed, whatever a refresh hands over meanwhile.
     const std::shared_ptr<const Metrics> metrics = metrics_;
     std::optional<AppData> app;
     if (openApp_)
         for (const AppData& a : metrics->snapshot().apps)
             if (a.app.packageName == *openApp_) app = a;
-    auto* dialog = fileDialog(window(), tr2("CSV olarak dışa aktar", "Export as CSV"),
-                              QStringLiteral("exportDialog"), QFileDialog::AcceptSave);
-    dialog->selectFile(
-        qs(csvFileName(app ? std::optional(app->app.packageName) : std::nullopt, QDate::currentDate())));
     topBar_->setExporting(true);
-    connect(dialog, &QDialog::finished, this, [this, dialog, metrics, app](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result != QDialog::Accepted || chosen.isEmpty()) {
+    saveCsv(
+        this, controller_,
+        qs(csvFileName(app ? std::optional(app->app.packageName) : std::nullopt, QDate::currentDate())),
+        [metrics, app] { return app ? dailyCsv(*metrics, *app) : appsCsv(*metrics); },
+        [this](std::optional<QString> message) {
             topBar_->setExporting(false);
-            return;
-        }
-        const QString path = QDir::toNativeSeparators(chosen.front());
-        std::string text = app ? dailyCsv(*metrics, *app) : appsCsv(*metrics);
-        QCoro::connect(attempt(controller_.saveExport(chosen.front(), std::move(text))), this,
-                       [this, path](const Attempt<std::monostate>& written) {
-                           topBar_->setExporting(false);
-                           showMessage(written.failed() ? qs(written.error)
-                                                        : tr2("Kaydedildi: %1", "Saved: %1").arg(path));
-                       });
-    });
-    dialog->open();
+            if (message) showMessage(*message);
+        });
 }
 
 void Shell::showPage(QWidget* page) {
@@ -202,24 +213,39 @@ void Shell::showState() {
                 break;
             }
 
-    sidebar_->showApps(metrics, openApp ? openApp_ : std::nullopt, s.update);
-    topBar_->showState(openApp, s, period_);
+    sidebar_->showApps(metrics, openApp ? openApp_ : std::nullopt, inboxOpen_, s.update);
+    topBar_->showState(openApp, s, period_, inboxOpen_ ? tr2("Yorumlar", "Reviews") : QString());
+    if (inboxOpen_) {
+        if (!inbox_) {
+            overview_ = nullptr;
+            appPage_ = nullptr;
+            inbox_ = new ReviewInbox(controller_, reviewViews_, frame_);
+            inbox_->setObjectName(QStringLiteral("inbox"));
+            connect(inbox_, &ReviewInbox::openApp, this, &Shell::openReviews);
+            connect(inbox_, &ReviewInbox::messageRaised, this, &Shell::showMessage);
+            showPage(inbox_);
+        }
+        inbox_->showMetrics(metrics);
+        return;
+    }
     if (!openApp) {
         if (!overview_) {
+            inbox_ = nullptr;
+            appPage_ = nullptr;
             overview_ = new OverviewPage(controller_, frame_);
             overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             connect(overview_, &OverviewPage::messageRaised, this, &Shell::showMessage);
             showPage(overview_);
-            appPage_ = nullptr;
         }
         overview_->showMetrics(metrics, s.settings.buckets.empty());
         return;
     }
-    // Keyed by the app: another app gets a fresh page, with its first tab and no filters.
+    // Keyed by the app: another app gets a fresh page, with its first tab; the review filters are kept.
     if (!appPage_ || appPage_->packageName() != openApp->app.packageName) {
         overview_ = nullptr;
-        appPage_ = new AppPage(controller_, openApp->app.packageName, frame_);
+        inbox_ = nullptr;
+        appPage_ = new AppPage(controller_, reviewViews_, openApp->app.packageName, frame_);
         appPage_->setObjectName(QStringLiteral("appPage"));
         connect(appPage_, &AppPage::messageRaised, this, &Shell::showMessage);
         showPage(appPage_);

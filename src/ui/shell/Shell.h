@@ -2,6 +2,7 @@
 
 #include "present/Metrics.h"
 #include "present/Range.h"
+#include "ui/reviews/ReviewViews.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class FootMessage;
 class MessageBanner;
 class OverviewPage;
 class QStackedLayout;
+class ReviewInbox;
 class QVBoxLayout;
 class SettingsPage;
 class Sidebar;
@@ -28,6 +30,11 @@ public:
 
     // Makes the app with that id the open one; none returns to the overview.
     void open(std::optional<std::string> packageName);
+    // Shows every app's reviews in one list.
+    void openInbox();
+    // Opens the app on its reviews tab.
+    void openReviews(const std::string& packageName);
+    bool inboxOpen() const { return inboxOpen_; }
     void setPeriod(Range period);
     const std::optional<std::string>& openApp() const { return openApp_; }
     // A brief notice at the foot of the window.
@@ -46,6 +53,8 @@ private:
 
     DashboardController& controller_;
     std::optional<std::string> openApp_;
+    bool inboxOpen_ = false;
+    ReviewViews reviewViews_;
     Range period_ = Range::d28;
 
     MessageBanner* banner_;
@@ -63,4 +72,5 @@ private:
     QPointer<QWidget> focusBeforeSettings_;
     FootMessage* message_;
     AppPage* appPage_ = nullptr;
+    ReviewInbox* inbox_ = nullptr;
 };

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// A navigation entry with an icon, highlighted while its page is shown.
+// A navigation entry with an icon, highlighted while its page is shown, and a count when it has one.
 class NavItem : public QAbstractButton {
 public:
     NavItem(Icon icon, const QString& text, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
@@ -33,6 +33,13 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setFixedHeight(36);
+    }
+
+    // Shown beside the text; the accessible name says what it counts.
+    void setCount(std::int64_t count, const QString& counted) {
+        count_ = count;
+        setAccessibleName(count > 0 ? QStringLiteral("%1, %2").arg(text(), counted) : text());
+        update();
     }
 
 protected:
@@ -49,10 +56,28 @@ protected:
         p.setPen(Theme::text);
         p.setFont(Theme::font(14, isChecked() ? QFont::Bold : QFont::Normal));
         p.drawText(rect().adjusted(44, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (count_ > 0) {
+            const QString n = QString::number(count_);
+            const QFont font = Theme::font(11, QFont::DemiBold);
+            const qreal w = QFontMetricsF(font).horizontalAdvance(n) + 12;
+            const QRectF pill(width() - 12 - w, height() / 2.0 - 9, w, 18);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::alpha(Theme::blue, 0.2));
+            p.drawRoundedRect(pill, 9, 9);
+            p.setFont(font);
+            p.setPen(Theme::blue);
+            p.drawText(pill, Qt::AlignCenter, n);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(Theme::alpha(Theme::blue, 0.6), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 1.5, -2.5, -1.5), 8, 8);
+        }
     }
 
 private:
     Icon icon_;
+    std::int64_t count_ = 0;
 };
 } // namespace
 
@@ -78,10 +103,18 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
 
     overview_ = new NavItem(Icon::dashboard, tr2("Genel bakış", "Overview"), top);
     connect(overview_, &QAbstractButton::clicked, this, [this] {
-        overview_->setChecked(!openId_);
+        overview_->setChecked(!openId_ && !inboxOpen_);
         emit open(std::nullopt);
     });
     column_->addWidget(overview_);
+    inbox_ = new NavItem(Icon::rateReview, tr2("Yorumlar", "Reviews"), top);
+    inbox_->setObjectName(QStringLiteral("inboxItem"));
+    inbox_->setToolTip(tr2("Tüm uygulamaların yorumları", "The reviews of every app"));
+    connect(inbox_, &QAbstractButton::clicked, this, [this] {
+        inbox_->setChecked(inboxOpen_);
+        emit openInbox();
+    });
+    column_->addWidget(inbox_);
 
     search_ = new QLineEdit(top);
     search_->setObjectName(QStringLiteral("appSearch"));
@@ -131,10 +164,18 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
 }
 
 void Sidebar::showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
-                       const std::optional<UpdateInfo>& update) {
+                       bool inboxOpen, const std::optional<UpdateInfo>& update) {
     metrics_ = std::move(metrics);
     openId_ = std::move(openId);
-    overview_->setChecked(!openId_);
+    inboxOpen_ = inboxOpen;
+    overview_->setChecked(!openId_ && !inboxOpen_);
+    inbox_->setChecked(inboxOpen_);
+    std::int64_t unanswered = 0;
+    for (const AppData& app : metrics_->snapshot().apps)
+        unanswered += metrics_->unanswered(app);
+    static_cast<NavItem*>(inbox_)->setCount(
+        unanswered, unanswered == 1 ? tr2("1 cevaplanmamış yorum", "1 unanswered review")
+                                    : tr2("%1 cevaplanmamış yorum", "%1 unanswered reviews").arg(unanswered));
     rebuildList();
     if (update != update_) {
         update_ = update;

@@ -24,8 +24,9 @@ public:
     static constexpr int kWidth = 270;
 
     explicit Sidebar(QWidget* parent = nullptr);
-    // `openId` is the open app, only when the snapshot holds it.
-    void showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId,
+    // `openId` is the open app, only when the snapshot holds it; `inboxOpen` when the reviews of every app
+    // are shown.
+    void showApps(std::shared_ptr<const Metrics> metrics, std::optional<std::string> openId, bool inboxOpen,
                   const std::optional<UpdateInfo>& update);
 
     void toggle(AppStatus status);
@@ -34,6 +35,7 @@ public:
 
 signals:
     void open(std::optional<std::string> packageName);
+    void openInbox();
 
 private:
     void rebuildList();
@@ -42,10 +44,12 @@ private:
     SidebarModel model_;
     std::shared_ptr<const Metrics> metrics_;
     std::optional<std::string> openId_;
+    bool inboxOpen_ = false;
     std::optional<UpdateInfo> update_;
     std::set<AppStatus> collapsed_{AppStatus::draft, AppStatus::unknown};
 
     QAbstractButton* overview_;
+    QAbstractButton* inbox_;
     QLineEdit* search_;
     QAction* clear_;
     QListView* list_;

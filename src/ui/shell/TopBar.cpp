@@ -148,10 +148,13 @@ QToolButton* TopBar::button(Icon icon, const QString& tooltip) {
     return b;
 }
 
-void TopBar::showState(const AppData* openApp, const DashboardState& state, Range period) {
+void TopBar::showState(const AppData* openApp, const DashboardState& state, Range period,
+                       const QString& title) {
     icon_->setVisible(openApp != nullptr);
     if (openApp) icon_->setApp(*openApp);
-    title_->setText(openApp ? qs(openApp->app.title) : tr2("Genel bakış", "Overview"));
+    title_->setText(openApp            ? qs(openApp->app.title)
+                    : !title.isEmpty() ? title
+                                       : tr2("Genel bakış", "Overview"));
     subtitle_->setVisible(openApp != nullptr);
     if (openApp) subtitle_->setText(qs(openApp->app.bundleId.value_or(openApp->app.packageName)));
 

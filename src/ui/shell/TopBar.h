@@ -20,8 +20,10 @@ class TopBar : public QWidget {
     Q_OBJECT
 public:
     explicit TopBar(QWidget* parent = nullptr);
-    // `openApp` is the app whose page is shown, or null on the overview.
-    void showState(const AppData* openApp, const DashboardState& state, Range period);
+    // `openApp` is the app whose page is shown, or null on the overview; `title`, when given, names the page
+    // shown instead.
+    void showState(const AppData* openApp, const DashboardState& state, Range period,
+                   const QString& title = {});
 
     // While an export runs, its button waits and cannot start another.
     void setExporting(bool exporting);

@@ -55,6 +55,8 @@ enum class Icon : char16_t {
     reply = 0xe15e,
     bugReport = 0xe868,
     chevronRight = 0xe5cc,
+    edit = 0xe3c9,
+    rateReview = 0xe560,
 };
 
 // The icon font, loaded once from the resources, and icons drawn with it.

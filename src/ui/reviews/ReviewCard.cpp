@@ -1,7 +1,9 @@
-#include "ui/app/ReviewCard.h"
+#include "ui/reviews/ReviewCard.h"
 
+#include "present/ReviewSearch.h"
 #include "present/format.h"
-#include "ui/app/ReviewModel.h"
+#include "ui/artwork/AppIcon.h"
+#include "ui/reviews/ReviewModel.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
@@ -15,6 +17,7 @@
 
 namespace {
 constexpr int kPad = 16;
+constexpr int kAppLine = 22;
 constexpr int kHeader = 20;
 constexpr int kStar = 14;
 constexpr int kButton = 30;
@@ -29,12 +32,21 @@ QFont authorFont() {
 QFont detailsFont() {
     return Theme::font(12);
 }
+QFont buttonFont() {
+    return Theme::font(13, QFont::DemiBold);
+}
 
 QString shownText(const Review& r) {
     return r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
 }
 QString replyText(const Review& r) {
     return tr2("Cevabın: %1", "Your reply: %1").arg(qs(*r.reply));
+}
+QString replyLabel() {
+    return tr2("Cevapla", "Reply");
+}
+QString editLabel() {
+    return tr2("Yanıtı düzenle", "Edit reply");
 }
 
 // Lays the text out at the width and gives its height; line breaks are kept, long words broken anywhere,
@@ -62,8 +74,39 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font, qreal 
     return std::ceil(y);
 }
 
-QString replyLabel() {
-    return tr2("Cevapla", "Reply");
+QColor highlight() {
+    return Theme::alpha(Theme::amber, 0.38);
+}
+
+// Marks what the search found; colours only, so the laid-out lines stay as they are.
+void highlightHits(QTextLayout& layout, const std::vector<std::pair<int, int>>& hits, int offset = 0) {
+    if (hits.empty()) return;
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& [start, end] : hits) {
+        QTextLayout::FormatRange f;
+        f.start = start + offset;
+        f.length = end - start;
+        f.format.setBackground(highlight());
+        formats.append(f);
+    }
+    layout.setFormats(formats);
+}
+
+// A text button of the card: an icon and a label in blue, tinted under the mouse.
+qreal buttonWidth(const QString& label) {
+    return QFontMetricsF(buttonFont()).horizontalAdvance(label) + 18 + 24;
+}
+
+void paintButton(QPainter& p, const QRectF& b, Icon icon, const QString& label, bool hovered) {
+    if (hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(Theme::blue, 0.12));
+        p.drawRoundedRect(b, 6, 6);
+    }
+    Icons::paint(p, QRectF(b.left() + 8, b.center().y() - 9, 18, 18), icon, Theme::blue);
+    p.setFont(buttonFont());
+    p.setPen(Theme::blue);
+    p.drawText(b.adjusted(8 + 18 + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 } // namespace
 
@@ -79,26 +122,31 @@ QString ReviewCard::details(const Review& r) {
     return parts.join(QStringLiteral(" · "));
 }
 
-ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, QTextLayout* text,
+ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, bool namesApp, QTextLayout* text,
                                     QTextLayout* reply) {
     QTextLayout ownText, ownReply;
     Parts out;
     out.card = QRectF(item).adjusted(0, 0, 0, -kGap);
     const qreal inner = out.card.width() - 2 * kPad;
     const qreal x = out.card.left() + kPad;
-    out.header = QRectF(x, out.card.top() + kPad, inner, kHeader);
+    qreal top = out.card.top() + kPad;
+    if (namesApp) {
+        out.app = QRectF(x, top, inner, kAppLine);
+        top = out.app.bottom() + 8;
+    }
+    out.header = QRectF(x, top, inner, kHeader);
     const qreal textH = layOut(text ? *text : ownText, shownText(r), textFont(), inner);
     out.text = QRectF(x, out.header.bottom() + 8, inner, textH);
     if (r.reply) {
         const qreal h =
             layOut(reply ? *reply : ownReply, replyText(r), textFont(), inner - 2 * kBoxPad) + 2 * kBoxPad;
         out.reply = QRectF(x, out.text.bottom() + 10, inner, h);
+        out.edit = QRectF(x - 6, out.reply.bottom() + 6, buttonWidth(editLabel()), kButton);
+        out.card.setBottom(out.edit.bottom() + kPad);
     } else {
-        const qreal w =
-            QFontMetricsF(Theme::font(13, QFont::DemiBold)).horizontalAdvance(replyLabel()) + 18 + 24;
-        out.reply = QRectF(x - 6, out.text.bottom() + 8, w, kButton);
+        out.reply = QRectF(x - 6, out.text.bottom() + 8, buttonWidth(replyLabel()), kButton);
+        out.card.setBottom(out.reply.bottom() + kPad);
     }
-    out.card.setBottom(out.reply.bottom() + kPad);
     return out;
 }
 
@@ -121,7 +169,7 @@ QSize ReviewCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex
     }
     int& h = heights_[static_cast<std::size_t>(model_.storedIndex(index.row()))];
     if (h == 0) {
-        const Parts p = parts(QRect(0, 0, width, 100000), model_.review(index.row()));
+        const Parts p = parts(QRect(0, 0, width, 100000), model_.review(index.row()), model_.namesApps());
         h = static_cast<int>(std::ceil(p.card.bottom())) + kGap;
     }
     return {width, h};
@@ -130,13 +178,25 @@ QSize ReviewCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex
 void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const Review& r = model_.review(index.row());
     QTextLayout text, reply;
-    const Parts parts = ReviewCard::parts(option.rect, r, &text, &reply);
+    const Parts parts = ReviewCard::parts(option.rect, r, model_.namesApps(), &text, &reply);
+    const std::vector<std::string>& words = model_.words();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool current = option.state & QStyle::State_HasFocus;
     p->setPen(QPen(current ? Theme::alpha(Theme::blue, 0.6) : Theme::line, 1));
     p->setBrush(Theme::surface);
     p->drawRoundedRect(parts.card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    if (model_.namesApps()) {
+        const AppData& app = model_.app(index.row());
+        const QRectF& a = parts.app;
+        AppIcon::paint(*p, QRectF(a.left(), a.top() + 2, 18, 18), app);
+        p->setFont(authorFont());
+        p->setPen(Theme::blue);
+        const QRectF title = a.adjusted(26, 0, 0, 0);
+        p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(authorFont()).elidedText(qs(app.app.title), Qt::ElideRight, title.width()));
+    }
 
     // Header: stars, author, and the details at the right end; the author gives way first.
     const QRectF& h = parts.header;
@@ -150,32 +210,38 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     p->setPen(Theme::grey);
     p->drawText(QRectF(h.right() - detailsW, h.top(), detailsW, h.height()),
                 Qt::AlignRight | Qt::AlignVCenter, details);
+    const QFontMetricsF am(authorFont());
+    const qreal authorW = std::max<qreal>(0, room - detailsW - 12);
+    const QString author = am.elidedText(qs(r.author), Qt::ElideRight, authorW);
+    p->setPen(Qt::NoPen);
+    p->setBrush(highlight());
+    for (const auto& [start, end] : searchHits(author, words)) {
+        const qreal x0 = left + am.horizontalAdvance(author.left(start));
+        const qreal x1 = left + am.horizontalAdvance(author.left(end));
+        p->drawRoundedRect(QRectF(x0 - 1, h.top() + 1, x1 - x0 + 2, h.height() - 2), 3, 3);
+    }
     p->setFont(authorFont());
     p->setPen(Theme::text);
-    const qreal authorW = std::max<qreal>(0, room - detailsW - 12);
-    p->drawText(QRectF(left, h.top(), authorW, h.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(authorFont()).elidedText(qs(r.author), Qt::ElideRight, authorW));
+    p->drawText(QRectF(left, h.top(), authorW, h.height()), Qt::AlignLeft | Qt::AlignVCenter, author);
 
+    if (!r.text.empty()) highlightHits(text, searchHits(text.text(), words));
     p->setPen(r.text.empty() ? Theme::grey : Theme::text);
     text.draw(p, parts.text.topLeft());
 
+    const bool hovered = option.state & QStyle::State_MouseOver;
     if (r.reply) {
         p->setPen(Qt::NoPen);
         p->setBrush(Theme::raised);
         p->drawRoundedRect(parts.reply, 8, 8);
+        // The label before the reply is not searched.
+        const QString answer = qs(*r.reply);
+        highlightHits(reply, searchHits(answer, words),
+                      static_cast<int>(reply.text().size() - answer.size()));
         p->setPen(Theme::grey);
         reply.draw(p, parts.reply.topLeft() + QPointF(kBoxPad, kBoxPad));
+        paintButton(*p, parts.edit, Icon::edit, editLabel(), hovered);
     } else {
-        const QRectF& b = parts.reply;
-        if (option.state & QStyle::State_MouseOver) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(Theme::alpha(Theme::blue, 0.12));
-            p->drawRoundedRect(b, 6, 6);
-        }
-        Icons::paint(*p, QRectF(b.left() + 8, b.center().y() - 9, 18, 18), Icon::reply, Theme::blue);
-        p->setFont(Theme::font(13, QFont::DemiBold));
-        p->setPen(Theme::blue);
-        p->drawText(b.adjusted(8 + 18 + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, replyLabel());
+        paintButton(*p, parts.reply, Icon::reply, replyLabel(), hovered);
     }
     p->restore();
 }
@@ -184,9 +250,20 @@ bool ReviewCard::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOpt
                              const QModelIndex& index) {
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() != Qt::LeftButton) return false;
     const Review& r = model_.review(index.row());
-    if (e->button() != Qt::LeftButton || r.reply) return false;
-    if (!parts(option.rect, r).reply.contains(e->position())) return false;
-    emit replyRequested(index.row());
-    return true;
+    const Parts p = parts(option.rect, r, model_.namesApps());
+    if ((r.reply ? p.edit : p.reply).contains(e->position())) {
+        emit replyRequested(index.row());
+        return true;
+    }
+    if (model_.namesApps()) {
+        const qreal titleW =
+            QFontMetricsF(authorFont()).horizontalAdvance(qs(model_.app(index.row()).app.title));
+        if (QRectF(p.app.left(), p.app.top(), 26 + titleW, p.app.height()).contains(e->position())) {
+            emit appRequested(index.row());
+            return true;
+        }
+    }
+    return false;
 }

@@ -1,0 +1,244 @@
+#include "ui/reviews/ReviewInbox.h"
+
+#include "present/format.h"
+#include "ui/reviews/ReviewList.h"
+#include "ui/reviews/ReviewModel.h"
+#include "ui/reviews/ReviewViews.h"
+#include "ui/theme/Text.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/FilterChip.h"
+#include "ui/widgets/FlowLayout.h"
+#include "ui/widgets/SegmentedControl.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPresets[] = {7, 30, 90, 365};
+constexpr int kCustom = -1;
+
+QComboBox* combo(const QString& name, QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setAccessibleName(name);
+    c->setToolTip(name);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c->setMaximumWidth(240);
+    return c;
+}
+
+QDateEdit* dateEdit(const QString& name, QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setAccessibleName(name);
+    d->setToolTip(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+// Sets the choice whose data is `value`, or the first ("all") when there is none.
+void select(QComboBox* c, const QVariant& value) {
+    const int at = c->findData(value);
+    c->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+template <class T> std::optional<T> chosenValue(const QComboBox* c);
+template <> std::optional<std::string> chosenValue(const QComboBox* c) {
+    const QString v = c->currentData().toString();
+    if (v.isEmpty()) return std::nullopt;
+    return v.toStdString();
+}
+} // namespace
+
+ReviewFilter ReviewInbox::defaults() {
+    ReviewFilter f;
+    f.answered = Answered::unanswered;
+    return f;
+}
+
+ReviewInbox::ReviewInbox(DashboardController& controller, ReviewViews& views, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 0);
+    column->setSpacing(12);
+
+    auto* first = new QWidget(this);
+    first->setObjectName(QStringLiteral("inboxStars"));
+    auto* flow = new FlowLayout(8, 8, first);
+    auto addStar = [&](FilterChip* chip, std::optional<int> stars) {
+        chip->setObjectName(QStringLiteral("inboxStar"));
+        connect(chip, &FilterChip::clicked, this, [this, stars] {
+            ReviewFilter f = chosen();
+            f.stars = stars;
+            choose(f);
+        });
+        flow->addWidget(chip);
+        stars_.push_back(chip);
+    };
+    addStar(new FilterChip(tr2("Tümü", "All"), std::nullopt, Theme::text, false, first), std::nullopt);
+    for (int s = 5; s >= 1; --s)
+        addStar(new FilterChip(QStringLiteral("%1 ★").arg(s), std::nullopt, Theme::amber, false, first), s);
+    answered_ = new SegmentedControl(first);
+    answered_->setObjectName(QStringLiteral("inboxAnswered"));
+    answered_->setAccessibleName(tr2("Cevap durumu", "Answer"));
+    answered_->addSegment(tr2("Cevaplanmamış", "Unanswered"));
+    answered_->addSegment(tr2("Cevaplanmış", "Answered"));
+    answered_->addSegment(tr2("Hepsi", "Both"));
+    connect(answered_, &SegmentedControl::chosen, this, [this] { choose(chosen()); });
+    flow->addWidget(answered_);
+    column->addWidget(first);
+
+    auto* second = new QWidget(this);
+    second->setObjectName(QStringLiteral("inboxFilters"));
+    auto* row = new FlowLayout(8, 8, second);
+    app_ = combo(tr2("Uygulama", "App"), second);
+    store_ = combo(tr2("Mağaza", "Store"), second);
+    store_->addItem(tr2("Tüm mağazalar", "All stores"), 0);
+    store_->addItem(QStringLiteral("Google Play"), 1);
+    store_->addItem(QStringLiteral("App Store"), 2);
+    language_ = combo(tr2("Dil", "Language"), second);
+    country_ = combo(tr2("Ülke", "Country"), second);
+    version_ = combo(tr2("Sürüm", "Version"), second);
+    period_ = combo(tr2("Tarih", "Date"), second);
+    period_->addItem(tr2("Her zaman", "Any time"), 0);
+    for (int days : kPresets)
+        period_->addItem(tr2("Son %1 gün", "Last %1 days").arg(days), days);
+    period_->addItem(tr2("Tarih aralığı…", "Date range…"), kCustom);
+    from_ = dateEdit(tr2("Başlangıç günü", "First day"), second);
+    to_ = dateEdit(tr2("Bitiş günü", "Last day"), second);
+    sort_ = combo(tr2("Sıralama", "Order"), second);
+    sort_->addItem(tr2("En yeni", "Newest"), static_cast<int>(ReviewSort::newest));
+    sort_->addItem(tr2("En eski", "Oldest"), static_cast<int>(ReviewSort::oldest));
+    sort_->addItem(tr2("En düşük puan", "Lowest rated"), static_cast<int>(ReviewSort::lowest));
+    sort_->addItem(tr2("En yüksek puan", "Highest rated"), static_cast<int>(ReviewSort::highest));
+    for (QComboBox* c : {app_, store_, language_, country_, version_, period_, sort_}) {
+        connect(c, &QComboBox::currentIndexChanged, this, [this] {
+            if (!filling_) choose(chosen());
+        });
+        row->addWidget(c);
+    }
+    for (QDateEdit* d : {from_, to_}) {
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (!filling_) choose(chosen());
+        });
+        row->addWidget(d);
+    }
+    // The period is chosen before the dates, the order before the list: the flow shows them so.
+    row->removeWidget(sort_);
+    row->addWidget(sort_);
+    column->addWidget(second);
+
+    list_ = new ReviewList(controller, views, ReviewViews::kInbox, true, defaults(), this);
+    list_->setObjectName(QStringLiteral("inboxList"));
+    connect(list_, &ReviewList::appRequested, this, &ReviewInbox::openApp);
+    connect(list_, &ReviewList::messageRaised, this, &ReviewInbox::messageRaised);
+    connect(list_, &ReviewList::filterChanged, this, &ReviewInbox::showChoices);
+    column->addWidget(list_, 1);
+}
+
+void ReviewInbox::showMetrics(std::shared_ptr<const Metrics> metrics) {
+    metrics_ = metrics;
+    std::vector<const AppData*> apps;
+    for (const AppData& app : metrics->snapshot().apps)
+        apps.push_back(&app);
+    list_->show(std::move(metrics), std::move(apps));
+    fillChoices();
+    showChoices();
+}
+
+void ReviewInbox::fillChoices() {
+    filling_ = true;
+    const ReviewPool& pool = list_->model().pool();
+    auto refill = [](QComboBox* c, const QString& all,
+                     const std::vector<std::pair<QString, QString>>& items) {
+        const QVariant current = c->currentData();
+        c->clear();
+        c->addItem(all, QString());
+        for (const auto& [label, value] : items)
+            c->addItem(label, value);
+        select(c, current);
+    };
+    std::vector<std::pair<QString, QString>> apps;
+    for (const AppData* a : pool.apps())
+        apps.emplace_back(qs(a->app.title) +
+                              (a->app.platform == StorePlatform::ios ? QStringLiteral(" (iOS)") : QString()),
+                          qs(a->app.packageName));
+    refill(app_, tr2("Tüm uygulamalar", "All apps"), apps);
+    std::vector<std::pair<QString, QString>> languages, countries, versions;
+    for (const std::string& l : pool.languages())
+        languages.emplace_back(languageName(l), qs(l));
+    for (const std::string& c : pool.countries())
+        countries.emplace_back(countryName(c), qs(c));
+    for (auto* list : {&languages, &countries})
+        std::sort(list->begin(), list->end(), [](const auto& a, const auto& b) {
+            return QString::localeAwareCompare(a.first, b.first) < 0;
+        });
+    for (const std::string& v : pool.versions())
+        versions.emplace_back(qs(v), qs(v));
+    refill(language_, tr2("Tüm diller", "All languages"), languages);
+    refill(country_, tr2("Tüm ülkeler", "All countries"), countries);
+    refill(version_, tr2("Tüm sürümler", "All versions"), versions);
+    filling_ = false;
+}
+
+void ReviewInbox::showChoices() {
+    filling_ = true;
+    const ReviewFilter& f = list_->filter();
+    stars_[0]->setChecked(!f.stars);
+    for (int s = 5; s >= 1; --s)
+        stars_[static_cast<std::size_t>(6 - s)]->setChecked(f.stars == s);
+    answered_->setCurrent(f.answered == Answered::unanswered ? 0 : f.answered == Answered::answered ? 1 : 2);
+    select(app_, f.app ? qs(*f.app) : QString());
+    select(store_, !f.store ? 0 : *f.store == StorePlatform::ios ? 2 : 1);
+    select(language_, f.language ? qs(*f.language) : QString());
+    select(country_, f.country ? qs(*f.country) : QString());
+    select(version_, f.version ? qs(*f.version) : QString());
+    const QDate today = QDate::currentDate();
+    int period = f.from || f.to ? kCustom : 0;
+    for (int days : kPresets)
+        if (!f.to && f.from == today.addDays(1 - days)) period = days;
+    select(period_, period);
+    const bool custom = period == kCustom;
+    from_->setVisible(custom);
+    to_->setVisible(custom);
+    from_->setDate(f.from.value_or(today.addDays(-29)));
+    to_->setDate(f.to.value_or(today));
+    select(sort_, static_cast<int>(f.sort));
+    const bool onlyUnanswered = f.answered == Answered::unanswered && !f.stars && !f.app && !f.store &&
+                                !f.language && !f.country && !f.version && !f.from && !f.to;
+    list_->setEmptyText(onlyUnanswered
+                            ? tr2("Cevaplanmamış yorum yok: her yoruma cevap verilmiş.",
+                                  "No unanswered reviews: every review has an answer.")
+                            : tr2("Bu filtrelere uyan yorum yok.", "No reviews match these filters."));
+    filling_ = false;
+}
+
+ReviewFilter ReviewInbox::chosen() const {
+    ReviewFilter f = list_->filter();
+    const int a = answered_->current();
+    f.answered = a == 0 ? Answered::unanswered : a == 1 ? Answered::answered : Answered::all;
+    f.app = chosenValue<std::string>(app_);
+    const int store = store_->currentData().toInt();
+    f.store =
+        store == 0 ? std::nullopt : std::optional(store == 2 ? StorePlatform::ios : StorePlatform::android);
+    f.language = chosenValue<std::string>(language_);
+    f.country = chosenValue<std::string>(country_);
+    f.version = chosenValue<std::string>(version_);
+    const int period = period_->currentData().toInt();
+    const QDate today = QDate::currentDate();
+    f.from.reset();
+    f.to.reset();
+    if (period == kCustom) {
+        f.from = std::min(from_->date(), to_->date());
+        f.to = std::max(from_->date(), to_->date());
+    } else if (period > 0) {
+        f.from = today.addDays(1 - period);
+    }
+    f.sort = static_cast<ReviewSort>(sort_->currentData().toInt());
+    return f;
+}
+
+void ReviewInbox::choose(ReviewFilter filter) {
+    list_->setFilter(std::move(filter));
+    showChoices();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "present/Metrics.h"
+#include "present/ReviewPool.h"
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DashboardController;
+class FilterChip;
+class QComboBox;
+class QDateEdit;
+class ReviewList;
+class ReviewViews;
+class SegmentedControl;
+
+// Every app's reviews in one list, Play and App Store together, newest and unanswered first by default,
+// with filters by stars, answer, app, store, language, country, version and date, and a choice of order.
+class ReviewInbox : public QWidget {
+    Q_OBJECT
+public:
+    ReviewInbox(DashboardController& controller, ReviewViews& views, QWidget* parent = nullptr);
+
+    void showMetrics(std::shared_ptr<const Metrics> metrics);
+    ReviewList* reviews() const { return list_; }
+    // The filter a new inbox starts with: unanswered reviews, newest first.
+    static ReviewFilter defaults();
+
+signals:
+    void openApp(const std::string& packageName);
+    void messageRaised(const QString& text);
+
+private:
+    // The choices that come from the reviews, filled anew for each snapshot with the current choice kept.
+    void fillChoices();
+    void showChoices();
+    void choose(ReviewFilter filter);
+    ReviewFilter chosen() const;
+
+    std::shared_ptr<const Metrics> metrics_;
+    std::vector<FilterChip*> stars_;
+    SegmentedControl* answered_;
+    QComboBox* app_;
+    QComboBox* store_;
+    QComboBox* language_;
+    QComboBox* country_;
+    QComboBox* version_;
+    QComboBox* period_;
+    QDateEdit* from_;
+    QDateEdit* to_;
+    QComboBox* sort_;
+    ReviewList* list_;
+    bool filling_ = false;
+};
