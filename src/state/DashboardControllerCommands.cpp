@@ -110,6 +110,14 @@ QCoro::Task<> DashboardController::setLanguage(std::string language) {
     co_await saveSettings(std::move(next));
 }
 
+QCoro::Task<> DashboardController::setReplies(std::vector<std::string> list) {
+    std::vector<std::string> replies;
+    for (std::string& entry : list)
+        if (!trimmed(entry).empty()) replies.push_back(std::move(entry));
+    Settings next = state().settings.copyWith({.replies = std::move(replies)});
+    co_await saveSettings(std::move(next));
+}
+
 QCoro::Task<> DashboardController::reply(std::string packageName, std::string reviewId, std::string text) {
     co_await untilSnapshotComplete();
     if (!client_ || !state().snapshot) throw StateError(L10n::t("Giriş yapılmadı.", "Not signed in."));

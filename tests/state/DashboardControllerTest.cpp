@@ -49,6 +49,39 @@ TEST(DashboardController, BackgroundWorkThatFailsSaysWhy) {
     EXPECT_NE(c.state().message->find("settings.json.tmp"), std::string::npos) << *c.state().message;
 }
 
+TEST(DashboardController, SavedRepliesAreSavedWithTheWholeRecordAndAFailedSaveChangesNothing) {
+    ControllerFixture f;
+    f.auth->client = false;
+    f.put("settings.json", R"({"notifications":false,"replies":["old"],"theme":"light"})");
+    auto& c = f.make();
+    await(c.start());
+    struct Case {
+        std::vector<std::string> given, stored;
+    };
+    const Case cases[] = {
+        {{"Thanks {author}!", "  ", "", "\n\t", " Kept  as typed \n"},
+         {"Thanks {author}!", " Kept  as typed \n"}},
+        {{"b", "a", "b"}, {"b", "a", "b"}},
+        {{}, {}},
+    };
+    for (const Case& t : cases) {
+        await(c.setReplies(t.given));
+        const Settings stored = Settings::fromJson(f.files.readNow("settings.json"));
+        EXPECT_EQ(stored.replies, t.stored);
+        EXPECT_EQ(c.state().settings, stored);
+        // The rest of the record stays, members of a newer version too.
+        EXPECT_FALSE(stored.notifications);
+        EXPECT_EQ(stored.unknown, (OrderedMap<std::string>{{"theme", "\"light\""}}));
+    }
+    EXPECT_EQ(f.repo->refreshes, 0);
+
+    ASSERT_TRUE(QDir(f.files.dir()).mkdir("settings.json.tmp")); // the settings cannot be saved
+    const std::size_t handedOver = f.seen.size();
+    EXPECT_ANY_THROW(await(c.setReplies({"not kept"})));
+    EXPECT_TRUE(c.state().settings.replies.empty());
+    EXPECT_EQ(f.seen.size(), handedOver);
+}
+
 TEST(DashboardController, ClientWithoutTokenAsksForSignIn) {
     ControllerFixture f;
     f.auth->token = false;
