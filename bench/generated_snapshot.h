@@ -190,6 +190,8 @@ inline Review review(Rng& rng, bool ios, std::int64_t newestUs) {
         std::string reply = rng.chance(0.4) ? "Merhaba, " : "Hi, thanks for the feedback! ";
         reply += prose(rng, static_cast<size_t>(rng.range(40, 350)), 350);
         r.reply = std::move(reply);
+        // A few hours to two days after the review, without drawing: the rest of the data stays as it was.
+        r.replyTime = r.time.addMicros(static_cast<std::int64_t>(r.reply->size() % 48 + 1) * 3'600'000'000);
     }
     return r;
 }

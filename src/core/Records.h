@@ -50,6 +50,8 @@ struct Review {
     std::optional<std::string> appVersion;
     std::optional<std::string> device;
     std::optional<std::string> reply;
+    // When the reply was written or last changed; none without a reply or when the store gave no date.
+    std::optional<DateTime> replyTime;
     friend bool operator==(const Review&, const Review&) = default;
 };
 

@@ -97,6 +97,8 @@ void writeReviews(JsonWriter& w, const SharedList<Review>& reviews) {
         w.optString(r.device);
         w.key("r");
         w.optString(r.reply);
+        w.key("rt");
+        writeDateTime(w, r.replyTime);
         w.endObject();
     }
     w.endArray();
@@ -314,6 +316,8 @@ Review readReview(Object o) {
             r.device = optText(v);
         else if (k == "r")
             r.reply = optText(v);
+        else if (k == "rt")
+            r.replyTime = optDateTime(v);
     }
     seen.require(31);
     return r;

@@ -21,7 +21,7 @@ Snapshot sample() {
     play.issues = {{"apps/com.example.notes/errorIssues/abc123", "CRASH", "java.lang.NullPointerException",
                     "Main.kt", 14, 9, DateTime::fromUtcMicros(1741341600 * kS + 123456)}};
     play.reviews = {{"r1", "Ayşe", 5, "Çok güzel \"uygulama\"\n👍", DateTime::localFromMicros(1741341600 * kS),
-                     "tr", "1.4.0", "Pixel 8", "Teşekkürler!"}};
+                     "tr", "1.4.0", "Pixel 8", "Teşekkürler!", DateTime::localFromMicros(1741345200 * kS)}};
 
     AppData ios;
     ios.app = {"1234567890", "Notes for iPhone", StorePlatform::ios, "com.example.notes.ios"};
@@ -51,10 +51,11 @@ const char* kSampleJson =
     R"("iss":[{"id":"apps/com.example.notes/errorIssues/abc123","t":"CRASH","c":"java.lang.NullPointerException",)"
     R"("l":"Main.kt","r":14,"u":9,"s":"2025-03-07T10:00:00.123456Z"}],)"
     R"("rev":[{"id":"r1","a":"Ayşe","s":5,"t":"Çok güzel \"uygulama\"\n👍","tm":"2025-03-07T11:00:00.000",)"
-    R"("l":"tr","v":"1.4.0","d":"Pixel 8","r":"Teşekkürler!"}]},)"
+    R"("l":"tr","v":"1.4.0","d":"Pixel 8","r":"Teşekkürler!","rt":"2025-03-07T12:00:00.000"}]},)"
     R"({"app":{"p":"1234567890","t":"Notes for iPhone","pl":"ios","b":"com.example.notes.ios"},"st":"pending",)"
     R"("rel":[],"ico":"https://example.com/i.png","fea":null,"cc":null,"inst":[],"ctry":[],"vit":[],"iss":[],)"
-    R"("rev":[{"id":"a1","a":"","s":0,"t":"","tm":"1970-01-01T00:00:00.000Z","l":null,"v":null,"d":null,"r":null}]}],)"
+    R"("rev":[{"id":"a1","a":"","s":0,"t":"","tm":"1970-01-01T00:00:00.000Z","l":null,"v":null,"d":null,"r":null,)"
+    R"("rt":null}]}],)"
     R"("adm":[{"id":"ca-app-pub-1~1","n":"Notes","p":"com.example.notes"},{"id":"ca-app-pub-1~2","n":"Old","p":null}],)"
     R"("rev":[{"d":"2025-03-06","a":"ca-app-pub-1~1","e":1.25,"i":1000,"r":1200,"m":1100}],"cur":"EUR",)"
     R"("fail":[{"s":"installs","k":"noBucket","d":""},{"s":"reviews","a":"Notes","k":"google","c":503,"d":"down"}],)"
@@ -133,6 +134,7 @@ TEST(SnapshotJson, AppFieldsFollowTheReadingRules) {
     EXPECT_EQ(a.releases[0].versionCodes, (std::vector<std::string>{"42", "43", "true"}));
     EXPECT_FALSE(a.releases[0].name);
     EXPECT_EQ(a.reviews[0].time, DateTime::fromUtcMicros(1741330800 * kS));
+    EXPECT_FALSE(a.reviews[0].replyTime);
     EXPECT_EQ(a.vitals[0].crashRate, 1.0);
     EXPECT_FALSE(a.vitals[0].users);
 }
@@ -170,6 +172,10 @@ TEST(SnapshotJson, AnyBrokenRuleDiscardsTheWholeFile) {
         withApp(R"({"app":{"p":"a"}})"),
         withApp(R"({"app":{"p":"a","t":"A"},"rev":[{"id":"1","a":"x","s":4,"t":"ok"}]})"),
         withApp(R"({"app":{"p":"a","t":"A"},"rev":[{"id":"1","a":"x","s":4.5,"t":"ok","tm":"2025-03-07"}]})"),
+        withApp(
+            R"({"app":{"p":"a","t":"A"},"rev":[{"id":"1","a":"x","s":4,"t":"ok","tm":"2025-03-07","rt":7}]})"),
+        withApp(
+            R"({"app":{"p":"a","t":"A"},"rev":[{"id":"1","a":"x","s":4,"t":"ok","tm":"2025-03-07","rt":"soon"}]})"),
         withApp(R"({"app":{"p":"a","t":"A"},"inst":[{"d":"2025-02-30","i":1,"u":1,"a":1}]})"),
         withApp(R"({"app":{"p":"a","t":"A"},"vit":[{"d":"2025-03-01","c":"0.1"}]})"),
         withApp(R"({"app":{"p":"a","t":"A"},"iss":[{"id":"i","t":"CRASH","c":"c","l":"l","r":1}]})"),
