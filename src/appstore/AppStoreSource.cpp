@@ -179,14 +179,22 @@ QCoro::Task<std::vector<Review>> AppStoreSource::reviews(std::string appId) {
     const JsonDocument answer = co_await request;
     co_return readAnswer<std::vector<Review>>("review list", [&] {
         const Object root = JsonRead::object(answer.root());
-        std::unordered_map<std::string, std::optional<std::string>> responses;
+        struct Response {
+            std::optional<std::string> body;
+            std::optional<DateTime> modified;
+        };
+        std::unordered_map<std::string, Response> responses;
         for (Element e : listField(root, "included")) {
             const Object included = JsonRead::object(e);
             if (JsonRead::textField(included, "type") != "customerReviewResponses") continue;
             const auto id = field(included, "id");
             if (!id) continue;
-            const auto body = attribute(objectField(included, "attributes"), "responseBody");
-            responses[JsonRead::anyText(*id)] = body ? std::optional(JsonRead::anyText(*body)) : std::nullopt;
+            const auto attributes = objectField(included, "attributes");
+            const auto body = attribute(attributes, "responseBody");
+            Response& response = responses[JsonRead::anyText(*id)];
+            response.body = body ? std::optional(JsonRead::anyText(*body)) : std::nullopt;
+            if (const auto modified = optText(attributes, "lastModifiedDate"); modified && response.body)
+                response.modified = DateTime::parse(*modified);
         }
         std::vector<Review> reviews;
         for (Element e : listField(root, "data")) {
@@ -208,7 +216,10 @@ QCoro::Task<std::vector<Review>> AppStoreSource::reviews(std::string appId) {
                     if (const auto data = objectField(*response, "data"))
                         if (const auto id = field(*data, "id")) {
                             const auto found = responses.find(JsonRead::anyText(*id));
-                            if (found != responses.end()) r.reply = found->second;
+                            if (found != responses.end()) {
+                                r.reply = found->second.body;
+                                r.replyTime = found->second.modified;
+                            }
                         }
             reviews.push_back(std::move(r));
         }

@@ -52,6 +52,8 @@ public:
     QCoro::Task<std::vector<AscVersion>> versions(std::string appId);
     // The app's customer reviews with the developer's responses, newest first.
     QCoro::Task<std::vector<Review>> reviews(std::string appId);
+    // Creates the review's response, or overwrites the one it has: Apple keeps one per review and documents
+    // this call as replacing it, so an edit never leaves the review without its answer.
     QCoro::Task<> reply(std::string reviewId, std::string text);
     // The download rows of one day's sales report; none without a vendor number or without a report.
     QCoro::Task<std::optional<std::vector<IosSale>>> salesDay(QDate day);

@@ -24,22 +24,23 @@ const char* const kMalformed = "The Android Publisher API sent a malformed revie
 // Seconds beyond year 9999 would overflow the microsecond count.
 constexpr std::int64_t kMaxSeconds = 253402300799;
 
-// `lastModified.seconds`, sent as decimal text; 0 when missing or not an integer.
-std::int64_t seconds(Object comment) {
-    Object modified;
-    const auto last = field(comment, "lastModified");
-    if (!last || last->get_object().get(modified)) return 0;
-    const auto value = field(modified, "seconds");
-    if (!value) return 0;
+// A comment's `lastModified.seconds`, sent as decimal text; none when missing or not an integer.
+std::optional<DateTime> modified(Object comment) {
+    Object last;
+    const auto value = field(comment, "lastModified");
+    if (!value || value->get_object().get(last)) return std::nullopt;
+    const auto seconds = field(last, "seconds");
+    if (!seconds) return std::nullopt;
     std::int64_t s = 0;
-    if (value->get_int64().get(s)) {
+    if (seconds->get_int64().get(s)) {
         std::string_view text;
-        if (value->get_string().get(text)) return 0;
+        if (seconds->get_string().get(text)) return std::nullopt;
         if (!text.empty() && text.front() == '+') text.remove_prefix(1);
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), s);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     }
-    return s < -kMaxSeconds || s > kMaxSeconds ? 0 : s;
+    if (s < -kMaxSeconds || s > kMaxSeconds) return std::nullopt;
+    return DateTime::localFromMicros(s * 1'000'000);
 }
 
 std::string trimmed(const std::string& s) {
@@ -75,13 +76,16 @@ std::optional<Review> ReviewsSource::fromApi(simdjson::dom::element apiReview) {
             r.stars = static_cast<int>(s);
         }
         r.text = trimmed(textField(*user, "text").value_or(""));
-        r.time = DateTime::localFromMicros(seconds(*user) * 1'000'000);
+        r.time = modified(*user).value_or(DateTime::localFromMicros(0));
         r.language = textField(*user, "reviewerLanguage");
         r.appVersion = textField(*user, "appVersionName");
         if (const auto device = objectField(*user, "deviceMetadata"))
             r.device = textField(*device, "productName");
         if (!r.device) r.device = textField(*user, "device");
-        if (developer) r.reply = textField(*developer, "text");
+        if (developer) {
+            r.reply = textField(*developer, "text");
+            if (r.reply) r.replyTime = modified(*developer);
+        }
         return r;
     } catch (const JsonRead::Invalid&) {
         throw FormatError(kMalformed);

@@ -17,7 +17,7 @@ public:
 
     // Every review the API hands out for the app, in answer order.
     QCoro::Task<std::vector<Review>> recent(std::string packageName);
-    // Returns once the API has accepted the reply.
+    // Returns once the API has accepted the reply, which takes the place of one sent before.
     QCoro::Task<> reply(std::string packageName, std::string reviewId, std::string text);
 
     // The review of one API review object, or none without `reviewId` or a user comment; a value of the

@@ -62,6 +62,7 @@ TEST(ReviewsFromApi, FullReviewWithReply) {
     want.appVersion = "4.1.0";
     want.device = "Galaxy A5 (2017)";
     want.reply = "Teşekkürler!";
+    want.replyTime = DateTime::localFromMicros(1'741'180'000'000'000);
     EXPECT_EQ(*r, want);
     EXPECT_FALSE(r->time.utc);
 }
@@ -88,6 +89,7 @@ TEST(ReviewsFromApi, FieldRules) {
              EXPECT_FALSE(r.appVersion);
              EXPECT_FALSE(r.device);
              EXPECT_FALSE(r.reply);
+             EXPECT_FALSE(r.replyTime);
          }},
         {"missing text", R"({"reviewId":"1","comments":[{"userComment":{}}]})",
          [](const Review& r) { EXPECT_EQ(r.text, ""); }},
@@ -106,11 +108,27 @@ TEST(ReviewsFromApi, FieldRules) {
          R"({"reviewId":"1","comments":[{"userComment":{"device":"hero2lte","deviceMetadata":{}}}]})",
          [](const Review& r) { EXPECT_EQ(r.device, "hero2lte"); }},
         {"first comments of each kind win",
-         R"({"reviewId":"1","comments":[{"developerComment":{"text":"d1"}},{"userComment":{"text":"u1"}},)"
-         R"({"userComment":{"text":"u2"}},{"developerComment":{"text":"d2"}}]})",
+         R"({"reviewId":"1","comments":[{"developerComment":{"text":"d1","lastModified":{"seconds":"5"}}},)"
+         R"({"userComment":{"text":"u1"}},{"userComment":{"text":"u2"}},)"
+         R"({"developerComment":{"text":"d2","lastModified":{"seconds":"9"}}}]})",
          [](const Review& r) {
              EXPECT_EQ(r.text, "u1");
              EXPECT_EQ(r.reply, "d1");
+             EXPECT_EQ(r.replyTime, DateTime::localFromMicros(5'000'000));
+         }},
+        {"reply without a date",
+         R"({"reviewId":"1","comments":[{"userComment":{"text":"u"}},)"
+         R"({"developerComment":{"text":"d","lastModified":{"seconds":"x"}}}]})",
+         [](const Review& r) {
+             EXPECT_EQ(r.reply, "d");
+             EXPECT_FALSE(r.replyTime);
+         }},
+        {"a date without a reply text",
+         R"({"reviewId":"1","comments":[{"userComment":{"text":"u"}},)"
+         R"({"developerComment":{"lastModified":{"seconds":"5"}}}]})",
+         [](const Review& r) {
+             EXPECT_FALSE(r.reply);
+             EXPECT_FALSE(r.replyTime);
          }},
     };
     for (const auto& c : cases) {

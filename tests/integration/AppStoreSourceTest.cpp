@@ -73,7 +73,11 @@ TEST(AppStoreSource, ReadsAppsVersionsAndReviews) {
     EXPECT_EQ(reviews[1].text, "Works well on my iPad too.") << "no title: the body alone";
     EXPECT_EQ(reviews[4].text, "Meh\n");
     EXPECT_FALSE(reviews[0].reply);
+    EXPECT_FALSE(reviews[0].replyTime);
     EXPECT_EQ(reviews[1].reply, "Thank you for the feedback! We're on it.");
+    ASSERT_TRUE(reviews[1].replyTime);
+    EXPECT_GT(*reviews[1].replyTime, reviews[1].time) << "answered after it was written";
+    EXPECT_TRUE(reviews[1].replyTime->utc);
     EXPECT_TRUE(reviews[0].language && reviews[0].language->size() == 3);
     EXPECT_GE(reviews[0].stars, 1);
     EXPECT_FALSE(reviews[0].author.empty());
@@ -209,27 +213,38 @@ TEST(AppStoreSource, AnswersAreReadFieldByField) {
         (std::vector<AscVersion>{{"?", "PREPARE_FOR_SUBMISSION"}, {"2", ""}, {"1.0", "READY_FOR_SALE"}}))
         << "a version without a date sorts first";
 
-    answer(
-        "/v1/apps/7/customerReviews",
-        R"({"data":[{"id":"a","attributes":{"rating":4.7,"title":"","body":"",)"
-        R"("createdDate":"2025-03-07T10:00:00-08:00"},)"
-        R"("relationships":{"response":{"data":{"type":"customerReviewResponses","id":"gone"}}}},)"
-        R"({"id":"b","attributes":{"title":"Only a title","createdDate":"yesterday"},)"
-        R"("relationships":{"response":{"data":{"type":"customerReviewResponses","id":"r1"}}}}],)"
-        R"("included":[{"type":"customerReviewResponses","id":"r1","attributes":{"responseBody":"Thanks"}},)"
-        R"({"type":"somethingElse","id":"gone","attributes":{"responseBody":"not a response"}}]})");
+    answer("/v1/apps/7/customerReviews",
+           R"({"data":[{"id":"a","attributes":{"rating":4.7,"title":"","body":"",)"
+           R"("createdDate":"2025-03-07T10:00:00-08:00"},)"
+           R"("relationships":{"response":{"data":{"type":"customerReviewResponses","id":"gone"}}}},)"
+           R"({"id":"b","attributes":{"title":"Only a title","createdDate":"yesterday"},)"
+           R"("relationships":{"response":{"data":{"type":"customerReviewResponses","id":"r1"}}}}],)"
+           R"("included":[{"type":"customerReviewResponses","id":"r1","attributes":{"responseBody":"Thanks",)"
+           R"("lastModifiedDate":"2025-03-08T09:30:00-08:00"}},)"
+           R"({"type":"somethingElse","id":"gone","attributes":{"responseBody":"not a response"}}]})");
     const auto reviews = await(source.reviews("7"));
     ASSERT_EQ(reviews.size(), 2u);
     EXPECT_EQ(reviews[0].stars, 4);
     EXPECT_EQ(reviews[0].text, "");
     EXPECT_EQ(reviews[0].time, DateTime::fromUtcMicros(1'741'370'400'000'000));
     EXPECT_FALSE(reviews[0].reply) << "its response is not among the included ones";
+    EXPECT_FALSE(reviews[0].replyTime);
     EXPECT_FALSE(reviews[0].language);
     EXPECT_EQ(reviews[1].stars, 0);
     EXPECT_EQ(reviews[1].author, "");
     EXPECT_EQ(reviews[1].text, "Only a title\n");
     EXPECT_EQ(reviews[1].time, DateTime::localMidnight(QDate(1970, 1, 1)));
     EXPECT_EQ(reviews[1].reply, "Thanks");
+    EXPECT_EQ(reviews[1].replyTime, DateTime::fromUtcMicros(1'741'455'000'000'000));
+
+    answer("/v1/apps/7/customerReviews",
+           R"({"data":[{"id":"c","relationships":{"response":{"data":{"id":"r2"}}}}],"included":[)"
+           R"({"type":"customerReviewResponses","id":"r2",)"
+           R"("attributes":{"responseBody":"Ok","lastModifiedDate":"soon"}}]})");
+    const auto undated = await(source.reviews("7"));
+    ASSERT_EQ(undated.size(), 1u);
+    EXPECT_EQ(undated[0].reply, "Ok");
+    EXPECT_FALSE(undated[0].replyTime) << "a date that does not read";
 
     answer("/v1/apps/7/customerReviews", R"({"data":[{"attributes":{"rating":5}}]})");
     EXPECT_THROW(await(source.reviews("7")), FormatError) << "a review without an id";
