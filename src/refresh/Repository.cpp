@@ -95,12 +95,16 @@ QCoro::Task<std::optional<Snapshot>> Repository::preview() const {
 
 QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
                                             std::string text) const {
+    const DateTime now = env_.now();
     std::vector<AppData> apps = snapshot.apps.items();
     for (AppData& app : apps) {
         if (app.app.packageName != packageName) continue;
         std::vector<Review> reviews = app.reviews.items();
         for (Review& r : reviews)
-            if (r.id == reviewId) r.reply = text;
+            if (r.id == reviewId) {
+                r.reply = text;
+                r.replyTime = now;
+            }
         app.reviews = std::move(reviews);
     }
     snapshot.apps = std::move(apps);

@@ -38,8 +38,8 @@ public:
     // marks); none when missing, damaged, or made from another snapshot file than the one there now. Read off
     // the calling thread too, so that the window can be built meanwhile.
     QCoro::Task<std::optional<Snapshot>> preview() const;
-    // Records a reply already sent: the review's reply becomes `text` in every entry of that app; the
-    // snapshot is saved and returned.
+    // Records a reply already sent: the review's reply becomes `text`, dated now by the environment's clock,
+    // in every entry of that app; the snapshot is saved and returned.
     QCoro::Task<Snapshot> withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
                                     std::string text) const;
     // Writes `snapshot.json`, streamed so the whole text is never held in memory, and its preview; a partial
