@@ -288,6 +288,35 @@ TEST_F(SandboxApisTest, ReviewsPageAndRepliesStick) {
     EXPECT_EQ(post(path + "/gp:nosuchreview:reply", R"({"replyText":"hi"})")->status, 404);
 }
 
+TEST_F(SandboxApisTest, AReplyTakesThePlaceOfTheOneBefore) {
+    const std::string path = publisher(kLive) + "/reviews";
+    const auto developerComment = [&](const std::string& id) {
+        QJsonObject found;
+        for (const auto& r : json(get(path + "?maxResults=1000"))["reviews"].toArray())
+            if (r.toObject()["reviewId"].toString().toStdString() == id) {
+                const auto comments = r.toObject()["comments"].toArray();
+                EXPECT_LE(comments.size(), 2) << "one user comment, at most one reply";
+                if (comments.size() == 2) found = comments[1].toObject()["developerComment"].toObject();
+            }
+        return found;
+    };
+    std::string id;
+    for (const auto& r : json(get(path + "?maxResults=1000"))["reviews"].toArray())
+        if (id.empty() && r.toObject()["comments"].toArray().size() == 2)
+            id = r.toObject()["reviewId"].toString().toStdString();
+    ASSERT_FALSE(id.empty()) << "the catalogue answers some reviews";
+    const QJsonObject before = developerComment(id);
+    for (const char* text : {"Fixed in 2.1, thanks!", "Fixed in 2.2 for good."}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(post(path + "/" + id + ":reply", std::string(R"({"replyText":")") + text + R"("})")->status,
+                  200);
+        const QJsonObject now = developerComment(id);
+        EXPECT_EQ(now["text"].toString(), text);
+        EXPECT_GT(now["lastModified"].toObject()["seconds"].toString().toLongLong(),
+                  before["lastModified"].toObject()["seconds"].toString().toLongLong());
+    }
+}
+
 TEST_F(SandboxApisTest, InstallReportsAreUtf16LittleEndianWithAMark) {
     const Day today = sandbox::today();
     const Day lastMonth =

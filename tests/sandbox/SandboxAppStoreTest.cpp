@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -246,4 +247,115 @@ TEST_F(SandboxAppStoreTest, ResponsesAreStoredAndShownWithTheirReview) {
     const QJsonObject shown = json(get("/v1/apps/" + app + "/customerReviews?include=response"));
     EXPECT_EQ(shown["included"].toArray()[0].toObject()["attributes"].toObject()["responseBody"].toString(),
               "Thanks!");
+}
+
+TEST_F(SandboxAppStoreTest, AResponseIsReadOverwrittenAndDeletedByItsIds) {
+    const std::string app = sandbox.appStore().apps()[0].id;
+    // The app's reviews as listed with their responses.
+    const auto listed = [&]() -> const QJsonArray {
+        return json(get("/v1/apps/" + app + "/customerReviews?include=response"))["data"].toArray();
+    };
+    const auto responseOf = [](const QJsonValue& review) -> const QJsonValue {
+        return review["relationships"]["response"]["data"];
+    };
+    // The catalogue's second review is answered.
+    const QJsonObject answered = listed()[1].toObject();
+    const std::string review = answered["id"].toString().toStdString();
+    const std::string responseId = responseOf(answered)["id"].toString().toStdString();
+    ASSERT_FALSE(responseId.empty());
+    const std::string path = "/v1/customerReviews/" + review + "/response";
+    httplib::Client c("127.0.0.1", sandbox.port());
+    const httplib::Headers auth = {{"Authorization", "Bearer " + token(claims, key.p8)}};
+    const auto respond = [&](const std::string& text) {
+        return c.Post("/v1/customerReviewResponses", auth,
+                      R"({"data":{"type":"customerReviewResponses","attributes":{"responseBody":)" +
+                          sandbox::jsonQuote(text) +
+                          R"(},"relationships":{"review":{"data":{"type":"customerReviews","id":)" +
+                          sandbox::jsonQuote(review) + "}}}}}",
+                      "application/json");
+    };
+    const auto modified = [](const QJsonObject& response) {
+        return QDateTime::fromString(response["attributes"]["lastModifiedDate"].toString(), Qt::ISODate);
+    };
+
+    const QJsonObject first = json(get(path))["data"].toObject();
+    EXPECT_EQ(first["type"].toString(), "customerReviewResponses");
+    EXPECT_EQ(first["id"].toString().toStdString(), responseId);
+    EXPECT_EQ(first["attributes"]["responseBody"].toString(), "Thank you for the feedback! We're on it.");
+    EXPECT_EQ(first["relationships"]["review"]["data"]["id"].toString().toStdString(), review);
+    ASSERT_TRUE(modified(first).isValid());
+
+    // Posting again overwrites the response in place and dates it now.
+    ASSERT_EQ(respond("Fixed in 2.4!")->status, 201);
+    const QJsonObject second = json(get(path))["data"].toObject();
+    EXPECT_EQ(second["id"].toString().toStdString(), responseId);
+    EXPECT_EQ(second["attributes"]["responseBody"].toString(), "Fixed in 2.4!");
+    EXPECT_GT(modified(second), modified(first));
+    const QJsonObject some = json(get(path + "?fields[customerReviewResponses]=responseBody"));
+    EXPECT_EQ(some["data"]["attributes"].toObject().keys(), QStringList{"responseBody"});
+
+    // A fault on the route answers in Apple's form and deletes nothing.
+    sandbox.faults().add({.pathPrefix = "/v1/customerReviewResponses/", .status = 500});
+    const auto faulted = c.Delete("/v1/customerReviewResponses/" + responseId, auth);
+    EXPECT_EQ(faulted->status, 500);
+    EXPECT_EQ(json(faulted)["errors"].toArray()[0].toObject()["status"].toString(), "500");
+    EXPECT_EQ(get(path)->status, 200);
+
+    const auto deleted = c.Delete("/v1/customerReviewResponses/" + responseId, auth);
+    EXPECT_EQ(deleted->status, 204);
+    EXPECT_TRUE(deleted->body.empty());
+    EXPECT_EQ(get(path)->status, 404);
+    EXPECT_EQ(c.Delete("/v1/customerReviewResponses/" + responseId, auth)->status, 404);
+    EXPECT_FALSE(sandbox.appStore().reviewResponses().count(review));
+    EXPECT_TRUE(responseOf(listed()[1]).isNull());
+
+    // A response after the delete is a new one.
+    ASSERT_EQ(respond("Back again")->status, 201);
+    const QJsonObject third = json(get(path))["data"].toObject();
+    EXPECT_NE(third["id"].toString().toStdString(), responseId);
+    EXPECT_EQ(third["attributes"]["responseBody"].toString(), "Back again");
+    EXPECT_EQ(responseOf(listed()[1])["id"], third["id"]);
+
+    EXPECT_EQ(
+        get("/v1/customerReviews/" + listed()[0].toObject()["id"].toString().toStdString() + "/response")
+            ->status,
+        404)
+        << "an unanswered review";
+    EXPECT_EQ(get("/v1/customerReviews/nope/response")->status, 404);
+}
+
+TEST_F(SandboxAppStoreTest, ResponseRoutesTakeOnlyLiveTokens) {
+    struct Case {
+        const char* method;
+        std::string path;
+    };
+    const std::string review =
+        json(get("/v1/apps/" + sandbox.appStore().apps()[0].id + "/customerReviews"))["data"]
+            .toArray()[1]
+            .toObject()["id"]
+            .toString()
+            .toStdString();
+    const Case cases[] = {
+        {"GET", "/v1/customerReviews/" + review + "/response"},
+        {"DELETE", "/v1/customerReviewResponses/resp-" + review},
+        {"POST", "/v1/customerReviewResponses"},
+    };
+    auto expired = claims;
+    expired.iat -= 1200;
+    httplib::Client c("127.0.0.1", sandbox.port());
+    for (const auto& test : cases) {
+        for (const std::string& header : {std::string(), "Bearer " + token(expired, key.p8)}) {
+            SCOPED_TRACE(std::string(test.method) + " " + test.path + " with '" + header.substr(0, 12) + "'");
+            const httplib::Headers headers =
+                header.empty() ? httplib::Headers{} : httplib::Headers{{"Authorization", header}};
+            const std::string method = test.method;
+            const auto res = method == "GET"      ? c.Get(test.path, headers)
+                             : method == "DELETE" ? c.Delete(test.path, headers)
+                                                  : c.Post(test.path, headers, "{}", "application/json");
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 401);
+            EXPECT_EQ(json(res)["errors"].toArray()[0].toObject()["code"].toString(), "NOT_AUTHORIZED");
+        }
+    }
+    EXPECT_EQ(get("/v1/customerReviews/" + review + "/response")->status, 200) << "still there";
 }

@@ -137,7 +137,7 @@ struct CustomerReview {
     std::string nickname;
     std::string territory;
     std::int64_t created = 0;
-    std::string response; // the developer's answer, empty when none
+    std::optional<IosResponse> response; // the developer's answer
 };
 
 // The app's reviews of the last days, newest first; every third one answered.
@@ -164,10 +164,28 @@ std::vector<CustomerReview> customerReviews(const IosApp& app, std::size_t index
         r.nickname = "user" + std::to_string(h % 100000);
         r.territory = territories[(h >> 8) % territories.size()];
         r.created = daySeconds(today) - (k + 1) * kDay + static_cast<std::int64_t>((h >> 16) % 86000);
-        if (k % 3 == 1) r.response = "Thank you for the feedback! We're on it.";
+        if (k % 3 == 1)
+            r.response = IosResponse{"resp-" + r.id, "Thank you for the feedback! We're on it.",
+                                     r.created + 3600, "PUBLISHED"};
         reviews.push_back(std::move(r));
     }
     return reviews;
+}
+
+// Every app's reviews as the catalogue makes them.
+std::vector<CustomerReview> allReviews(const std::vector<IosApp>& apps, Day today) {
+    std::vector<CustomerReview> all;
+    for (std::size_t i = 0; i < apps.size(); ++i)
+        for (auto& r : customerReviews(apps[i], i, today))
+            all.push_back(std::move(r));
+    return all;
+}
+
+// The responses received or deleted since, in place of the catalogue's.
+void applyResponses(std::vector<CustomerReview>& reviews,
+                    const std::map<std::string, std::optional<IosResponse>>& responses) {
+    for (auto& r : reviews)
+        if (auto it = responses.find(r.id); it != responses.end()) r.response = it->second;
 }
 
 // The daily summary sales report's columns, in Apple's order.
@@ -278,6 +296,22 @@ std::string attributes(const httplib::Request& req, const std::string& type,
         out += (out.size() > 1 ? "," : "") + jsonQuote(name) + ":" + json;
     }
     return out + "}";
+}
+
+// A customerReviewResponses resource; with its review's linkage where the API gives it.
+std::string responseResource(const httplib::Request& req, const std::string& base,
+                             const IosResponse& response, const std::string* reviewId) {
+    std::string out = "{\"type\":\"customerReviewResponses\",\"id\":" + jsonQuote(response.id) +
+                      ",\"attributes\":" +
+                      attributes(req, "customerReviewResponses",
+                                 {{"responseBody", jsonQuote(response.body)},
+                                  {"lastModifiedDate", jsonQuote(appleTime(response.modified))},
+                                  {"state", jsonQuote(response.state)}});
+    if (reviewId)
+        out += ",\"relationships\":{\"review\":{\"data\":{\"type\":\"customerReviews\",\"id\":" +
+               jsonQuote(*reviewId) + "}}}";
+    return out + ",\"links\":{\"self\":" + jsonQuote(base + "/v1/customerReviewResponses/" + response.id) +
+           "}}";
 }
 
 // limit as the API reads it: a number from 1 to 200, or the default.
@@ -409,7 +443,10 @@ std::string AppStoreService::ascJson(const AppStoreKey& key) {
 
 std::map<std::string, std::string> AppStoreService::reviewResponses() const {
     std::lock_guard lock(monitor_.mutex());
-    return responses_;
+    std::map<std::string, std::string> bodies;
+    for (const auto& [review, response] : responses_)
+        if (response) bodies[review] = response->body;
+    return bodies;
 }
 
 bool AppStoreService::authorised(const httplib::Request& req, httplib::Response& res) const {
@@ -478,6 +515,10 @@ void AppStoreService::addRoutes(httplib::Server& server) {
                [this](const Request& req, Response& res) { listReviews(req, res); });
     server.Post("/v1/customerReviewResponses",
                 [this](const Request& req, Response& res) { respond(req, res); });
+    server.Get(R"(/v1/customerReviews/([^/]+)/response)",
+               [this](const Request& req, Response& res) { readResponse(req, res); });
+    server.Delete(R"(/v1/customerReviewResponses/([^/]+))",
+                  [this](const Request& req, Response& res) { deleteResponse(req, res); });
     server.Get("/v1/salesReports", [this](const Request& req, Response& res) { sendSalesReport(req, res); });
 }
 
@@ -546,8 +587,7 @@ void AppStoreService::listReviews(const httplib::Request& req, httplib::Response
     std::vector<CustomerReview> reviews = customerReviews(*app, indexOf(apps_, *app), sandbox::today());
     {
         std::lock_guard lock(monitor_.mutex());
-        for (auto& r : reviews)
-            if (auto it = responses_.find(r.id); it != responses_.end()) r.response = it->second;
+        applyResponses(reviews, responses_);
     }
     const std::string sort = req.get_param_value("sort");
     if (sort == "createdDate")
@@ -563,15 +603,13 @@ void AppStoreService::listReviews(const httplib::Request& req, httplib::Response
     std::string data, included;
     for (std::size_t i = 0; i < reviews.size() && i < limit; ++i) {
         const CustomerReview& r = reviews[i];
-        const std::string responseId = "resp-" + r.id;
         std::string response =
             "{\"links\":{\"self\":" +
             jsonQuote(origin_.url() + "/v1/customerReviews/" + r.id + "/relationships/response") + "}";
         if (withResponses)
-            response += ",\"data\":" +
-                        (r.response.empty()
-                             ? std::string("null")
-                             : "{\"type\":\"customerReviewResponses\",\"id\":" + jsonQuote(responseId) + "}");
+            response += ",\"data\":" + (r.response ? "{\"type\":\"customerReviewResponses\",\"id\":" +
+                                                         jsonQuote(r.response->id) + "}"
+                                                   : std::string("null"));
         response += "}";
         data += (i ? "," : "") + std::string("{\"type\":\"customerReviews\",\"id\":") + jsonQuote(r.id) +
                 ",\"attributes\":{\"rating\":" + std::to_string(r.rating) +
@@ -580,13 +618,9 @@ void AppStoreService::listReviews(const httplib::Request& req, httplib::Response
                 ",\"createdDate\":" + jsonQuote(appleTime(r.created)) +
                 ",\"territory\":" + jsonQuote(r.territory) + "},\"relationships\":{\"response\":" + response +
                 "},\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/customerReviews/" + r.id) + "}}";
-        if (withResponses && !r.response.empty())
-            included += (included.empty() ? "" : ",") +
-                        std::string("{\"type\":\"customerReviewResponses\",\"id\":") + jsonQuote(responseId) +
-                        ",\"attributes\":{\"responseBody\":" + jsonQuote(r.response) +
-                        ",\"lastModifiedDate\":" + jsonQuote(appleTime(r.created + 3600)) +
-                        ",\"state\":\"PUBLISHED\"},\"links\":{\"self\":" +
-                        jsonQuote(origin_.url() + "/v1/customerReviewResponses/" + responseId) + "}}";
+        if (withResponses && r.response)
+            included +=
+                (included.empty() ? "" : ",") + responseResource(req, origin_.url(), *r.response, nullptr);
     }
     std::string body = "{\"data\":[" + data + "]";
     if (withResponses) body += ",\"included\":[" + included + "]";
@@ -622,32 +656,80 @@ void AppStoreService::respond(const httplib::Request& req, httplib::Response& re
         return invalid("You must provide a value for the relationship 'review' with this request");
 
     const std::string id(reviewId);
-    bool known = false;
-    for (std::size_t i = 0; i < apps_.size() && !known; ++i)
-        for (const auto& r : customerReviews(apps_[i], i, sandbox::today()))
-            known = known || r.id == id;
-    if (!known) {
+    std::vector<CustomerReview> all = allReviews(apps_, sandbox::today());
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&id](const CustomerReview& r) { return r.id == id; });
+    if (found == all.end()) {
         res.status = 404;
         return res.set_content(
             appleError(404, "NOT_FOUND", "The specified resource does not exist",
                        "There is no resource of type 'customerReviews' with id '" + id + "'"),
             kJson);
     }
+    IosResponse stored;
     {
         std::lock_guard lock(monitor_.mutex());
-        responses_[id] = std::string(body);
+        if (auto it = responses_.find(id); it != responses_.end()) found->response = it->second;
+        // A response that exists is overwritten and keeps its id, as Apple documents.
+        stored = {found->response ? found->response->id : uuid(), std::string(body), nowSeconds(),
+                  "PENDING_PUBLISH"};
+        responses_[id] = stored;
     }
-    const std::string responseId = "resp-" + id;
     res.status = 201;
-    res.set_content("{\"data\":{\"type\":\"customerReviewResponses\",\"id\":" + jsonQuote(responseId) +
-                        ",\"attributes\":{\"responseBody\":" + jsonQuote(body) +
-                        ",\"lastModifiedDate\":" + jsonQuote(appleTime(nowSeconds())) +
-                        ",\"state\":\"PENDING_PUBLISH\"},\"relationships\":{\"review\":{\"data\":{\"type\":"
-                        "\"customerReviews\",\"id\":" +
-                        jsonQuote(id) + "}}},\"links\":{\"self\":" +
-                        jsonQuote(origin_.url() + "/v1/customerReviewResponses/" + responseId) +
-                        "}},\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/customerReviewResponses") +
+    res.set_content("{\"data\":" + responseResource(req, origin_.url(), stored, &id) +
+                        ",\"links\":{\"self\":" + jsonQuote(origin_.url() + "/v1/customerReviewResponses") +
                         "}}",
+                    kJson);
+}
+
+void AppStoreService::readResponse(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const std::string id = req.matches[1].str();
+    std::vector<CustomerReview> all = allReviews(apps_, sandbox::today());
+    const auto review =
+        std::find_if(all.begin(), all.end(), [&id](const CustomerReview& r) { return r.id == id; });
+    std::optional<IosResponse> response;
+    if (review != all.end()) {
+        std::lock_guard lock(monitor_.mutex());
+        const auto it = responses_.find(id);
+        response = it != responses_.end() ? it->second : review->response;
+    }
+    if (!response) {
+        res.status = 404;
+        return res.set_content(
+            appleError(
+                404, "NOT_FOUND", "The specified resource does not exist",
+                review == all.end()
+                    ? "There is no resource of type 'customerReviews' with id '" + id + "'"
+                    : "There is no resource of type 'customerReviewResponses' for the customer review '" +
+                          id + "'"),
+            kJson);
+    }
+    res.set_content("{\"data\":" + responseResource(req, origin_.url(), *response, &id) +
+                        ",\"links\":{\"self\":" +
+                        jsonQuote(origin_.url() + "/v1/customerReviews/" + id + "/response") + "}}",
+                    kJson);
+}
+
+void AppStoreService::deleteResponse(const httplib::Request& req, httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    const std::string id = req.matches[1].str();
+    std::vector<CustomerReview> all = allReviews(apps_, sandbox::today());
+    {
+        std::lock_guard lock(monitor_.mutex());
+        applyResponses(all, responses_);
+        const auto review = std::find_if(all.begin(), all.end(), [&id](const CustomerReview& r) {
+            return r.response && r.response->id == id;
+        });
+        if (review != all.end()) {
+            responses_[review->id] = std::nullopt;
+            res.status = 204;
+            return;
+        }
+    }
+    res.status = 404;
+    res.set_content(appleError(404, "NOT_FOUND", "The specified resource does not exist",
+                               "There is no resource of type 'customerReviewResponses' with id '" + id + "'"),
                     kJson);
 }
 

@@ -2,8 +2,10 @@
 
 #include "sandbox/Forward.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,14 @@ struct IosApp {
     std::string bundleId;
 };
 
+// A developer response to a customer review, as App Store Connect keeps it: one per review.
+struct IosResponse {
+    std::string id;
+    std::string body;
+    std::int64_t modified = 0; // seconds since 1970
+    std::string state;         // PUBLISHED, or PENDING_PUBLISH after a change
+};
+
 // App Store Connect: apps, versions, customer reviews and responses, and sales reports, every request
 // checked for an ES256 token signed with an issued key.
 class AppStoreService {
@@ -42,7 +52,7 @@ public:
     static std::string vendorNumber();
 
     const std::vector<IosApp>& apps() const { return apps_; }
-    // Developer responses received, by review id.
+    // Developer responses received and not deleted since, by review id.
     std::map<std::string, std::string> reviewResponses() const;
 
     void addRoutes(httplib::Server& server);
@@ -58,6 +68,8 @@ private:
     void listVersions(const httplib::Request& req, httplib::Response& res);
     void listReviews(const httplib::Request& req, httplib::Response& res);
     void respond(const httplib::Request& req, httplib::Response& res);
+    void readResponse(const httplib::Request& req, httplib::Response& res);
+    void deleteResponse(const httplib::Request& req, httplib::Response& res);
     void sendSalesReport(const httplib::Request& req, httplib::Response& res);
 
     // An issued key: the issuer it belongs to and its public half.
@@ -69,8 +81,9 @@ private:
     Monitor& monitor_;
     const Origin& origin_;
     std::vector<IosApp> apps_;
-    std::map<std::string, IssuedKey> keys_;        // by key id
-    std::map<std::string, std::string> responses_; // review id -> text
+    std::map<std::string, IssuedKey> keys_; // by key id
+    // The responses received, or deleted (none), by review id; they stand in for the catalogue's.
+    std::map<std::string, std::optional<IosResponse>> responses_;
 };
 
 } // namespace sandbox
