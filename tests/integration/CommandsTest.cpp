@@ -41,6 +41,22 @@ struct Commands : SandboxFixture {
                     if (!r.reply) return {a.app.packageName, r.id};
         throw std::runtime_error("no unanswered review");
     }
+    // The first review of an app of that store that already has a reply.
+    std::pair<std::string, Review> answeredReview(StorePlatform platform) const {
+        for (const AppData& a : controller->state().snapshot->apps)
+            if (a.app.platform == platform)
+                for (const Review& r : a.reviews)
+                    if (r.reply) return {a.app.packageName, r};
+        throw std::runtime_error("no answered review");
+    }
+    static std::optional<Review> reviewIn(const Snapshot& s, const std::string& package,
+                                          const std::string& id) {
+        for (const AppData& a : s.apps)
+            if (a.app.packageName == package)
+                for (const Review& r : a.reviews)
+                    if (r.id == id) return r;
+        return std::nullopt;
+    }
     static std::optional<std::string> replyIn(const Snapshot& s, const std::string& package,
                                               const std::string& id) {
         for (const AppData& a : s.apps)
@@ -252,4 +268,92 @@ TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
     EXPECT_FALSE(s.controller->state().hasAppStore);
     for (const AppData& a : s.controller->state().snapshot->apps)
         EXPECT_NE(a.app.platform, StorePlatform::ios);
+}
+
+namespace {
+// The store of an edit, by the platform of its apps.
+struct EditCase {
+    const char* store;
+    StorePlatform platform;
+};
+const EditCase kStores[] = {{"Play", StorePlatform::android}, {"App Store", StorePlatform::ios}};
+
+// App Store apps come with a key: connected, and their first refresh done.
+void connectFor(Commands& s, StorePlatform platform) {
+    if (platform != StorePlatform::ios) return;
+    ASSERT_EQ(await(s.controller->connectAppStore(credentialsOf(s.sandbox.appStore().issueKey()))),
+              std::nullopt);
+    s.settleRefresh();
+}
+} // namespace
+
+TEST(Commands, EditingAReplyReplacesItOnTheStoreAndInTheSnapshot) {
+    for (const EditCase& c : kStores) {
+        SCOPED_TRACE(c.store);
+        Commands s;
+        connectFor(s, c.platform);
+        const auto [package, old] = s.answeredReview(c.platform);
+        ASSERT_TRUE(old.replyTime) << "the store dates its replies";
+        // The app's clock runs apart from the store's, so the recorded date is seen to be the app's.
+        s.clockShift = -5 * 60 * 1'000'000LL;
+        const DateTime before = DateTime::now().addMicros(s.clockShift);
+        await(s.controller->reply(package, old.id, "Fixed in 2.4, thanks for waiting!"));
+        const DateTime after = DateTime::now().addMicros(s.clockShift);
+
+        const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
+        ASSERT_TRUE(saved);
+        for (const Snapshot& snapshot : {*s.controller->state().snapshot, *saved}) {
+            const auto edited = Commands::reviewIn(snapshot, package, old.id);
+            ASSERT_TRUE(edited);
+            EXPECT_EQ(edited->reply, "Fixed in 2.4, thanks for waiting!");
+            ASSERT_TRUE(edited->replyTime);
+            EXPECT_GE(*edited->replyTime, before);
+            EXPECT_LE(*edited->replyTime, after);
+        }
+
+        // The store now serves the new text in place of the old, dated by itself.
+        await(s.controller->refresh());
+        const auto served = Commands::reviewIn(*s.controller->state().snapshot, package, old.id);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->reply, "Fixed in 2.4, thanks for waiting!");
+        ASSERT_TRUE(served->replyTime);
+        EXPECT_GT(*served->replyTime, *old.replyTime);
+        EXPECT_GT(*served->replyTime, after);
+    }
+}
+
+TEST(Commands, AFailedEditKeepsTheOldReplyOnTheStoreAndInTheSnapshot) {
+    struct Case {
+        EditCase edit;
+        int status;
+    };
+    const Case cases[] = {{kStores[0], 403}, {kStores[0], 500}, {kStores[1], 403}, {kStores[1], 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit.store) + " answering " + std::to_string(c.status));
+        Commands s;
+        connectFor(s, c.edit.platform);
+        const auto [package, old] = s.answeredReview(c.edit.platform);
+        const std::string stored = *s.files.tryReadNow("snapshot.json");
+        const std::string route = c.edit.platform == StorePlatform::ios
+                                      ? "/v1/customerReviewResponses"
+                                      : "/androidpublisher/v3/applications/" + package + "/reviews/";
+        s.sandbox.faults().add({.pathPrefix = route, .status = c.status, .times = -1});
+        try {
+            await(s.controller->reply(package, old.id, "Fixed in 2.4"));
+            ADD_FAILURE() << "the refused edit went through";
+        } catch (const HttpStatusError& e) {
+            EXPECT_EQ(e.kind(),
+                      c.edit.platform == StorePlatform::ios ? FailureKind::appStore : FailureKind::google);
+            EXPECT_EQ(e.status(), c.status);
+        }
+        EXPECT_EQ(Commands::reviewIn(*s.controller->state().snapshot, package, old.id), old);
+        EXPECT_EQ(*s.files.tryReadNow("snapshot.json"), stored);
+
+        s.sandbox.faults().clear();
+        await(s.controller->refresh());
+        const auto served = Commands::reviewIn(*s.controller->state().snapshot, package, old.id);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->reply, old.reply) << "the store lost its reply";
+        EXPECT_EQ(served->replyTime, old.replyTime);
+    }
 }
