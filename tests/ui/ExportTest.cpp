@@ -1,48 +1,20 @@
 #include "core/DateTime.h"
 #include "present/Metrics.h"
 #include "present/StatusInfo.h"
+#include "ui/CsvRead.h"
 #include "ui/FileDialogs.h"
 #include "ui/Named.h"
 #include "ui/Screens.h"
 #include "ui/theme/Text.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 
-// The top bar's export against the sandbox: the files are read back by Python's own CSV reader.
+// The top bar's export against the sandbox, read back as a spreadsheet would.
 namespace {
 constexpr auto kSettings = R"("buckets":["pubsite_prod_111","pubsite_prod_222"])";
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows readCsv(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f, strict=True))))"),
-                  path});
-    EXPECT_TRUE(python.waitForFinished(20000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    Rows rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-        rows.emplace_back();
-        for (const QJsonValue& field : row.toArray())
-            rows.back().push_back(field.toString().toStdString());
-    }
-    return rows;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using Rows = CsvRows;
 
 // Presses the export button and types the name in that folder of the dialog; what the dialog suggested.
 QString exportTo(Shown& s, const QString& folder, const QString& typed) {

@@ -49,13 +49,33 @@ QString editLabel() {
     return tr2("Yanıtı düzenle", "Edit reply");
 }
 
+QColor highlight() {
+    return Theme::alpha(Theme::amber, 0.38);
+}
+
+// What the search found, as colours of the text: set before the lines are laid out, which a change of formats
+// would undo.
+QList<QTextLayout::FormatRange> hitFormats(const std::vector<std::pair<int, int>>& hits, int offset = 0) {
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& [start, end] : hits) {
+        QTextLayout::FormatRange f;
+        f.start = start + offset;
+        f.length = end - start;
+        f.format.setBackground(highlight());
+        formats.append(f);
+    }
+    return formats;
+}
+
 // Lays the text out at the width and gives its height; line breaks are kept, long words broken anywhere,
 // right-to-left paragraphs run from the right.
-qreal layOut(QTextLayout& layout, const QString& text, const QFont& font, qreal width) {
+qreal layOut(QTextLayout& layout, const QString& text, const QFont& font, qreal width,
+             const QList<QTextLayout::FormatRange>& formats = {}) {
     QString lines = text;
     lines.replace(u'\n', QChar::LineSeparator);
     layout.setText(lines);
     layout.setFont(font);
+    layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const bool rtl = lines.isRightToLeft();
@@ -72,24 +92,6 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font, qreal 
     }
     layout.endLayout();
     return std::ceil(y);
-}
-
-QColor highlight() {
-    return Theme::alpha(Theme::amber, 0.38);
-}
-
-// Marks what the search found; colours only, so the laid-out lines stay as they are.
-void highlightHits(QTextLayout& layout, const std::vector<std::pair<int, int>>& hits, int offset = 0) {
-    if (hits.empty()) return;
-    QList<QTextLayout::FormatRange> formats;
-    for (const auto& [start, end] : hits) {
-        QTextLayout::FormatRange f;
-        f.start = start + offset;
-        f.length = end - start;
-        f.format.setBackground(highlight());
-        formats.append(f);
-    }
-    layout.setFormats(formats);
 }
 
 // A text button of the card: an icon and a label in blue, tinted under the mouse.
@@ -123,7 +125,7 @@ QString ReviewCard::details(const Review& r) {
 }
 
 ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, bool namesApp, QTextLayout* text,
-                                    QTextLayout* reply) {
+                                    QTextLayout* reply, const std::vector<std::string>& words) {
     QTextLayout ownText, ownReply;
     Parts out;
     out.card = QRectF(item).adjusted(0, 0, 0, -kGap);
@@ -135,11 +137,17 @@ ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, bool nam
         top = out.app.bottom() + 8;
     }
     out.header = QRectF(x, top, inner, kHeader);
-    const qreal textH = layOut(text ? *text : ownText, shownText(r), textFont(), inner);
+    const qreal textH = layOut(text ? *text : ownText, shownText(r), textFont(), inner,
+                               r.text.empty() ? QList<QTextLayout::FormatRange>()
+                                              : hitFormats(searchHits(qs(r.text), words)));
     out.text = QRectF(x, out.header.bottom() + 8, inner, textH);
     if (r.reply) {
+        // The label before the reply is not searched.
+        const QString shown = replyText(r), answer = qs(*r.reply);
         const qreal h =
-            layOut(reply ? *reply : ownReply, replyText(r), textFont(), inner - 2 * kBoxPad) + 2 * kBoxPad;
+            layOut(reply ? *reply : ownReply, shown, textFont(), inner - 2 * kBoxPad,
+                   hitFormats(searchHits(answer, words), static_cast<int>(shown.size() - answer.size()))) +
+            2 * kBoxPad;
         out.reply = QRectF(x, out.text.bottom() + 10, inner, h);
         out.edit = QRectF(x - 6, out.reply.bottom() + 6, buttonWidth(editLabel()), kButton);
         out.card.setBottom(out.edit.bottom() + kPad);
@@ -178,8 +186,8 @@ QSize ReviewCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex
 void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const Review& r = model_.review(index.row());
     QTextLayout text, reply;
-    const Parts parts = ReviewCard::parts(option.rect, r, model_.namesApps(), &text, &reply);
     const std::vector<std::string>& words = model_.words();
+    const Parts parts = ReviewCard::parts(option.rect, r, model_.namesApps(), &text, &reply, words);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool current = option.state & QStyle::State_HasFocus;
@@ -224,7 +232,6 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     p->setPen(Theme::text);
     p->drawText(QRectF(left, h.top(), authorW, h.height()), Qt::AlignLeft | Qt::AlignVCenter, author);
 
-    if (!r.text.empty()) highlightHits(text, searchHits(text.text(), words));
     p->setPen(r.text.empty() ? Theme::grey : Theme::text);
     text.draw(p, parts.text.topLeft());
 
@@ -233,10 +240,6 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
         p->setPen(Qt::NoPen);
         p->setBrush(Theme::raised);
         p->drawRoundedRect(parts.reply, 8, 8);
-        // The label before the reply is not searched.
-        const QString answer = qs(*r.reply);
-        highlightHits(reply, searchHits(answer, words),
-                      static_cast<int>(reply.text().size() - answer.size()));
         p->setPen(Theme::grey);
         reply.draw(p, parts.reply.topLeft() + QPointF(kBoxPad, kBoxPad));
         paintButton(*p, parts.edit, Icon::edit, editLabel(), hovered);

@@ -3,6 +3,7 @@
 #include "core/Records.h"
 
 #include <QStyledItemDelegate>
+#include <string>
 #include <vector>
 
 class QTextLayout;
@@ -21,12 +22,13 @@ public:
     // "7 Mar 14:05 · v2.1.0 · a52q · tr_TR": the time in local time, then what is known of the rest.
     static QString details(const Review& r);
     // Where the card's parts sit in the item's rectangle; the texts are laid out into `text` and `reply`
-    // when given, for drawing. `app` is empty unless the card names its app; `edit` unless it has a reply.
+    // when given, for drawing, with what the search's `words` find in them highlighted. `app` is empty unless
+    // the card names its app; `edit` unless it has a reply.
     struct Parts {
         QRectF card, app, header, text, reply, edit;
     };
     static Parts parts(const QRect& item, const Review& r, bool namesApp = false, QTextLayout* text = nullptr,
-                       QTextLayout* reply = nullptr);
+                       QTextLayout* reply = nullptr, const std::vector<std::string>& words = {});
 
     void forget(const std::vector<int>& storedIndexes);
     void forgetAll();

@@ -158,6 +158,8 @@ void TopBar::showState(const AppData* openApp, const DashboardState& state, Rang
     subtitle_->setVisible(openApp != nullptr);
     if (openApp) subtitle_->setText(qs(openApp->app.bundleId.value_or(openApp->app.packageName)));
 
+    // The reviews of the inbox are not counted over a period.
+    periods_->setVisible(title.isEmpty());
     const auto all = Range::all();
     periods_->setCurrent(static_cast<int>(std::find(all.begin(), all.end(), period) - all.begin()));
 

@@ -20,8 +20,8 @@ class TopBar : public QWidget {
     Q_OBJECT
 public:
     explicit TopBar(QWidget* parent = nullptr);
-    // `openApp` is the app whose page is shown, or null on the overview; `title`, when given, names the page
-    // shown instead.
+    // `openApp` is the app whose page is shown, or null on the overview; `title`, when given, names a page of
+    // its own instead, whose figures have no period.
     void showState(const AppData* openApp, const DashboardState& state, Range period,
                    const QString& title = {});
 

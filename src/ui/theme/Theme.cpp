@@ -81,6 +81,15 @@ void Theme::apply(QApplication& app) {
         QPushButton[kind="chip"]:focus { border: 2px solid %5; }
         QLineEdit { background: %3; border: 1px solid %8; border-radius: 8px; padding: 6px 8px; color: %1; }
         QLineEdit:focus { border-color: %5; }
+        QComboBox, QDateEdit { background: %3; border: 1px solid %8; border-radius: 8px; padding: 5px 10px;
+                               color: %1; }
+        QComboBox:hover, QDateEdit:hover { border-color: %4; }
+        QComboBox:focus, QDateEdit:focus { border-color: %5; }
+        QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 22px; }
+        QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/assets/arrow-down.svg); width: 12px;
+                                                       height: 12px; }
+        QComboBox QAbstractItemView { background: %3; border: 1px solid %8; color: %1;
+                                      selection-background-color: %9; outline: none; }
         QMenu { background: %3; border: 1px solid %8; padding: 4px; }
         QMenu::item { padding: 6px 24px 6px 28px; border-radius: 6px; color: %1; }
         QMenu::item:selected { background: %9; }
