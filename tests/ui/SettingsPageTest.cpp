@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,4 +261,174 @@ TEST(SettingsPage, LinksOpenTheirPagesOnTheConfiguredHosts) {
         EXPECT_EQ(browser.opened.back().toString().toStdString(), url) << name;
     }
     EXPECT_EQ(browser.opened.size(), links.size());
+}
+
+namespace {
+std::vector<std::string> shownReplies(const QWidget& editor) {
+    std::vector<std::string> out;
+    for (QWidget* row : allNamed<QWidget>(editor, "savedReply"))
+        if (row->isVisibleTo(&editor))
+            out.push_back(named<QLabel>(*row, "savedReplyText")->text().toStdString());
+    return out;
+}
+
+QPushButton* rowButton(const QWidget& editor, int row, const char* name) {
+    return named<QPushButton>(*allNamed<QWidget>(editor, "savedReply").at(static_cast<std::size_t>(row)),
+                              name);
+}
+} // namespace
+
+TEST(SettingsPage, SavedRepliesAreAddedEditedReorderedAndRemovedIntoTheSettingsFile) {
+    Shown s(R"({"language":"en"})", 2);
+    SettingsPage& page = openSettings(s.shell());
+    QWidget& editor = *named<QWidget>(page, "savedRepliesEditor");
+    QLabel* note = named<QLabel>(editor, "savedRepliesNote");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_NE(note->text().indexOf("{author}"), -1);
+    EXPECT_NE(note->text().indexOf("{app}"), -1);
+    QPlainTextEdit* field = named<QPlainTextEdit>(editor, "savedReplyText");
+
+    // Buttons are pressed from the keyboard, as the page lets Enter press the focused one.
+    const auto press = [&](QPushButton* b) {
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+    };
+    using Replies = std::vector<std::string>;
+    struct Step {
+        const char* button;
+        int row;           // -1: the add button
+        const char* typed; // replaces the field's text, then saved with Ctrl+Enter
+        Replies stored;
+        const char* focused; // the control the keyboard is left on, in the row acted on
+    };
+    const Step steps[] = {
+        {"addSavedReply", -1, "Thanks {author}!", {"Thanks {author}!"}, "addSavedReply"},
+        {"addSavedReply",
+         -1,
+         "Fixed in {app} 2.1.\nPlease update.",
+         {"Thanks {author}!", "Fixed in {app} 2.1.\nPlease update."},
+         "addSavedReply"},
+        {"addSavedReply",
+         -1,
+         "  Kept  as typed ",
+         {"Thanks {author}!", "Fixed in {app} 2.1.\nPlease update.", "  Kept  as typed "},
+         "addSavedReply"},
+        {"moveReplyDown",
+         0,
+         nullptr,
+         {"Fixed in {app} 2.1.\nPlease update.", "Thanks {author}!", "  Kept  as typed "},
+         "moveReplyDown"},
+        {"moveReplyUp",
+         2,
+         nullptr,
+         {"Fixed in {app} 2.1.\nPlease update.", "  Kept  as typed ", "Thanks {author}!"},
+         "moveReplyUp"},
+        {"moveReplyDown",
+         1,
+         nullptr,
+         {"Fixed in {app} 2.1.\nPlease update.", "Thanks {author}!", "  Kept  as typed "},
+         "moveReplyUp"},
+        {"editReply",
+         1,
+         "Thanks a lot, {author}!",
+         {"Fixed in {app} 2.1.\nPlease update.", "Thanks a lot, {author}!", "  Kept  as typed "},
+         "editReply"},
+        {"removeReply", 0, nullptr, {"Thanks a lot, {author}!", "  Kept  as typed "}, "removeReply"},
+        {"removeReply", 1, nullptr, {"Thanks a lot, {author}!"}, "removeReply"},
+    };
+    for (const Step& step : steps) {
+        const std::string what = std::string(step.button) + " " + std::to_string(step.row);
+        QPushButton* b =
+            step.row < 0 ? named<QPushButton>(editor, step.button) : rowButton(editor, step.row, step.button);
+        press(b);
+        if (step.typed) {
+            ASSERT_TRUE(field->isVisible()) << what;
+            EXPECT_EQ(page.focusWidget(), field) << what;
+            if (step.row >= 0)
+                EXPECT_EQ(field->toPlainText().toStdString(),
+                          savedSettings(s).replies.at(std::size_t(step.row)))
+                    << what;
+            field->selectAll();
+            const QStringList lines = QString::fromUtf8(step.typed).split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0) QTest::keyClick(field, Qt::Key_Return);
+                QTest::keyClicks(field, lines[i]);
+            }
+            QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(waitUntil([&] { return savedSettings(s).replies == step.stored; })) << what;
+        EXPECT_EQ(s.dashboard.controller->state().settings.replies, step.stored) << what;
+        EXPECT_EQ(shownReplies(editor), step.stored) << what;
+        EXPECT_FALSE(field->isVisible()) << what;
+        EXPECT_FALSE(note->isVisible()) << what;
+        const int row = step.row < 0 ? -1
+                                     : step.row + (std::string(step.button) == "moveReplyDown" ? 1
+                                                   : std::string(step.button) == "moveReplyUp" ? -1
+                                                                                               : 0);
+        QWidget* expected =
+            std::string(step.focused) == "addSavedReply"
+                ? named<QPushButton>(editor, "addSavedReply")
+                : rowButton(editor, std::min<int>(row, static_cast<int>(step.stored.size()) - 1),
+                            step.focused);
+        EXPECT_EQ(page.focusWidget(), expected) << what;
+    }
+    // The reply dialog's keys beside each reply.
+    EXPECT_EQ(named<QLabel>(editor, "savedReplyKey")->text(), "Ctrl+1");
+
+    // Escape closes an open field without saving and leaves the page open.
+    press(named<QPushButton>(editor, "editReply"));
+    field->setPlainText("Changed my mind");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(shownReplies(editor), Replies{"Thanks a lot, {author}!"});
+
+    press(named<QPushButton>(editor, "removeReply"));
+    ASSERT_TRUE(waitUntil([&] { return savedSettings(s).replies.empty(); }));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(shownReplies(editor).empty());
+}
+
+TEST(SettingsPage, AFailedSaveOfTheRepliesIsToldAndLeavesTheListAsItWas) {
+    const std::vector<std::string> before{"First", "Second"};
+    struct Case {
+        const char* button;
+        int row;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"addSavedReply", -1, "Third"}, {"editReply", 1, "Second, changed"}, {"moveReplyDown", 0, nullptr},
+        {"moveReplyUp", 1, nullptr},    {"removeReply", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.button) + " " + std::to_string(c.row);
+        Shown s(R"({"language":"en","replies":["First","Second"]})", 2);
+        SettingsPage& page = openSettings(s.shell());
+        QWidget& editor = *named<QWidget>(page, "savedRepliesEditor");
+        ASSERT_EQ(shownReplies(editor), before) << what;
+        ASSERT_TRUE(QDir(s.dashboard.files.dir()).mkdir("settings.json.tmp")); // the settings cannot be saved
+        (c.row < 0 ? named<QPushButton>(editor, c.button) : rowButton(editor, c.row, c.button))->click();
+        QPlainTextEdit* field = named<QPlainTextEdit>(editor, "savedReplyText");
+        if (c.typed) {
+            field->setPlainText(c.typed);
+            named<QPushButton>(editor, "saveSavedReply")->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>(s.shell(), "footMessage")->isVisible(); })) << what;
+        EXPECT_NE(named<QLabel>(s.shell(), "footMessage")->text().indexOf("settings.json.tmp"), -1) << what;
+        EXPECT_EQ(shownReplies(editor), c.row == 1 && c.typed ? std::vector<std::string>{"First"} : before)
+            << what;
+        EXPECT_EQ(s.dashboard.controller->state().settings.replies, before) << what;
+        EXPECT_EQ(savedSettings(s).replies, before) << what;
+        // What was typed stays in its open field, to be saved once the settings can be.
+        EXPECT_EQ(field->isVisible(), c.typed != nullptr) << what;
+        if (c.typed) {
+            EXPECT_EQ(field->toPlainText(), c.typed) << what;
+            ASSERT_TRUE(QDir(s.dashboard.files.dir()).rmdir("settings.json.tmp"));
+            named<QPushButton>(editor, "saveSavedReply")->click();
+            ASSERT_TRUE(waitUntil([&] { return savedSettings(s).replies != before; })) << what;
+            EXPECT_EQ(shownReplies(editor), savedSettings(s).replies) << what;
+        }
+    }
 }

@@ -9,8 +9,10 @@
 #include "ui/widgets/ErrorBox.h"
 #include "ui/widgets/TextLabel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -21,14 +23,39 @@
 namespace {
 constexpr int kWidth = 520;
 constexpr int kMaxLines = 5;
+// Saved replies beyond this many are in the menu only.
+constexpr int kKeyed = 9;
+constexpr int kMenuLine = 48;
+
+const QString kAuthor = QStringLiteral("{author}");
+const QString kApp = QStringLiteral("{app}");
+
+bool isLineEnd(QChar c) {
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool isBlank(QChar c) {
+    return c.isSpace() && !isLineEnd(c);
+}
+
+bool closesUp(QChar c) {
+    return QStringView(u",.;:!?)").contains(c);
+}
+
+QString publishText(bool editing) {
+    return editing ? tr2("Güncelle", "Update") : tr2("Yayınla", "Publish");
+}
 } // namespace
 
-ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageName, const Review& review,
+ReplyDialog::ReplyDialog(DashboardController& controller, const PlayApp& app, const Review& review,
                          QWidget* parent)
-    : QDialog(parent), controller_(controller), packageName_(std::move(packageName)), reviewId_(review.id) {
+    : QDialog(parent), controller_(controller), packageName_(app.packageName), reviewId_(review.id),
+      author_(review.author), appTitle_(app.title), saved_(controller.state().settings.replies),
+      editing_(review.reply.has_value()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    const QString title = tr2("Yoruma cevap ver", "Reply to review");
+    const QString title =
+        editing_ ? tr2("Yanıtı düzenle", "Edit reply") : tr2("Yoruma cevap ver", "Reply to review");
     setWindowTitle(title);
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
@@ -68,6 +95,42 @@ ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageNam
         Theme::amber, QFont::Normal, this));
 
     auto* buttons = new QHBoxLayout;
+    savedReplies_ = new QPushButton(tr2("Kayıtlı yanıtlar", "Saved replies"), this);
+    savedReplies_->setObjectName(QStringLiteral("savedReplies"));
+    savedReplies_->setAccessibleName(savedReplies_->text());
+    savedReplies_->setProperty("kind", "outlined");
+    // The menu's arrow inside the button's right edge rather than over its corner.
+    savedReplies_->setStyleSheet(QStringLiteral(
+        "QPushButton { padding-right: 30px; }"
+        "QPushButton:focus { padding-right: 29px; }"
+        "QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center;"
+        " right: 10px; }"));
+    if (saved_.empty()) {
+        savedReplies_->setEnabled(false);
+        savedReplies_->setToolTip(tr2("Kayıtlı yanıtları Ayarlar sayfasındaki \"Kayıtlı yanıtlar\" bölümünde "
+                                      "ekleyebilirsin.",
+                                      "Add saved replies on the Settings page, under \"Saved replies\"."));
+    } else {
+        savedReplies_->setToolTip(
+            savedReplies_->text() +
+            QStringLiteral(" (Ctrl+1…Ctrl+%1)").arg(std::min<int>(kKeyed, int(saved_.size()))));
+        auto* menu = new QMenu(savedReplies_);
+        menu->setObjectName(QStringLiteral("savedRepliesMenu"));
+        menu->setAccessibleName(savedReplies_->text());
+        for (int i = 0; i < static_cast<int>(saved_.size()); ++i) {
+            QString label = firstLine(qs(saved_[static_cast<std::size_t>(i)]), kMenuLine);
+            QAction* action = menu->addAction(label.replace(u'&', QStringLiteral("&&")));
+            if (i < kKeyed) {
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+                // Also while the menu is closed, wherever the keyboard is in the dialog.
+                addAction(action);
+            }
+            connect(action, &QAction::triggered, this, [this, i] { insertSaved(i); });
+        }
+        savedReplies_->setMenu(menu);
+    }
+    savedReplies_->setAccessibleDescription(savedReplies_->toolTip());
+    buttons->addWidget(savedReplies_);
     buttons->addStretch();
     cancel_ = new QPushButton(tr2("Vazgeç", "Cancel"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
@@ -77,7 +140,7 @@ ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageNam
                                .arg(Theme::blue.name(), Theme::raised.name()));
     connect(cancel_, &QPushButton::clicked, this, &ReplyDialog::reject);
     buttons->addWidget(cancel_);
-    publish_ = new QPushButton(tr2("Yayınla", "Publish"), this);
+    publish_ = new QPushButton(publishText(editing_), this);
     publish_->setObjectName(QStringLiteral("publish"));
     publish_->setAccessibleName(publish_->text());
     publish_->setToolTip(QStringLiteral("Ctrl+Enter"));
@@ -86,6 +149,10 @@ ReplyDialog::ReplyDialog(DashboardController& controller, std::string packageNam
     column->addLayout(buttons);
 
     field_->installEventFilter(this);
+    if (editing_) {
+        field_->setPlainText(qs(*review.reply));
+        field_->moveCursor(QTextCursor::End);
+    }
     fitHeight();
     field_->setFocus();
 }
@@ -104,6 +171,58 @@ QString ReplyDialog::cut(const QString& text, int max) {
     for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary())
         if (++n == max) return text.left(end);
     return text;
+}
+
+QString ReplyDialog::fill(const QString& saved, const QString& author, const QString& app) {
+    const QString name = author.trimmed();
+    QString out;
+    out.reserve(saved.size());
+    for (qsizetype i = 0; i < saved.size();) {
+        const QStringView rest = QStringView(saved).mid(i);
+        if (rest.startsWith(kApp)) {
+            out += app;
+            i += kApp.size();
+        } else if (rest.startsWith(kAuthor)) {
+            i += kAuthor.size();
+            if (!name.isEmpty()) {
+                out += name;
+                continue;
+            }
+            // "Hi {author}, thanks" reads "Hi, thanks" and "Thanks {author} for" reads "Thanks for".
+            const bool spaceBefore = !out.isEmpty() && isBlank(out.back());
+            const bool lineStart = out.isEmpty() || isLineEnd(out.back());
+            const QChar next = i < saved.size() ? saved[i] : QChar(u'\n');
+            if ((spaceBefore || lineStart) && isBlank(next)) {
+                ++i;
+            } else if (spaceBefore && (isLineEnd(next) || closesUp(next))) {
+                out.chop(1);
+            }
+        } else {
+            out += saved[i++];
+        }
+    }
+    return out;
+}
+
+QString ReplyDialog::firstLine(const QString& text, int max) {
+    QString line;
+    for (const QString& l : text.split(u'\n'))
+        if (line = l.trimmed(); !line.isEmpty()) break;
+    if (perceivedLength(line) <= max) return line;
+    return cut(line, max - 1).trimmed() + u'…';
+}
+
+void ReplyDialog::insertSaved(int index) {
+    if (sending_ || index < 0 || index >= static_cast<int>(saved_.size())) return;
+    QTextCursor cursor = field_->textCursor();
+    // The saved text gives way when the answer is nearly full: what is already written stays.
+    const int kept = perceivedLength(field_->toPlainText()) - perceivedLength(cursor.selectedText());
+    const int room = kMaxLength - kept;
+    if (room <= 0 && !cursor.hasSelection()) return;
+    const QString text = fill(qs(saved_[static_cast<std::size_t>(index)]), qs(author_), qs(appTitle_));
+    cursor.insertText(room > 0 ? cut(text, room) : QString());
+    field_->setTextCursor(cursor);
+    field_->setFocus();
 }
 
 void ReplyDialog::keepWithinLimit() {
@@ -132,7 +251,10 @@ void ReplyDialog::setSending(bool on) {
     field_->setReadOnly(on);
     publish_->setEnabled(!on);
     cancel_->setEnabled(!on);
-    publish_->setText(on ? tr2("Yayınlanıyor…", "Publishing…") : tr2("Yayınla", "Publish"));
+    savedReplies_->setEnabled(!on && !saved_.empty());
+    publish_->setText(!on        ? publishText(editing_)
+                      : editing_ ? tr2("Güncelleniyor…", "Updating…")
+                                 : tr2("Yayınlanıyor…", "Publishing…"));
 }
 
 void ReplyDialog::publish() {

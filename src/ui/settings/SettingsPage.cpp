@@ -1,8 +1,10 @@
 #include "ui/settings/SettingsPage.h"
 
+#include "present/Casing.h"
 #include "state/DashboardController.h"
 #include "ui/settings/AppStoreSection.h"
 #include "ui/settings/BucketEditor.h"
+#include "ui/settings/SavedRepliesEditor.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
@@ -125,6 +127,13 @@ QWidget* SettingsPage::body() {
     connect(appStore_, &AppStoreSection::messageRaised, this, &SettingsPage::messageRaised);
     list->addWidget(section(QStringLiteral("APP STORE (iOS)"), appStore_, sections));
 
+    replies_ = new SavedRepliesEditor(
+        controller_.state().settings.replies,
+        [this](std::vector<std::string> next) { return controller_.setReplies(std::move(next)); }, sections);
+    replies_->setObjectName(QStringLiteral("savedRepliesEditor"));
+    connect(replies_, &SavedRepliesEditor::saveFailed, this, &SettingsPage::commandFailed);
+    list->addWidget(section(upperCase(tr2("Kayıtlı yanıtlar", "Saved replies")), replies_, sections));
+
     QWidget* publishing = column(sections);
     readConsole_ = switchRow(
         tr2("Sürüm durumunu Play Console'dan oku", "Read release status from Play Console"),
@@ -242,6 +251,7 @@ void SettingsPage::showState() {
     languages_->setCurrent(language == kLanguages.end() ? 0
                                                         : static_cast<int>(language - kLanguages.begin()));
     buckets_->setBuckets(s.settings.buckets);
+    replies_->setReplies(s.settings.replies);
     appStore_->showConnected(s.hasAppStore);
     readConsole_->setChecked(s.settings.readConsole);
     notifications_->setChecked(s.settings.notifications);

@@ -6,6 +6,7 @@
 class AppStoreSection;
 class BucketEditor;
 class DashboardController;
+class SavedRepliesEditor;
 class SegmentedControl;
 class Switch;
 
@@ -42,6 +43,7 @@ private:
     DashboardController& controller_;
     SegmentedControl* languages_;
     BucketEditor* buckets_;
+    SavedRepliesEditor* replies_;
     AppStoreSection* appStore_;
     Switch* readConsole_;
     Switch* notifications_;
