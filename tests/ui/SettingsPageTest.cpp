@@ -286,7 +286,7 @@ TEST(SettingsPage, SavedRepliesAreAddedEditedReorderedAndRemovedIntoTheSettingsF
     EXPECT_TRUE(note->isVisible());
     EXPECT_NE(note->text().indexOf("{author}"), -1);
     EXPECT_NE(note->text().indexOf("{app}"), -1);
-    QPlainTextEdit* field = named<QPlainTextEdit>(editor, "savedReplyText");
+    QPlainTextEdit* field = named<QPlainTextEdit>(editor, "savedReplyField");
 
     // Buttons are pressed from the keyboard, as the page lets Enter press the focused one.
     const auto press = [&](QPushButton* b) {
@@ -377,13 +377,19 @@ TEST(SettingsPage, SavedRepliesAreAddedEditedReorderedAndRemovedIntoTheSettingsF
     // The reply dialog's keys beside each reply.
     EXPECT_EQ(named<QLabel>(editor, "savedReplyKey")->text(), "Ctrl+1");
 
-    // Escape closes an open field without saving and leaves the page open.
-    press(named<QPushButton>(editor, "editReply"));
-    field->setPlainText("Changed my mind");
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_FALSE(field->isVisible());
-    EXPECT_TRUE(page.isVisible());
-    EXPECT_EQ(shownReplies(editor), Replies{"Thanks a lot, {author}!"});
+    // Escape in the open field or on its buttons closes it without saving and leaves the page open.
+    for (const char* from : {"savedReplyField", "saveSavedReply", "cancelSavedReply"}) {
+        press(named<QPushButton>(editor, "editReply"));
+        field->setPlainText("Changed my mind");
+        QWidget* focus = named<QWidget>(editor, from);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(field->isVisible()) << from;
+        EXPECT_TRUE(page.isVisible()) << from;
+        EXPECT_EQ(page.focusWidget(), named<QPushButton>(editor, "editReply")) << from;
+        EXPECT_EQ(shownReplies(editor), Replies{"Thanks a lot, {author}!"}) << from;
+        EXPECT_EQ(savedSettings(s).replies, Replies{"Thanks a lot, {author}!"}) << from;
+    }
 
     press(named<QPushButton>(editor, "removeReply"));
     ASSERT_TRUE(waitUntil([&] { return savedSettings(s).replies.empty(); }));
@@ -410,7 +416,7 @@ TEST(SettingsPage, AFailedSaveOfTheRepliesIsToldAndLeavesTheListAsItWas) {
         ASSERT_EQ(shownReplies(editor), before) << what;
         ASSERT_TRUE(QDir(s.dashboard.files.dir()).mkdir("settings.json.tmp")); // the settings cannot be saved
         (c.row < 0 ? named<QPushButton>(editor, c.button) : rowButton(editor, c.row, c.button))->click();
-        QPlainTextEdit* field = named<QPlainTextEdit>(editor, "savedReplyText");
+        QPlainTextEdit* field = named<QPlainTextEdit>(editor, "savedReplyField");
         if (c.typed) {
             field->setPlainText(c.typed);
             named<QPushButton>(editor, "saveSavedReply")->click();

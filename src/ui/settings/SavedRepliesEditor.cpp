@@ -67,7 +67,7 @@ SavedRepliesEditor::SavedRepliesEditor(std::vector<std::string> replies, Change 
     editorTitle_ = textLabel({}, 13, Theme::text, QFont::DemiBold, editor_);
     editing->addWidget(editorTitle_);
     text_ = new QPlainTextEdit(editor_);
-    text_->setObjectName(QStringLiteral("savedReplyText"));
+    text_->setObjectName(QStringLiteral("savedReplyField"));
     text_->setTabChangesFocus(true);
     text_->setFont(Theme::font(14));
     text_->setPlaceholderText(
@@ -111,6 +111,8 @@ SavedRepliesEditor::SavedRepliesEditor(std::vector<std::string> replies, Change 
     actions->addWidget(saveButton_);
     editing->addLayout(actions);
     editor_->hide();
+    for (QWidget* w : {cancelButton_, saveButton_})
+        w->installEventFilter(this);
 
     auto* addRow = new QHBoxLayout;
     addButton_ = new QPushButton(tr2("Yanıt ekle", "Add reply"), this);
@@ -276,6 +278,9 @@ void SavedRepliesEditor::countCharacters() {
                           .arg(ReplyDialog::perceivedLength(text_->toPlainText()))
                           .arg(ReplyDialog::kMaxLength));
     saveButton_->setEnabled(!saving_ && !text_->toPlainText().trimmed().isEmpty());
+    // What is on its way to the file is what stays in the field should the save fail.
+    text_->setReadOnly(saving_);
+    cancelButton_->setEnabled(!saving_);
 }
 
 void SavedRepliesEditor::submit() {
@@ -294,7 +299,7 @@ void SavedRepliesEditor::submit() {
 }
 
 void SavedRepliesEditor::cancel() {
-    if (!editing_) return;
+    if (!editing_ || saving_) return;
     const int at = *editing_;
     editing_.reset();
     placeEditor();
@@ -360,11 +365,11 @@ void SavedRepliesEditor::focusControl(Control control, int at) {
 }
 
 bool SavedRepliesEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text_ &&
-        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    const bool inEditor = watched == text_ || watched == cancelButton_ || watched == saveButton_;
+    if (inEditor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool escape = key->key() == Qt::Key_Escape;
-        const bool send = isEnter(key) && key->modifiers().testFlag(Qt::ControlModifier);
+        const bool send = watched == text_ && isEnter(key) && key->modifiers().testFlag(Qt::ControlModifier);
         if (event->type() == QEvent::ShortcutOverride) {
             // Escape closes the field here, not the page.
             if (escape) event->accept();
