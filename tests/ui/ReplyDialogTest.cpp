@@ -3,9 +3,12 @@
 #include "support/TaskWait.h"
 #include "ui/Named.h"
 #include "ui/Screens.h"
+#include "ui/ShellFixture.h"
 #include "ui/StateController.h"
+#include "ui/UiData.h"
 #include "ui/app/AppPage.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
 
 #include <QAction>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -147,6 +151,22 @@ TEST(ReplyDialog, ControlAndANumberInsertThatSavedReplyWhereverTheKeyboardIsInTh
         QTest::keyClick(c.focus, c.key, Qt::ControlModifier);
         EXPECT_EQ(d.text(), c.inserted) << QKeySequence(c.key).toString().toStdString();
     }
+}
+
+TEST_F(ShellFixture, OverTheDashboardControlAndANumberInsertASavedReplyAndLeaveThePeriodAlone) {
+    Settings settings;
+    settings.replies = {"One", "Two"};
+    Shell& s = show(ui_data::snapshotOf({ui_data::app("a.live", "Alpha")}), settings);
+    QSignalSpy periods(named<TopBar>(s, "topBar"), &TopBar::periodChosen);
+    auto* dialog = new ReplyDialog(controller, kApp, review("Ayşe"), &s);
+    QPointer<ReplyDialog> watch(dialog);
+    dialog->open();
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog->field(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(dialog->field()->toPlainText(), "Two");
+    EXPECT_TRUE(periods.isEmpty());
+    dialog->close();
+    delete watch;
 }
 
 TEST(ReplyDialog, AnInsertionNearTheLimitIsCutToWhatRemainsAndKeepsWhatWasWritten) {
