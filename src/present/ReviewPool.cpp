@@ -41,12 +41,20 @@ bool passes(const ReviewFilter& f, const AppData& app, const Review& r, std::int
     return true;
 }
 
+// The distinct values of a field: the raw texts are gathered first, as most reviews repeat a few of them.
 template <class Field>
-std::vector<std::string> distinct(const std::vector<const AppData*>& apps, Field field) {
+std::vector<std::string> distinct(const std::vector<const AppData*>& apps,
+                                  const std::optional<std::string> Review::*raw, Field field) {
+    std::set<std::pair<bool, std::string_view>> seen; // per store, as they are read differently
     std::set<std::string> values;
-    for (const AppData* app : apps)
-        for (const Review& r : app->reviews)
-            if (std::optional<std::string> v = field(*app, r)) values.insert(std::move(*v));
+    for (const AppData* app : apps) {
+        const bool ios = app->app.platform == StorePlatform::ios;
+        for (const Review& r : app->reviews) {
+            const std::optional<std::string>& v = r.*raw;
+            if (!v || !seen.emplace(ios, *v).second) continue;
+            if (std::optional<std::string> value = field(*app, r)) values.insert(std::move(*value));
+        }
+    }
     return {values.begin(), values.end()};
 }
 } // namespace
@@ -158,13 +166,13 @@ ReviewPool::select(const ReviewFilter& f,
 }
 
 std::vector<std::string> ReviewPool::languages() const {
-    return distinct(apps_, reviewLanguage);
+    return distinct(apps_, &Review::language, reviewLanguage);
 }
 
 std::vector<std::string> ReviewPool::countries() const {
-    return distinct(apps_, reviewCountry);
+    return distinct(apps_, &Review::language, reviewCountry);
 }
 
 std::vector<std::string> ReviewPool::versions() const {
-    return distinct(apps_, [](const AppData&, const Review& r) { return r.appVersion; });
+    return distinct(apps_, &Review::appVersion, [](const AppData&, const Review& r) { return r.appVersion; });
 }

@@ -179,59 +179,99 @@ ReviewIndex::ReviewIndex(const std::vector<Review>& reviews) : count_(reviews.si
     }
     std::vector<std::pair<std::string_view, std::uint32_t>> sorted;
     sorted.reserve(ids.size());
-    std::size_t chars = 0;
-    for (const auto& [word, id] : ids) {
+    for (const auto& [word, id] : ids)
         sorted.emplace_back(word, id);
-        chars += word.size();
-    }
     std::sort(sorted.begin(), sorted.end());
-    vocabulary_.reserve(chars);
-    start_.reserve(sorted.size() + 1);
-    postingStart_.reserve(sorted.size() + 1);
-    for (const auto& [word, id] : sorted) {
-        start_.push_back(static_cast<std::uint32_t>(vocabulary_.size()));
-        vocabulary_ += word;
-        postingStart_.push_back(static_cast<std::uint32_t>(postings_.size()));
-        std::uint32_t previous = 0;
+    std::string_view previous;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const auto& [word, id] = sorted[i];
+        const std::size_t before = postings_.size();
+        std::uint32_t last = 0;
         for (const std::uint32_t doc : holders[id]) {
-            putVarint(postings_, doc - previous);
-            previous = doc;
+            putVarint(postings_, doc - last);
+            last = doc;
         }
+        if (i % kBlock == 0) {
+            blockStart_.push_back(static_cast<std::uint32_t>(words_.size()));
+            blockPostings_.push_back(static_cast<std::uint32_t>(before));
+            putVarint(words_, static_cast<std::uint32_t>(word.size()));
+            words_.insert(words_.end(), word.begin(), word.end());
+        } else {
+            // What the word shares with the one before it is not stored again.
+            std::size_t shared = 0;
+            while (shared < word.size() && shared < previous.size() && word[shared] == previous[shared])
+                ++shared;
+            putVarint(words_, static_cast<std::uint32_t>(shared));
+            putVarint(words_, static_cast<std::uint32_t>(word.size() - shared));
+            words_.insert(words_.end(), word.begin() + static_cast<std::ptrdiff_t>(shared), word.end());
+        }
+        putVarint(words_, static_cast<std::uint32_t>(postings_.size() - before));
+        previous = word;
     }
-    start_.push_back(static_cast<std::uint32_t>(vocabulary_.size()));
-    postingStart_.push_back(static_cast<std::uint32_t>(postings_.size()));
+    words_.shrink_to_fit();
     postings_.shrink_to_fit();
 }
 
+namespace {
+std::uint32_t getVarint(const std::uint8_t*& p) {
+    std::uint32_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = *p++;
+        v |= std::uint32_t{b & 0x7Fu} << shift;
+        if (!(b & 0x80)) return v;
+    }
+}
+} // namespace
+
 ReviewBits ReviewIndex::matches(const std::vector<std::string>& words) const {
     if (words.empty()) return ReviewBits(count_, true);
-    const std::size_t vocabularySize = start_.size() - 1;
-    const std::string_view all(vocabulary_);
-    auto wordAt = [&](std::size_t i) { return all.substr(start_[i], start_[i + 1] - start_[i]); };
+    const std::uint8_t* data = words_.data();
+    const std::uint8_t* end = data + words_.size();
+    // The first word of a block is stored whole.
+    auto head = [&](std::size_t block) {
+        const std::uint8_t* p = data + blockStart_[block];
+        const std::uint32_t n = getVarint(p);
+        return std::string_view(reinterpret_cast<const char*>(p), n);
+    };
     std::optional<ReviewBits> found;
+    std::string word;
     for (const std::string& w : words) {
         ReviewBits bits(count_);
-        std::size_t lo = 0, hi = vocabularySize;
+        // The last block that starts at or before the query: words starting with it follow from there.
+        std::size_t lo = 0, hi = blockStart_.size();
         while (lo < hi) {
             const std::size_t mid = (lo + hi) / 2;
-            if (wordAt(mid) < w)
+            if (head(mid) <= w)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        for (std::size_t i = lo; i < vocabularySize && wordAt(i).starts_with(w); ++i) {
-            std::uint32_t doc = 0;
-            const std::uint8_t* p = postings_.data() + postingStart_[i];
-            const std::uint8_t* end = postings_.data() + postingStart_[i + 1];
-            while (p < end) {
-                std::uint32_t delta = 0;
-                for (int shift = 0;; shift += 7) {
-                    const std::uint8_t b = *p++;
-                    delta |= std::uint32_t{b & 0x7Fu} << shift;
-                    if (!(b & 0x80)) break;
+        const std::size_t block = lo == 0 ? 0 : lo - 1;
+        if (!blockStart_.empty()) {
+            const std::uint8_t* p = data + blockStart_[block];
+            std::size_t posting = blockPostings_[block];
+            for (std::size_t i = 0; p < end; ++i) {
+                if (i % kBlock == 0) {
+                    const std::uint32_t n = getVarint(p);
+                    word.assign(reinterpret_cast<const char*>(p), n);
+                    p += n;
+                } else {
+                    const std::uint32_t shared = getVarint(p), n = getVarint(p);
+                    word.resize(shared);
+                    word.append(reinterpret_cast<const char*>(p), n);
+                    p += n;
                 }
-                doc += delta;
-                bits.set(doc);
+                const std::uint32_t length = getVarint(p);
+                const bool starts = word.starts_with(w);
+                if (!starts && word > w) break;
+                if (starts) {
+                    const std::uint8_t* q = postings_.data() + posting;
+                    const std::uint8_t* stop = q + length;
+                    std::uint32_t doc = 0;
+                    while (q < stop)
+                        bits.set(doc += getVarint(q));
+                }
+                posting += length;
             }
         }
         if (!found)
@@ -243,6 +283,6 @@ ReviewBits ReviewIndex::matches(const std::vector<std::string>& words) const {
 }
 
 std::size_t ReviewIndex::bytes() const {
-    return sizeof(*this) + vocabulary_.capacity() + postings_.capacity() +
-           (start_.capacity() + postingStart_.capacity()) * sizeof(std::uint32_t);
+    return sizeof(*this) + words_.capacity() + postings_.capacity() +
+           (blockStart_.capacity() + blockPostings_.capacity()) * sizeof(std::uint32_t);
 }

@@ -44,9 +44,13 @@ public:
     std::size_t bytes() const;
 
 private:
+    // Every 16th word is stored whole, so a search starts at the block found by its first word.
+    static constexpr std::size_t kBlock = 16;
     std::size_t count_;
-    std::string vocabulary_;           // the words, sorted, back to back
-    std::vector<std::uint32_t> start_; // where each word begins in `vocabulary_`, and one past the last
+    // Per word: its length, or the length it shares with the word before and the rest's; its letters; the
+    // length of its reviews in `postings_`.
+    std::vector<std::uint8_t> words_;
     std::vector<std::uint8_t> postings_;
-    std::vector<std::uint32_t> postingStart_; // where each word's reviews begin in `postings_`, and the end
+    std::vector<std::uint32_t> blockStart_;    // where each block's first word is in `words_`
+    std::vector<std::uint32_t> blockPostings_; // and where its reviews are in `postings_`
 };

@@ -1,5 +1,6 @@
 #include "ui/reviews/ReviewInbox.h"
 #include "present/ReviewSearch.h"
+#include "present/format.h"
 #include "ui/CsvRead.h"
 #include "ui/FileDialogs.h"
 #include "ui/Named.h"
@@ -12,6 +13,7 @@
 #include "ui/theme/Text.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -230,4 +232,27 @@ TEST(ReviewInbox, ExportsTheReviewsShownAndTheyReadBack) {
         EXPECT_EQ(f[12].empty(), !r.replyTime);
         if (row > 0) EXPECT_LE(std::stoi(rows[static_cast<std::size_t>(row)][5]), std::stoi(f[5]));
     }
+}
+
+TEST(ReviewInbox, TheChoicesOfLanguageCountryAndVersionComeFromTheReviews) {
+    Inbox inbox;
+    ReviewList& list = inbox.open();
+    auto* country = named<QComboBox>(*named<ReviewInbox>(inbox.shell(), "inbox"), "inboxCountry");
+    EXPECT_EQ(country->count(), 1); // made once the box is used
+    country->showPopup();
+    country->hidePopup();
+    const int turkey = country->findData(QStringLiteral("TR"));
+    ASSERT_GE(turkey, 0);
+    EXPECT_EQ(country->itemText(turkey), countryName("TR"));
+    EXPECT_NE(country->itemText(turkey), "TR");            // named, not coded
+    EXPECT_GT(country->findData(QStringLiteral("US")), 0); // App Store's "USA"
+    country->setCurrentIndex(turkey);
+    ASSERT_GT(list.model().rowCount(), 0);
+    for (int row = 0; row < list.model().rowCount(); ++row)
+        EXPECT_EQ(reviewCountry(list.model().app(row), list.model().review(row)), "TR");
+    // A new snapshot keeps the choice, shown by its name before the box is used again.
+    await(inbox.s.dashboard.controller->refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(country->currentText(), countryName("TR"));
+    EXPECT_EQ(list.filter().country, "TR");
 }

@@ -18,8 +18,48 @@ namespace {
 constexpr int kPresets[] = {7, 30, 90, 365};
 constexpr int kCustom = -1;
 
-QComboBox* combo(const QString& name, QWidget* parent) {
-    auto* c = new QComboBox(parent);
+// A combo box whose choices are made only once it is used: the reviews' languages, countries and versions
+// take longer to gather than the rest of the inbox takes to show.
+class LazyCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforeUse;
+
+    void showPopup() override {
+        use();
+        QComboBox::showPopup();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        use();
+        QComboBox::focusInEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        use();
+        QComboBox::wheelEvent(e);
+    }
+
+private:
+    void use() {
+        if (beforeUse) beforeUse();
+    }
+};
+
+// Newest first: 2.10.0 before 2.9.1.
+bool newerVersion(const std::string& a, const std::string& b) {
+    const QList<QStringView> x = QStringView(qs(a)).split(u'.'), y = QStringView(qs(b)).split(u'.');
+    for (qsizetype i = 0; i < std::min(x.size(), y.size()); ++i) {
+        bool okX = false, okY = false;
+        const long long nx = x[i].toLongLong(&okX), ny = y[i].toLongLong(&okY);
+        if (okX && okY && nx != ny) return nx > ny;
+        if (!(okX && okY) && x[i] != y[i]) return x[i].compare(y[i]) > 0;
+    }
+    return x.size() > y.size();
+}
+
+template <class Combo = QComboBox> Combo* combo(const QString& name, QWidget* parent) {
+    auto* c = new Combo(parent);
     c->setAccessibleName(name);
     c->setToolTip(name);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -96,9 +136,20 @@ ReviewInbox::ReviewInbox(DashboardController& controller, ReviewViews& views, QW
     store_->addItem(tr2("Tüm mağazalar", "All stores"), 0);
     store_->addItem(QStringLiteral("Google Play"), 1);
     store_->addItem(QStringLiteral("App Store"), 2);
-    language_ = combo(tr2("Dil", "Language"), second);
-    country_ = combo(tr2("Ülke", "Country"), second);
-    version_ = combo(tr2("Sürüm", "Version"), second);
+    for (QComboBox** lazy : {&language_, &country_, &version_}) {
+        auto* c = combo<LazyCombo>(QString(), second);
+        c->setObjectName(lazy == &language_  ? QStringLiteral("inboxLanguage")
+                         : lazy == &country_ ? QStringLiteral("inboxCountry")
+                                             : QStringLiteral("inboxVersion"));
+        c->beforeUse = [this] { fillChoices(); };
+        *lazy = c;
+    }
+    for (const auto& [c, name] :
+         {std::pair(language_, tr2("Dil", "Language")), std::pair(country_, tr2("Ülke", "Country")),
+          std::pair(version_, tr2("Sürüm", "Version"))}) {
+        c->setAccessibleName(name);
+        c->setToolTip(name);
+    }
     period_ = combo(tr2("Tarih", "Date"), second);
     period_->addItem(tr2("Her zaman", "Any time"), 0);
     for (int days : kPresets)
@@ -142,28 +193,49 @@ void ReviewInbox::showMetrics(std::shared_ptr<const Metrics> metrics) {
     for (const AppData& app : metrics->snapshot().apps)
         apps.push_back(&app);
     list_->show(std::move(metrics), std::move(apps));
-    fillChoices();
+    fillApps();
+    choicesMade_ = false;
     showChoices();
 }
 
-void ReviewInbox::fillChoices() {
+namespace {
+// The combo's choices: "all" and the given ones, the current choice kept when it is still there.
+void refill(QComboBox* c, const QString& all, const std::vector<std::pair<QString, QString>>& items) {
+    const QVariant current = c->currentData();
+    c->clear();
+    c->addItem(all, QString());
+    for (const auto& [label, value] : items)
+        c->addItem(label, value);
+    select(c, current);
+}
+
+QString allLanguages() {
+    return tr2("Tüm diller", "All languages");
+}
+QString allCountries() {
+    return tr2("Tüm ülkeler", "All countries");
+}
+QString allVersions() {
+    return tr2("Tüm sürümler", "All versions");
+}
+} // namespace
+
+void ReviewInbox::fillApps() {
     filling_ = true;
-    const ReviewPool& pool = list_->model().pool();
-    auto refill = [](QComboBox* c, const QString& all,
-                     const std::vector<std::pair<QString, QString>>& items) {
-        const QVariant current = c->currentData();
-        c->clear();
-        c->addItem(all, QString());
-        for (const auto& [label, value] : items)
-            c->addItem(label, value);
-        select(c, current);
-    };
     std::vector<std::pair<QString, QString>> apps;
-    for (const AppData* a : pool.apps())
+    for (const AppData* a : list_->model().pool().apps())
         apps.emplace_back(qs(a->app.title) +
                               (a->app.platform == StorePlatform::ios ? QStringLiteral(" (iOS)") : QString()),
                           qs(a->app.packageName));
     refill(app_, tr2("Tüm uygulamalar", "All apps"), apps);
+    filling_ = false;
+}
+
+void ReviewInbox::fillChoices() {
+    if (choicesMade_) return;
+    choicesMade_ = true;
+    filling_ = true;
+    const ReviewPool& pool = list_->model().pool();
     std::vector<std::pair<QString, QString>> languages, countries, versions;
     for (const std::string& l : pool.languages())
         languages.emplace_back(languageName(l), qs(l));
@@ -173,11 +245,13 @@ void ReviewInbox::fillChoices() {
         std::sort(list->begin(), list->end(), [](const auto& a, const auto& b) {
             return QString::localeAwareCompare(a.first, b.first) < 0;
         });
-    for (const std::string& v : pool.versions())
+    std::vector<std::string> known = pool.versions();
+    std::sort(known.begin(), known.end(), newerVersion);
+    for (const std::string& v : known)
         versions.emplace_back(qs(v), qs(v));
-    refill(language_, tr2("Tüm diller", "All languages"), languages);
-    refill(country_, tr2("Tüm ülkeler", "All countries"), countries);
-    refill(version_, tr2("Tüm sürümler", "All versions"), versions);
+    refill(language_, allLanguages(), languages);
+    refill(country_, allCountries(), countries);
+    refill(version_, allVersions(), versions);
     filling_ = false;
 }
 
@@ -190,6 +264,18 @@ void ReviewInbox::showChoices() {
     answered_->setCurrent(f.answered == Answered::unanswered ? 0 : f.answered == Answered::answered ? 1 : 2);
     select(app_, f.app ? qs(*f.app) : QString());
     select(store_, !f.store ? 0 : *f.store == StorePlatform::ios ? 2 : 1);
+    if (!choicesMade_) {
+        // Until the choices are made, the current one alone stands for them.
+        auto one = [](const std::optional<std::string>& v, QString label) {
+            std::vector<std::pair<QString, QString>> items;
+            if (v) items.emplace_back(std::move(label), qs(*v));
+            return items;
+        };
+        refill(language_, allLanguages(),
+               one(f.language, f.language ? languageName(*f.language) : QString()));
+        refill(country_, allCountries(), one(f.country, f.country ? countryName(*f.country) : QString()));
+        refill(version_, allVersions(), one(f.version, f.version ? qs(*f.version) : QString()));
+    }
     select(language_, f.language ? qs(*f.language) : QString());
     select(country_, f.country ? qs(*f.country) : QString());
     select(version_, f.version ? qs(*f.version) : QString());

@@ -33,7 +33,9 @@ signals:
     void messageRaised(const QString& text);
 
 private:
-    // The choices that come from the reviews, filled anew for each snapshot with the current choice kept.
+    void fillApps();
+    // The choices that come from the reviews, made anew for each snapshot when first used, with the current
+    // choice kept.
     void fillChoices();
     void showChoices();
     void choose(ReviewFilter filter);
@@ -53,4 +55,5 @@ private:
     QComboBox* sort_;
     ReviewList* list_;
     bool filling_ = false;
+    bool choicesMade_ = false;
 };
