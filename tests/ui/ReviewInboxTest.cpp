@@ -8,6 +8,7 @@
 #include "ui/app/AppPage.h"
 #include "ui/app/ReplyDialog.h"
 #include "ui/app/ReviewsTab.h"
+#include "ui/reviews/ReviewCard.h"
 #include "ui/reviews/ReviewList.h"
 #include "ui/reviews/ReviewModel.h"
 #include "ui/theme/Text.h"
@@ -255,4 +256,58 @@ TEST(ReviewInbox, TheChoicesOfLanguageCountryAndVersionComeFromTheReviews) {
     QApplication::processEvents();
     EXPECT_EQ(country->currentText(), countryName("TR"));
     EXPECT_EQ(list.filter().country, "TR");
+}
+
+TEST(ReviewInbox, AnAnsweredCardEditsItsReplyOnEachStoreAndAFailedEditKeepsBothTexts) {
+    Inbox inbox;
+    ReviewList& list = inbox.open();
+    ReviewFilter answered = list.filter();
+    answered.answered = Answered::answered;
+    list.setFilter(answered);
+    const ReviewModel& m = list.model();
+    struct Case {
+        StorePlatform platform;
+        const char* path; // where the store takes replies
+    };
+    const Case cases[] = {{StorePlatform::android, "/androidpublisher/v3/applications/"},
+                          {StorePlatform::ios, "/v1/customerReviewResponses"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int row = 0;
+        while (m.app(row).app.platform != c.platform)
+            ++row;
+        const std::string id = m.review(row).id, before = *m.review(row).reply;
+        list.list()->scrollTo(m.index(row));
+        QApplication::processEvents();
+        // The card's own button, as the user clicks it.
+        const QRect item = list.list()->visualRect(m.index(row));
+        const QPointF edit = ReviewCard::parts(item, m.review(row), true).edit.center();
+        // Once the list has laid the card out where it is drawn.
+        ASSERT_TRUE(waitUntil([&] { return list.list()->indexAt(edit.toPoint()).row() == row; }));
+        QTest::mouseClick(list.list()->viewport(), Qt::LeftButton, {}, edit.toPoint());
+        auto* dialog = inbox.s.window.findChild<ReplyDialog*>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), "Edit reply");
+        EXPECT_EQ(dialog->field()->toPlainText().toStdString(), before);
+
+        inbox.s.dashboard.sandbox.faults().add({.pathPrefix = c.path, .status = 500, .times = -1});
+        dialog->field()->setPlainText(QStringLiteral("Fixed in 2.2, thanks for waiting."));
+        dialog->publish();
+        ASSERT_TRUE(waitUntil([&] { return findNamed<QLabel>(*dialog, "replyError") != nullptr; }));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->field()->toPlainText(), "Fixed in 2.2, thanks for waiting.");
+        EXPECT_EQ(m.review(m.rowOf(id)).reply, before);
+
+        inbox.s.dashboard.sandbox.faults().clear();
+        dialog->publish();
+        QPointer<ReplyDialog> watch(dialog);
+        ASSERT_TRUE(waitUntil([&] { return !watch || !watch->isVisible(); }));
+        const std::string sent = c.platform == StorePlatform::ios
+                                     ? inbox.s.dashboard.sandbox.appStore().reviewResponses()[id]
+                                     : inbox.s.dashboard.sandbox.publisher().replyOf(id);
+        EXPECT_EQ(sent, "Fixed in 2.2, thanks for waiting.");
+        QApplication::processEvents();
+        EXPECT_EQ(m.review(m.rowOf(id)).reply, "Fixed in 2.2, thanks for waiting.");
+        if (watch) delete watch;
+    }
 }
