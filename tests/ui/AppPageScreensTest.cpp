@@ -5,9 +5,9 @@
 #include "ui/app/AppPage.h"
 #include "ui/app/IssueTile.h"
 #include "ui/app/ReplyDialog.h"
-#include "ui/reviews/ReviewModel.h"
 #include "ui/app/ReviewsTab.h"
 #include "ui/app/SampleReportDialog.h"
+#include "ui/reviews/ReviewModel.h"
 
 #include <QListView>
 #include <QPlainTextEdit>

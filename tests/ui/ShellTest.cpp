@@ -352,6 +352,8 @@ TEST_F(ShellFixture, EveryInteractiveControlHasAnAccessibleName) {
         tabs->setCurrentIndex(tab);
         check(tabs->tabText(tab).toUtf8().constData());
     }
+    s.openInbox();
+    check("inbox");
     s.openSettings();
     check("settings");
 }
