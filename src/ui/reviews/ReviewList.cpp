@@ -210,11 +210,12 @@ void ReviewList::showHits() {
                : n == 1                      ? tr2("1 yorum bulundu", "1 review found")
                                              : tr2("%1 yorum bulundu", "%1 reviews found").arg(n);
     }
-    hits_->setVisible(!text.isEmpty());
+    if (text.isEmpty()) hits_->hide();
     if (text == hitsText_) return;
     hitsText_ = text;
     hits_->setText(text);
     hits_->setAccessibleName(text);
+    // Shown by the announcement itself, so a screen reader hears it once.
     if (!text.isEmpty()) announce(hits_);
 }
 
