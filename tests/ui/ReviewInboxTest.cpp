@@ -166,14 +166,32 @@ TEST(ReviewInbox, TheKeyboardSearchesClearsAndOpensTheReviewsAppAndFiltersAreKep
     EXPECT_TRUE(list.list()->hasFocus());
     EXPECT_TRUE(inbox.shell().inboxOpen());
 
-    // Enter on a card opens that app's reviews tab.
-    list.list()->setCurrentIndex(list.model().index(0));
-    const std::string app = list.model().app(0).app.packageName;
+    // Enter on a card opens that app's reviews tab at that review.
+    // One far down its app's list, out of view when the tab opens at the top.
+    const auto depth = [&](int row) {
+        const auto& all = list.model().app(row).reviews.items();
+        return std::find_if(all.begin(), all.end(),
+                            [&](const Review& r) { return r.id == list.model().review(row).id; }) -
+               all.begin();
+    };
+    int chosen = 0;
+    while (chosen < list.model().rowCount() && depth(chosen) < 8)
+        ++chosen;
+    ASSERT_LT(chosen, list.model().rowCount());
+    list.list()->setCurrentIndex(list.model().index(chosen));
+    const std::string app = list.model().app(chosen).app.packageName, id = list.model().review(chosen).id;
     QTest::keyClick(list.list(), Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(inbox.shell().openApp(), app);
     AppPage& page = *named<AppPage>(inbox.shell(), "appPage");
     EXPECT_EQ(page.tabs()->currentIndex(), AppPage::reviews);
+    QListView* reviews = page.reviewsTab()->list();
+    EXPECT_TRUE(reviews->hasFocus());
+    ASSERT_TRUE(waitUntil([&] {
+        const QModelIndex top = reviews->indexAt(QPoint(reviews->viewport()->width() / 2, 1));
+        return top.isValid() && page.reviewsTab()->model().review(top.row()).id == id;
+    })) << "the chosen review is not at the top of the app's list";
+    EXPECT_EQ(page.reviewsTab()->model().review(reviews->currentIndex().row()).id, id);
 
     // The app's query and filters stay with the app, and the inbox's with the inbox.
     ReviewsTab& tab = *page.reviewsTab();

@@ -29,7 +29,7 @@ public:
     static ReviewFilter defaults();
 
 signals:
-    void openApp(const std::string& packageName);
+    void openApp(const std::string& packageName, const std::string& reviewId);
     void messageRaised(const QString& text);
 
 private:

@@ -110,7 +110,7 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
     list_->setItemDelegate(card_);
     connect(card_, &ReviewCard::replyRequested, this, [this](int row) { reply(row); });
     connect(card_, &ReviewCard::appRequested, this,
-            [this](int row) { emit appRequested(model_->app(row).app.packageName); });
+            [this](int row) { emit appRequested(model_->app(row).app.packageName, model_->review(row).id); });
     // The current card's text, whole, for the clipboard.
     auto* copy = new QAction(tr2("Metni kopyala", "Copy text"), list_);
     copy->setShortcut(QKeySequence::Copy);
@@ -252,7 +252,7 @@ bool ReviewList::eventFilter(QObject* watched, QEvent* event) {
         if (!current.isValid()) return true;
         // In the inbox Enter opens the review's app; Ctrl+Enter answers there, as Enter does in an app's tab.
         if (model_->namesApps() && !(e->modifiers() & Qt::ControlModifier))
-            emit appRequested(model_->app(current.row()).app.packageName);
+            emit appRequested(model_->app(current.row()).app.packageName, model_->review(current.row()).id);
         else
             reply(current.row());
         return true;
@@ -272,8 +272,9 @@ void ReviewList::contextMenu(const QPoint& at) {
         ->setShortcut(answerKey);
     menu.addActions(list_->actions());
     if (model_->namesApps())
-        menu.addAction(tr2("Uygulamanın yorumlarını aç", "Open the app's reviews"), this,
-                       [this, row] { emit appRequested(model_->app(row).app.packageName); })
+        menu.addAction(
+                tr2("Uygulamanın yorumlarını aç", "Open the app's reviews"), this,
+                [this, row] { emit appRequested(model_->app(row).app.packageName, model_->review(row).id); })
             ->setShortcut(QKeySequence(Qt::Key_Return));
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
@@ -302,6 +303,12 @@ void ReviewList::exportCsv() {
                 export_->setEnabled(true);
                 if (message) emit messageRaised(*message);
             });
+}
+
+void ReviewList::showReview(const std::string& id) {
+    if (model_->rowOf(id) < 0) return;
+    list_->verticalScrollBar()->setValue(0);
+    returnTo({.top = id, .offset = 0, .current = id, .selected = true});
 }
 
 ReviewList::Place ReviewList::place() const {

@@ -47,11 +47,14 @@ public:
     ReplyDialog* reply(int row);
     // Saves the reviews shown, in their order, as CSV where the user chooses.
     void exportCsv();
+    // Makes the review with this id the current one, at the top of the list, when the filters show it.
+    void showReview(const std::string& id);
 
 signals:
     void filterChanged(const ReviewFilter& filter);
     void messageRaised(const QString& text);
-    void appRequested(const std::string& packageName);
+    // The reviews of the review's app, from the inbox.
+    void appRequested(const std::string& packageName, const std::string& reviewId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

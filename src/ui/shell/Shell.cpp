@@ -116,11 +116,13 @@ void Shell::openInbox() {
     showState();
 }
 
-void Shell::openReviews(const std::string& packageName) {
+void Shell::openReviews(const std::string& packageName, const std::string& reviewId) {
     open(packageName);
-    if (appPage_) {
-        appPage_->tabs()->setCurrentIndex(AppPage::reviews);
-        if (appPage_->reviewsTab()) appPage_->reviewsTab()->list()->setFocus(Qt::OtherFocusReason);
+    if (!appPage_) return;
+    appPage_->tabs()->setCurrentIndex(AppPage::reviews);
+    if (ReviewsTab* tab = appPage_->reviewsTab()) {
+        tab->list()->setFocus(Qt::OtherFocusReason);
+        if (!reviewId.empty()) tab->reviews()->showReview(reviewId);
     }
 }
 

@@ -32,8 +32,8 @@ public:
     void open(std::optional<std::string> packageName);
     // Shows every app's reviews in one list.
     void openInbox();
-    // Opens the app on its reviews tab.
-    void openReviews(const std::string& packageName);
+    // Opens the app on its reviews tab, at that review when one is given and the tab's filters show it.
+    void openReviews(const std::string& packageName, const std::string& reviewId = {});
     bool inboxOpen() const { return inboxOpen_; }
     void setPeriod(Range period);
     const std::optional<std::string>& openApp() const { return openApp_; }
