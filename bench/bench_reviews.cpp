@@ -3,7 +3,7 @@
 // of the generated benchmark snapshot (the inbox). The inbox: opened to its first painted frame, a change of
 // filter or order painted, one wheel step painted. Memory: what the search indexes keep, against the bytes of
 // the texts, replies and authors they cover, for the benchmark snapshot and for a corpus with a large
-// vocabulary (`index_share` is the fraction).
+// vocabulary (`index_share` is the fraction), and the lookup alone of one-letter queries in the latter.
 //
 // Targets: < 30 ms per keystroke; < 50 ms to the inbox's first frame; < 30 ms per filter or order change;
 // < 16 ms per scroll step; the indexes at most half the texts' size.
@@ -238,35 +238,61 @@ void BM_IndexBenchmarkSnapshot(benchmark::State& state) {
 BENCHMARK(BM_IndexBenchmarkSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // 100,000 reviews of ten apps whose words come from a vocabulary of 200,000, Zipf-distributed as real
-// language is, with typos: far more distinct words than the generated snapshot's phrases.
-void BM_IndexLargeVocabulary(benchmark::State& state) {
-    generated::Rng rng(5);
-    std::vector<std::string> vocabulary;
-    for (int i = 0; i < 200'000; ++i)
-        vocabulary.push_back(generated::randomToken(rng, 3 + static_cast<int>(rng.next() % 9)));
-    std::vector<double> cumulative;
-    double total = 0;
-    for (int i = 0; i < 200'000; ++i)
-        cumulative.push_back(total += 1.0 / (i + 1));
-    std::vector<std::vector<Review>> apps(10);
-    for (int n = 0; n < 100'000; ++n) {
-        Review r;
-        r.author = "User " + std::to_string(rng.next() % 50'000);
-        const std::size_t length = generated::reviewLength(rng);
-        while (r.text.size() < length) {
-            const double u = rng.unit() * total;
-            const auto word = std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin();
-            r.text += vocabulary[static_cast<std::size_t>(word)];
-            r.text += rng.chance(0.1) ? ". " : " ";
+// language is: far more distinct words than the generated snapshot's phrases.
+const std::vector<std::vector<Review>>& largeVocabulary() {
+    static const std::vector<std::vector<Review>> apps = [] {
+        generated::Rng rng(5);
+        std::vector<std::string> vocabulary;
+        for (int i = 0; i < 200'000; ++i)
+            vocabulary.push_back(generated::randomToken(rng, 3 + static_cast<int>(rng.next() % 9)));
+        std::vector<double> cumulative;
+        double total = 0;
+        for (int i = 0; i < 200'000; ++i)
+            cumulative.push_back(total += 1.0 / (i + 1));
+        std::vector<std::vector<Review>> out(10);
+        for (int n = 0; n < 100'000; ++n) {
+            Review r;
+            r.author = "User " + std::to_string(rng.next() % 50'000);
+            const std::size_t length = generated::reviewLength(rng);
+            while (r.text.size() < length) {
+                const auto word = std::lower_bound(cumulative.begin(), cumulative.end(), rng.unit() * total) -
+                                  cumulative.begin();
+                r.text += vocabulary[static_cast<std::size_t>(word)];
+                r.text += rng.chance(0.1) ? ". " : " ";
+            }
+            out[static_cast<std::size_t>(n) % out.size()].push_back(std::move(r));
         }
-        apps[static_cast<std::size_t>(n) % apps.size()].push_back(std::move(r));
-    }
+        return out;
+    }();
+    return apps;
+}
+
+void BM_IndexLargeVocabulary(benchmark::State& state) {
     std::vector<const std::vector<Review>*> lists;
-    for (const auto& a : apps)
+    for (const auto& a : largeVocabulary())
         lists.push_back(&a);
     weigh(state, lists);
 }
 BENCHMARK(BM_IndexLargeVocabulary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The lookup alone over every app's index of that corpus, for one-letter queries, the widest there are.
+void BM_SearchLargeVocabulary(benchmark::State& state) {
+    std::vector<ReviewIndex> indexes;
+    for (const auto& a : largeVocabulary())
+        indexes.emplace_back(a);
+    const std::vector<std::vector<std::string>> queries = {searchWords("a"), searchWords("s"),
+                                                           searchWords("t"), searchWords("k")};
+    std::size_t next = 0, hits = 0;
+    for (auto _ : state) {
+        const auto& words = queries[next++ % queries.size()];
+        for (const ReviewIndex& index : indexes) {
+            const ReviewBits bits = index.matches(words);
+            hits += bits.test(0);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_SearchLargeVocabulary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
