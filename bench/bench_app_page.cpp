@@ -6,10 +6,9 @@
 // Targets: < 50 ms to open the tab, < 50 ms per filter change, < 16 ms per scroll step, < 50 ms per app
 // switch; < 50 MB for the tab.
 
+#include "busy_app.h"
 #include "core/l10n.h"
-#include "generated_snapshot.h"
 #include "ui/Named.h"
-#include "ui/StateController.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/ReviewsTab.h"
 #include "ui/shell/Shell.h"
@@ -25,36 +24,9 @@
 
 namespace {
 
-constexpr int kReviews = 50'000;
-const std::string kBig = "com.bench.reviews";
-
-StateController& controller() {
-    static StateController* c = [] {
-        auto* made = new StateController;
-        generated::Rng rng(7);
-        const std::int64_t nowUs = DateTime::now().us;
-        std::vector<AppData> apps;
-        for (int i = 0; i < 4; ++i) {
-            AppData a;
-            a.app.packageName = i == 0 ? kBig : "com.bench.small" + std::to_string(i);
-            a.app.title = i == 0 ? "Busy App" : "Small App " + std::to_string(i);
-            a.status = AppStatus::live;
-            std::vector<Review> reviews;
-            for (int n = i == 0 ? kReviews : 50; n > 0; --n)
-                reviews.push_back(generated::review(rng, false, nowUs));
-            std::sort(reviews.begin(), reviews.end(),
-                      [](const Review& x, const Review& y) { return x.time > y.time; });
-            a.reviews = std::move(reviews);
-            apps.push_back(std::move(a));
-        }
-        Snapshot s;
-        s.at = DateTime::now();
-        s.apps = std::move(apps);
-        made->set({.phase = Phase::ready, .snapshot = std::move(s)});
-        return made;
-    }();
-    return *c;
-}
+using busy::controller;
+using busy::kBig;
+using busy::paintNow;
 
 // Resident memory of the process in bytes.
 double residentBytes() {
@@ -62,13 +34,6 @@ double residentBytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * 4096;
-}
-
-// What the window needs before its next frame: layouts, the list's first batch, then the paint.
-void paintNow(QWidget& w) {
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    w.repaint();
 }
 
 struct Window {

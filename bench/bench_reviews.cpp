@@ -8,11 +8,10 @@
 // Targets: < 30 ms per keystroke; < 50 ms to the inbox's first frame; < 30 ms per filter or order change;
 // < 16 ms per scroll step; the indexes at most half the texts' size.
 
+#include "busy_app.h"
 #include "core/l10n.h"
-#include "generated_snapshot.h"
 #include "present/ReviewSearch.h"
 #include "ui/Named.h"
-#include "ui/StateController.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/ReviewsTab.h"
 #include "ui/reviews/ReviewInbox.h"
@@ -34,32 +33,8 @@
 
 namespace {
 
-constexpr int kOneApp = 50'000;
-const std::string kBig = "com.bench.reviews";
-
-StateController& oneApp() {
-    static StateController* c = [] {
-        auto* made = new StateController;
-        generated::Rng rng(11);
-        const std::int64_t nowUs = DateTime::now().us;
-        std::vector<Review> reviews;
-        for (int n = 0; n < kOneApp; ++n)
-            reviews.push_back(generated::review(rng, false, nowUs));
-        std::sort(reviews.begin(), reviews.end(),
-                  [](const Review& x, const Review& y) { return x.time > y.time; });
-        AppData a;
-        a.app.packageName = kBig;
-        a.app.title = "Busy App";
-        a.status = AppStatus::live;
-        a.reviews = std::move(reviews);
-        Snapshot s;
-        s.at = DateTime::now();
-        s.apps = std::vector<AppData>{std::move(a)};
-        made->set({.phase = Phase::ready, .snapshot = std::move(s)});
-        return made;
-    }();
-    return *c;
-}
+using busy::kBig;
+using busy::paintNow;
 
 StateController& everyApp() {
     static StateController* c = [] {
@@ -68,12 +43,6 @@ StateController& everyApp() {
         return made;
     }();
     return *c;
-}
-
-void paintNow(QWidget& w) {
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    w.repaint();
 }
 
 struct Window {
@@ -127,7 +96,7 @@ void keystrokes(benchmark::State& state, Window& w, ReviewList& list) {
 }
 
 void BM_KeystrokeAppTab(benchmark::State& state) {
-    Window w(oneApp());
+    Window w(busy::controller());
     keystrokes(state, w, w.tab());
 }
 BENCHMARK(BM_KeystrokeAppTab)->Unit(benchmark::kMillisecond)->UseRealTime();
