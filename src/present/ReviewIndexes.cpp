@@ -12,6 +12,12 @@ std::shared_ptr<const ReviewIndex> ReviewIndexes::find(const AppData& app) const
     return it->second.index;
 }
 
+std::shared_ptr<const ReviewIndex> ReviewIndexes::findOrPrevious(const AppData& app) const {
+    const auto it = ready_.find(app.app.packageName);
+    if (it == ready_.end() || it->second.reviews.size() != app.reviews.size()) return nullptr;
+    return it->second.index;
+}
+
 void ReviewIndexes::prepare(const std::vector<const AppData*>& apps) {
     const std::uint64_t build = ++builds_;
     std::vector<std::pair<std::string, SharedList<Review>>> wanted;

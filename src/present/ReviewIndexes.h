@@ -19,6 +19,9 @@ public:
 
     // The app's index when it was built for this very list of reviews; null otherwise.
     std::shared_ptr<const ReviewIndex> find(const AppData& app) const;
+    // Else, while that one is built, the index of the app's list before, when it holds as many reviews: the
+    // same reviews with a reply recorded, most likely, whose words it lacks for a moment.
+    std::shared_ptr<const ReviewIndex> findOrPrevious(const AppData& app) const;
     // Builds the indexes these apps lack, off the UI thread; `built` follows once they are there.
     void prepare(const std::vector<const AppData*>& apps);
     // Whether a build is under way.

@@ -1,6 +1,8 @@
 #include "present/ReviewSearch.h"
+#include "present/ReviewIndexes.h"
 #include "present/ReviewPool.h"
 #include "support/ScopedLang.h"
+#include "support/TaskWait.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,29 @@ TEST(ReviewPool, SearchesWithEachAppsIndexAndFindsNothingWhereThereIsNone) {
     // An index not yet built, or built for other reviews, gives no hits rather than wrong ones.
     EXPECT_EQ(ids(pool, pool.select(f, {one, nullptr})), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(ids(pool, pool.select(f, {one, one})), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ReviewIndexes, ARecordedReplyIsSearchedWithTheIndexBeforeUntilItsOwnIsBuilt) {
+    ReviewIndexes indexes;
+    const AppData before =
+        appWith("p", StorePlatform::android, {said("a", "great app"), said("b", "slow sync")});
+    indexes.prepare({&before});
+    ASSERT_TRUE(waitUntil([&] { return indexes.find(before) != nullptr; }));
+    const auto old = indexes.find(before);
+
+    const AppData answered = appWith("p", StorePlatform::android,
+                                     {said("a", "great app"), said("b", "slow sync", "", "Fixed in 2.1")});
+    EXPECT_EQ(indexes.find(answered), nullptr);
+    EXPECT_EQ(indexes.findOrPrevious(answered), old);
+    // New reviews shift the positions: the old index would point at the wrong ones.
+    const AppData grown = appWith("p", StorePlatform::android,
+                                  {said("c", "new"), said("a", "great app"), said("b", "slow sync")});
+    EXPECT_EQ(indexes.findOrPrevious(grown), nullptr);
+
+    indexes.prepare({&answered});
+    EXPECT_TRUE(indexes.building());
+    ASSERT_TRUE(waitUntil([&] { return indexes.find(answered) != nullptr; }));
+    EXPECT_FALSE(indexes.building());
+    EXPECT_TRUE(indexes.find(answered)->matches(searchWords("fixed")).test(1));
+    EXPECT_EQ(indexes.find(before), nullptr);
 }

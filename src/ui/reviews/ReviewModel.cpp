@@ -32,7 +32,7 @@ std::vector<ReviewPool::Ref> ReviewModel::selected() {
     if (!words_.empty()) {
         indexes.reserve(pool_.apps().size());
         for (const AppData* app : pool_.apps()) {
-            indexes.push_back(indexes_.find(*app));
+            indexes.push_back(indexes_.findOrPrevious(*app));
             const bool wanted = !filter_.app || *filter_.app == app->app.packageName;
             if (!indexes.back() && wanted && !app->reviews.isEmpty()) searching_ = true;
         }
