@@ -210,10 +210,11 @@ build_icu() {
 
 # The data items left out: those of the locales the app does not speak (it speaks English and Turkish, over
 # root), and whole kinds it does not use: collation, break rules, transliteration, spelled-out numbers,
-# language and region names, code page converters, string preparation, character names and IDNA.
+# code page converters, string preparation, character names and IDNA. Language and country names stay, for
+# the review filters.
 icu_data_removed() {
-  grep -E '^(coll|brkitr|translit|rbnf|lang|region)/|\.(cnv|spp|cfu)$|^(unames\.icu|uts46\.nrm)$' "$1" || true
-  grep -E '^((curr|unit|zone)/)?[a-z]{2,3}(_[A-Za-z0-9]+)*\.res$' "$1" |
+  grep -E '^(coll|brkitr|translit|rbnf)/|\.(cnv|spp|cfu)$|^(unames\.icu|uts46\.nrm)$' "$1" || true
+  grep -E '^((curr|unit|zone|lang|region)/)?[a-z]{2,3}(_[A-Za-z0-9]+)*\.res$' "$1" |
     grep -v -E '(^|/)(en|en_US|tr|tr_TR|res_index)\.res$' || true
 }
 
