@@ -153,6 +153,7 @@ TEST(ReviewInbox, SearchFindsTurkishAndAccentedWordsInBothLanguages) {
 
 TEST(ReviewInbox, TheKeyboardSearchesClearsAndOpensTheReviewsAppAndFiltersAreKeptPerApp) {
     Inbox inbox;
+    const Shell& shellBefore = inbox.shell();
     ReviewList& list = inbox.open();
     QTest::keyClick(&inbox.s.window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(list.searchField()->hasFocus());
@@ -206,6 +207,15 @@ TEST(ReviewInbox, TheKeyboardSearchesClearsAndOpensTheReviewsAppAndFiltersAreKep
     ReviewList& back = inbox.open();
     EXPECT_TRUE(back.searchField()->text().isEmpty());
     EXPECT_EQ(back.filter().answered, Answered::unanswered);
+
+    // A language switch builds every screen again; what was chosen stays while the app runs.
+    await(inbox.s.dashboard.controller->setLanguage("tr"));
+    QApplication::processEvents();
+    ASSERT_NE(&inbox.shell(), &shellBefore);
+    inbox.shell().openReviews(app);
+    ReviewsTab& rebuilt = *named<AppPage>(inbox.shell(), "appPage")->reviewsTab();
+    EXPECT_EQ(rebuilt.reviews()->searchField()->text(), "ads");
+    EXPECT_EQ(rebuilt.model().filter().stars, 1);
 }
 
 TEST(ReviewInbox, ExportsTheReviewsShownAndTheyReadBack) {

@@ -5,16 +5,19 @@
 #include <QStackedWidget>
 
 class DashboardController;
+class ReviewViews;
 
 // The home of the window: the screen of the current phase, rebuilt only when the phase changes.
 class Root : public QStackedWidget {
     Q_OBJECT
 public:
-    explicit Root(DashboardController& controller, QWidget* parent = nullptr);
+    // `views` outlives the dashboards this root shows, so their review filters last (see Shell).
+    explicit Root(DashboardController& controller, QWidget* parent = nullptr, ReviewViews* views = nullptr);
 
 private:
     void showPhase(Phase phase);
     DashboardController& controller_;
+    ReviewViews* views_;
     Phase phase_;
     QWidget* ahead_ = nullptr; // the dashboard, built before it is shown
 };

@@ -43,7 +43,9 @@ QWidget* firstFetchPage(QWidget* parent) {
 
 } // namespace
 
-Shell::Shell(DashboardController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+Shell::Shell(DashboardController& controller, QWidget* parent, ReviewViews* views)
+    : QWidget(parent), controller_(controller), ownViews_(views ? nullptr : std::make_unique<ReviewViews>()),
+      reviewViews_(views ? *views : *ownViews_) {
     setObjectName(QStringLiteral("shell"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

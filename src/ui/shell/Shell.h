@@ -26,7 +26,9 @@ class TopBar;
 class Shell : public QWidget {
     Q_OBJECT
 public:
-    explicit Shell(DashboardController& controller, QWidget* parent = nullptr);
+    // `views` holds the review lists' filters and search indexes for longer than the shell; without it the
+    // shell keeps its own.
+    explicit Shell(DashboardController& controller, QWidget* parent = nullptr, ReviewViews* views = nullptr);
 
     // Makes the app with that id the open one; none returns to the overview.
     void open(std::optional<std::string> packageName);
@@ -54,7 +56,8 @@ private:
     DashboardController& controller_;
     std::optional<std::string> openApp_;
     bool inboxOpen_ = false;
-    ReviewViews reviewViews_;
+    std::unique_ptr<ReviewViews> ownViews_;
+    ReviewViews& reviewViews_;
     Range period_ = Range::d28;
 
     MessageBanner* banner_;

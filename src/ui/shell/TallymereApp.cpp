@@ -19,8 +19,13 @@ TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent)
     });
 }
 
+TallymereApp::~TallymereApp() {
+    // The screens go before the review views they use.
+    delete takeCentralWidget();
+}
+
 void TallymereApp::rebuild() {
     language_ = controller_.state().settings.language;
     useQtTranslations(L10n::lang());
-    setCentralWidget(new Root(controller_, this)); // deletes the previous tree
+    setCentralWidget(new Root(controller_, this, &reviewViews_)); // deletes the previous tree
 }
