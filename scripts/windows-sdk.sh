@@ -64,9 +64,10 @@ part() {
 enable_sources() {
   local list=/etc/apt/sources.list.d/tallymere-deb-src.sources
   [ -f "$list" ] && return
-  say "enabling deb-src entries ($list)"
+  # To stderr: this runs inside $(debian_source ...), whose output is the folder alone.
+  say "enabling deb-src entries ($list)" >&2
   sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$list" >/dev/null
-  as_root apt-get update -qq
+  as_root apt-get update -qq >&2
 }
 
 # Downloads and unpacks a Debian source package into the work folder; prints the unpacked folder. When the
