@@ -1,16 +1,21 @@
 // Loading and saving `snapshot.json` at the size of a busy account, against plain simdjson parsing.
 //
 // Targets: load (read file + build records) <= 5x a simdjson DOM parse of the same text; save
-// (serialize + durable write) >= 300 MB/s; peak memory added while loading < 3x the file size.
+// (serialize + durable write) >= 300 MB/s; peak memory added while loading < 3x the file size; the longest
+// time the UI thread's event loop waits while a save runs (it writes on a thread of its own) < 16 ms.
 
 #include "generated_snapshot.h"
 #include "refresh/Repository.h"
 #include "store/LocalFiles.h"
 #include "store/SnapshotFile.h"
 #include "store/SnapshotJson.h"
+#include "support/TaskWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -230,7 +235,7 @@ void BM_Serialize(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
     const Repository repository(fixture->files(), nullptr);
     for (auto _ : state)
-        repository.saveSnapshot(fixture->snapshot);
+        await(repository.saveSnapshot(fixture->snapshot));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture->text.size()));
 }
 
@@ -296,6 +301,27 @@ const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+// The longest gap between two turns of the UI thread's event loop while a save runs, over a few saves; the
+// call that starts the save counts as part of the first gap.
+double longestStallMs(int saves) {
+    const Repository repository(fixture->files(), nullptr);
+    qint64 longest = 0;
+    for (int i = 0; i < saves; ++i) {
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTurn.nsecsElapsed());
+            sinceTurn.restart();
+        });
+        turns.start();
+        sinceTurn.start();
+        await(repository.saveSnapshot(fixture->snapshot));
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+    }
+    return static_cast<double>(longest) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -305,6 +331,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    QCoreApplication app(argc, argv);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_snapshot-XXXXXX"));
     if (!dir.isValid()) return 1;
@@ -359,5 +386,8 @@ int main(int argc, char** argv) {
     if (fresh > 0)
         std::printf("  fresh memory on this machine: %.0f ms per file-sized buffer (%.2f ms/MB)\n",
                     fresh * 1e3, fresh * 1e3 / mb);
+    const double stall = longestStallMs(5);
+    std::printf("  longest UI-thread stall while saving: %.1f ms (target < 16 ms: %s)\n", stall,
+                verdict(stall < 16));
     return 0;
 }

@@ -13,7 +13,9 @@
 #include "generated_snapshot.h"
 #include "refresh/Repository.h"
 #include "store/LocalFiles.h"
+#include "support/TaskWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -122,7 +124,7 @@ void writeDataFolder(const QString& dataDir) {
     }
     snapshot.apps = std::move(apps);
     // Saved as a refresh saves it, with the preview beside it.
-    Repository(files, nullptr).saveSnapshot(snapshot);
+    await(Repository(files, nullptr).saveSnapshot(snapshot));
     files.writeNow(QStringLiteral("client.json"), R"({"id":"bench","secret":"bench"})");
     files.writeNow(QStringLiteral("token.json"), R"({"refresh":"bench"})");
     files.writeNow(QStringLiteral("endpoints.json"),
@@ -133,6 +135,7 @@ void writeDataFolder(const QString& dataDir) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
 
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench_startup-XXXXXX"));
     if (!home.isValid()) return 1;

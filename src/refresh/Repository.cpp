@@ -35,7 +35,9 @@ QCoro::Task<std::optional<T>> readUsable(LocalFiles files, QString name, Parse p
 } // namespace
 
 Repository::Repository(LocalFiles files, std::shared_ptr<Protection> protection, RefreshEnvironment env)
-    : files_(files), credentials_(std::move(files), std::move(protection)), env_(std::move(env)) {
+    : files_(files), credentials_(std::move(files), std::move(protection)), env_(std::move(env)),
+      writer_(std::make_shared<QThreadPool>()) {
+    writer_->setMaxThreadCount(1);
     if (!env_.wait)
         env_.wait = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
     if (!env_.newPlainClient) env_.newPlainClient = [] { return std::make_unique<NetworkClient>(); };
@@ -108,28 +110,35 @@ QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packa
         app.reviews = std::move(reviews);
     }
     snapshot.apps = std::move(apps);
-    saveSnapshot(snapshot);
+    auto saving = saveSnapshot(snapshot);
+    co_await saving;
     co_return snapshot;
 }
 
-void Repository::saveSnapshot(const Snapshot& snapshot) const {
+QCoro::Task<> Repository::saveSnapshot(Snapshot snapshot) const {
     if (snapshot.partial) throw StateError("A partial snapshot cannot be saved.");
-    files_.writeNow(kSnapshot, [&snapshot](const std::function<void(std::string_view)>& write) {
-        SnapshotJson::write(snapshot, write);
-    });
-    // Only a help for the next start: without it the whole snapshot is read before the first frame.
-    try {
-        const std::optional<FileStamp> of = files_.stamp(kSnapshot);
-        if (!of) return;
-        files_.writeNow(
-            kPreview,
-            [&snapshot, &of](const std::function<void(std::string_view)>& write) {
-                SnapshotJson::writePreview(snapshot, *of, write);
-            },
-            false);
-    } catch (const FileError& e) {
-        qWarning("Cannot write the snapshot preview: %s", e.what());
-    }
+    // The snapshot's lists are shared and never changed, so the writer reads them while the screens do.
+    auto writing = offThread(
+        [files = files_, snapshot = std::move(snapshot)] {
+            files.writeNow(kSnapshot, [&snapshot](const std::function<void(std::string_view)>& write) {
+                SnapshotJson::write(snapshot, write);
+            });
+            // Only a help for the next start: without it the whole snapshot is read before the first frame.
+            try {
+                const std::optional<FileStamp> of = files.stamp(kSnapshot);
+                if (!of) return;
+                files.writeNow(
+                    kPreview,
+                    [&snapshot, &of](const std::function<void(std::string_view)>& write) {
+                        SnapshotJson::writePreview(snapshot, *of, write);
+                    },
+                    false);
+            } catch (const FileError& e) {
+                qWarning("Cannot write the snapshot preview: %s", e.what());
+            }
+        },
+        writer_.get());
+    co_await writing;
 }
 
 QCoro::Task<std::optional<AscCredentials>> Repository::ascCredentials() const {

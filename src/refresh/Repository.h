@@ -10,6 +10,7 @@
 #include "store/Settings.h"
 
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -43,8 +44,10 @@ public:
     QCoro::Task<Snapshot> withReply(Snapshot snapshot, std::string packageName, std::string reviewId,
                                     std::string text) const;
     // Writes `snapshot.json`, streamed so the whole text is never held in memory, and its preview; a partial
-    // snapshot is refused, as it would lose the reviews.
-    void saveSnapshot(const Snapshot& snapshot) const;
+    // snapshot is refused, as it would lose the reviews. The writing runs on a thread of its own, one save
+    // after the other in the order they were asked for, so a later save is never overtaken by an earlier one;
+    // done when the file is in place.
+    QCoro::Task<> saveSnapshot(Snapshot snapshot) const;
     // The stored App Store key; none when missing or damaged.
     QCoro::Task<std::optional<AscCredentials>> ascCredentials() const;
     // Whether a key is stored, without opening it: no trip to the secret store.
@@ -77,4 +80,6 @@ private:
     LocalFiles files_;
     CredentialFiles credentials_;
     RefreshEnvironment env_;
+    // One thread: saves land in order. Ending it waits for the saves still queued.
+    std::shared_ptr<QThreadPool> writer_;
 };

@@ -245,6 +245,7 @@ QCoro::Task<Snapshot> Repository::refresh(HttpClient& client, std::optional<Snap
     }
     next.errors = run.errors.entries();
     next.iosSales = std::move(iosSales);
-    saveSnapshot(next);
+    auto saving = saveSnapshot(next);
+    co_await saving;
     co_return next;
 }

@@ -140,10 +140,32 @@ TEST(Repository, SavedSnapshotReadsBackAndLeavesNoTemporaryFile) {
                            std::nullopt, std::nullopt, std::nullopt});
     a.reviews = std::move(reviews);
     s.apps = {a};
-    t.repo.saveSnapshot(s);
+    await(t.repo.saveSnapshot(s));
     EXPECT_EQ(t.get("snapshot.json"), SnapshotJson::write(s));
     EXPECT_EQ(await(t.repo.cached()), s);
     EXPECT_FALSE(t.files.exists("snapshot.json.tmp"));
+}
+
+TEST(Repository, SavesLandInTheOrderTheyWereAskedForAndTheNewestStays) {
+    RepoFixture t;
+    // A long save asked for first, a short one after it: the short one must not finish first and be
+    // overwritten.
+    Snapshot big = snapshotWithReviews();
+    std::vector<Review> many;
+    for (int i = 0; i < 20'000; ++i)
+        many.push_back(
+            {std::to_string(i), "Author", 4, std::string(400, 'x'), big.at, {}, {}, {}, std::nullopt});
+    AppData a = big.apps[0];
+    a.reviews = std::move(many);
+    big.apps = {a};
+    Snapshot small = snapshotWithReviews();
+    small.currency = "EUR";
+    auto first = t.repo.saveSnapshot(big);
+    auto second = t.repo.saveSnapshot(small);
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_EQ(t.get("snapshot.json"), SnapshotJson::write(small));
+    EXPECT_EQ(await(t.repo.preview())->currency, "EUR");
 }
 
 TEST(Repository, ReplyIsRecordedAndSaved) {
@@ -175,7 +197,7 @@ TEST(Repository, PreviewIsSavedBesideTheSnapshotAndOnlyServesThatFile) {
     RepoFixture t;
     EXPECT_FALSE(await(t.repo.preview()));
     Snapshot s = snapshotWithReviews();
-    t.repo.saveSnapshot(s);
+    await(t.repo.saveSnapshot(s));
     const auto preview = await(t.repo.preview());
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->partial);
@@ -185,7 +207,7 @@ TEST(Repository, PreviewIsSavedBesideTheSnapshotAndOnlyServesThatFile) {
 
     // A partial snapshot would lose every review: it is refused and the files stay as they were.
     const std::string before = t.get("snapshot.json");
-    EXPECT_THROW(t.repo.saveSnapshot(*preview), StateError);
+    EXPECT_THROW(await(t.repo.saveSnapshot(*preview)), StateError);
     EXPECT_EQ(t.get("snapshot.json"), before);
 
     // A snapshot file written without its preview (a crash between the two, or an older version of the
@@ -197,7 +219,7 @@ TEST(Repository, PreviewIsSavedBesideTheSnapshotAndOnlyServesThatFile) {
     t.put("snapshot-preview.json", "{broken");
     EXPECT_FALSE(await(t.repo.preview()));
     t.files.removeNow("snapshot.json");
-    t.repo.saveSnapshot(s);
+    await(t.repo.saveSnapshot(s));
     EXPECT_EQ(await(t.repo.preview())->currency, "TRY");
     t.files.removeNow("snapshot.json");
     EXPECT_FALSE(await(t.repo.preview()));

@@ -157,7 +157,7 @@ TEST(DashboardController, RestoreFailures) {
         ControllerFixture f;
         if (k.cached) f.cache(snapshotAt(1));
         if (k.damagedBehindPreview) {
-            f.repo->saveSnapshot(snapshotAt(1));
+            await(f.repo->saveSnapshot(snapshotAt(1)));
             damageKeepingStamp(f.files.path("snapshot.json"));
             ASSERT_TRUE(await(f.repo->preview())) << k.name;
         }
@@ -417,7 +417,7 @@ TEST(DashboardController, ThePreviewShowsFirstAndTheWholeSnapshotFollowsBeforeAn
     a.app = {"com.example.notes", "Notes"};
     a.reviews = {{"1", "A", 4, "fine", whole.at, {}, {}, {}, std::nullopt}};
     whole.apps = {a};
-    f.repo->saveSnapshot(whole);
+    await(f.repo->saveSnapshot(whole));
     f.auth->gate.close();
     auto& c = f.make();
     auto running = c.start();
