@@ -8,6 +8,7 @@
 
 #include "busy_app.h"
 #include "core/l10n.h"
+#include "summary.h"
 #include "ui/Named.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/ReviewsTab.h"
@@ -134,8 +135,16 @@ int main(int argc, char** argv) {
     L10n::setLang(AppLang::en);
     controller();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf(
-        "targets: open tab < 50 ms; filter < 50 ms; scroll step < 16 ms; app switch < 50 ms; tab < 50 MB\n");
+    summary::Reporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    r.below("BM_OpenReviewsTab/real_time", "reviews tab opened, 50,000 reviews", 50);
+    if (r.ran("BM_OpenReviewsTab/real_time")) {
+        const double mb = r.counter("BM_OpenReviewsTab/real_time", "tab_MB");
+        summary::check("reviews tab memory, 50,000 reviews", mb, "MB", "< 50 MB", mb < 50);
+    }
+    r.below("BM_ChangeStarFilter/real_time", "reviews tab star filter", 50);
+    r.below("BM_ScrollReviews/1/real_time", "reviews tab scroll step, window painted", 16);
+    r.below("BM_ScrollReviews/0/real_time", "reviews tab scroll step, list painted", 16);
+    r.below("BM_SwitchApps/real_time", "app switch with the app page open", 50);
     return 0;
 }

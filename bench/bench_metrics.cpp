@@ -6,6 +6,7 @@
 
 #include "generated_snapshot.h"
 #include "present/Metrics.h"
+#include "summary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,4 +61,12 @@ BENCHMARK(BM_OverviewFigures)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    summary::Reporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    for (int period = 0; period <= 2; ++period)
+        r.below("BM_OverviewFigures/" + std::to_string(period) + "/real_time",
+                "overview figures, 200 apps, period " + std::to_string(period), 2);
+    return 0;
+}

@@ -11,10 +11,12 @@
 #include "ui/overview/OverviewPage.h"
 #include "ui/shell/Shell.h"
 
+#include "summary.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -98,7 +100,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     L10n::setLang(AppLang::en);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("targets: period switch < 50 ms; scroll step < 16 ms\n");
+    summary::Reporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    r.below("BM_SwitchPeriod/1/real_time", "overview period switch, 300 apps, cards", 50);
+    r.below("BM_SwitchPeriod/0/real_time", "overview period switch, 300 apps, table", 50);
+    r.below("BM_ScrollOverview/1/real_time", "overview scroll step, cards", 16);
+    r.below("BM_ScrollOverview/0/real_time", "overview scroll step, table", 16);
+    r.below("BM_ScrollSidebar/real_time", "sidebar scroll step", 16);
     return 0;
 }

@@ -1,13 +1,14 @@
 // A refresh of 200 apps against the sandbox with 20 ms of latency on every request, against the bound that
 // four parallel per-app chains allow; and parsing one country report of 250 countries over 90 days.
 //
-// Targets: refresh <= 1.1 x bound; country report parse < 5 ms.
+// Targets: refresh <= 1.05 x bound; country report parse < 5 ms.
 
 #include "auth/Auth.h"
 #include "google/InstallReports.h"
 #include "refresh/Repository.h"
 #include "sandbox/Sandbox.h"
 #include "sandbox/SandboxData.h"
+#include "summary.h"
 #include "support/ControllerServices.h"
 #include "support/TaskWait.h"
 
@@ -138,7 +139,15 @@ BENCHMARK(BM_ParseCountryReport)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("targets: refresh ratio <= 1.1; country report parse < 5 ms\n");
+    summary::Reporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    if (const std::string name =
+            "BM_Refresh200Apps/" + std::to_string(kLatencyMs) + "/iterations:1/manual_time";
+        r.ran(name)) {
+        const double ratio = r.counter(name, "ratio");
+        summary::check("refresh of 200 apps at 20 ms / pool-of-four bound", ratio, "x", "<= 1.05x",
+                       ratio <= 1.05);
+    }
+    r.below("BM_ParseCountryReport", "country report parse, 250 countries x 90 days", 5);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "busy_app.h"
 #include "core/l10n.h"
 #include "present/ReviewSearch.h"
+#include "summary.h"
 #include "ui/Named.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/ReviewsTab.h"
@@ -271,9 +272,20 @@ int main(int argc, char** argv) {
     Theme::apply(app);
     L10n::setLang(AppLang::en);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf(
-        "targets: keystroke < 30 ms; inbox first frame < 50 ms; filter or order < 30 ms; scroll step < 16 "
-        "ms; index_share <= 0.5\n");
+    summary::Reporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    r.below("BM_KeystrokeAppTab/real_time", "review search keystroke, 50,000 reviews of one app", 30);
+    r.below("BM_KeystrokeInbox/real_time", "review search keystroke, inbox of 100,000 reviews", 30);
+    r.below("BM_OpenInbox/real_time", "inbox first painted frame", 50);
+    r.below("BM_InboxFilterChange/real_time", "inbox filter or order change", 30);
+    r.below("BM_InboxScroll/real_time", "inbox scroll step", 16);
+    for (const auto& [name, figure] : {std::pair("BM_IndexBenchmarkSnapshot/iterations:3/real_time",
+                                                 "search index / texts, benchmark snapshot"),
+                                       std::pair("BM_IndexLargeVocabulary/iterations:3/real_time",
+                                                 "search index / texts, large vocabulary")})
+        if (r.ran(name)) {
+            const double share = r.counter(name, "index_share");
+            summary::check(figure, share, "x", "<= 0.5x", share <= 0.5);
+        }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Loading and saving `snapshot.json` at the size of a busy account, against plain simdjson parsing.
 //
 // Targets: load (read file + build records) <= 5x a simdjson DOM parse of the same text; save
-// (serialize + durable write) >= 300 MB/s; peak memory added while loading < 3x the file size; the longest
+// (serialize + durable write) >= 300 MB/s; peak memory added while loading <= 1.5x the file size; the longest
 // time the UI thread's event loop waits while a save runs (it writes on a thread of its own) < 16 ms.
 
 #include "generated_snapshot.h"
@@ -9,6 +9,7 @@
 #include "store/LocalFiles.h"
 #include "store/SnapshotFile.h"
 #include "store/SnapshotJson.h"
+#include "summary.h"
 #include "support/TaskWait.h"
 
 #include <QCoreApplication>
@@ -297,10 +298,6 @@ void printMemory(const char* what, const MemoryReport& m, double fileBytes) {
         peak / 1e6, peak / fileBytes, kept / 1e6, kept / fileBytes, m.seconds * 1e3);
 }
 
-const char* verdict(bool met) {
-    return met ? "met" : "MISSED";
-}
-
 // The longest gap between two turns of the UI thread's event loop while a save runs, over a few saves; the
 // call that starts the save counts as part of the first gap.
 double longestStallMs(int saves) {
@@ -374,20 +371,17 @@ int main(int argc, char** argv) {
     const double mb = fileBytes / 1e6;
     std::printf("\nsummary (means; file %.1f MB)\n", mb);
     if (parse > 0 && load > 0)
-        std::printf("  load / simdjson parse: %.0f ms / %.0f ms = %.2fx (target <= 5x: %s)\n", load * 1e3,
-                    parse * 1e3, load / parse, verdict(load / parse <= 5));
-    if (save > 0)
-        std::printf("  save: %.0f MB/s (target >= 300 MB/s: %s)\n", mb / save, verdict(mb / save >= 300));
+        summary::check("snapshot load / simdjson parse", load / parse, "x", "<= 5x", load / parse <= 5);
+    if (save > 0) summary::check("snapshot save", mb / save, "MB/s", ">= 300 MB/s", mb / save >= 300);
     if (serialize > 0) std::printf("  serialize alone: %.0f MB/s\n", mb / serialize);
     if (loadMem.ok) {
         const double peak = (loadMem.hwmKb - loadMem.rssBeforeKb) * 1024.0 / fileBytes;
-        std::printf("  load peak memory: %.2fx file (target < 3x: %s)\n", peak, verdict(peak < 3));
+        summary::check("snapshot load peak memory / file", peak, "x", "<= 1.5x", peak <= 1.5);
     }
     if (fresh > 0)
         std::printf("  fresh memory on this machine: %.0f ms per file-sized buffer (%.2f ms/MB)\n",
                     fresh * 1e3, fresh * 1e3 / mb);
     const double stall = longestStallMs(5);
-    std::printf("  longest UI-thread stall while saving: %.1f ms (target < 16 ms: %s)\n", stall,
-                verdict(stall < 16));
+    summary::check("longest UI-thread stall while saving", stall, "ms", "< 16 ms", stall < 16);
     return 0;
 }

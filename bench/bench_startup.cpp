@@ -1,18 +1,20 @@
 // Start-up as a person sees it: real processes, each timed from its spawn to its first painted frame (the
 // first-frame probe says so on standard output): the built host showing the dashboard over the generated
-// cached snapshot, and an empty Qt window started the same way, taken in turns so both see the same load.
-// Peak memory is the dashboard process's maximum resident set until it has read the whole snapshot, and that
-// less the empty window's.
+// cached snapshot, and a baseline started the same way (a copy of the host loading a module linked against
+// the same libraries as the app's, showing one line of text), taken in turns so both see the same load. Peak
+// memory is the dashboard process's maximum resident set until it has read the whole snapshot, and that less
+// the baseline's.
 //
 // Offscreen and without a session bus unless QT_QPA_PLATFORM and DBUS_SESSION_BUS_ADDRESS say otherwise, so
 // `dbus-run-session -- scripts/with-keyring.sh` with DISPLAY and QT_QPA_PLATFORM=xcb measures a desktop's
 // start.
 //
-// Targets: dashboard / empty window <= 2x (medians); the dashboard's peak memory < 3x the snapshot's size.
+// Targets: dashboard / baseline <= 2x (medians); the dashboard's peak memory <= 2x the snapshot's size.
 
 #include "generated_snapshot.h"
 #include "refresh/Repository.h"
 #include "store/LocalFiles.h"
+#include "summary.h"
 #include "support/TaskWait.h"
 
 #include <QCoreApplication>
@@ -81,34 +83,35 @@ double median(std::vector<double> v) {
 double snapshotBytes = 0;
 
 void BM_StartUp(benchmark::State& state) {
-    std::vector<double> empty, dashboard, peak, emptyPeak;
+    std::vector<double> baseline, dashboard, peak, baselinePeak;
     for (auto _ : state) {
-        const Start e = startUntilFirstFrame(EMPTY_WINDOW_BINARY);
+        const Start e = startUntilFirstFrame(BASELINE_BINARY);
         const Start d = startUntilFirstFrame(APP_BINARY);
         if (!e.ok || !d.ok) {
-            state.SkipWithError(!e.ok ? "the empty window did not paint" : "the dashboard did not paint");
+            state.SkipWithError(!e.ok ? "the baseline did not paint" : "the dashboard did not paint");
             return;
         }
-        empty.push_back(e.seconds);
+        baseline.push_back(e.seconds);
         dashboard.push_back(d.seconds);
         peak.push_back(d.peakBytes);
-        emptyPeak.push_back(e.peakBytes);
+        baselinePeak.push_back(e.peakBytes);
         state.SetIterationTime(d.seconds);
     }
-    const double ratio = median(dashboard) / median(empty);
+    const double ratio = median(dashboard) / median(baseline);
     const double memory = median(peak) / snapshotBytes;
-    const double added = (median(peak) - median(emptyPeak)) / snapshotBytes;
-    state.counters["empty_ms"] = median(empty) * 1e3;
+    const double added = (median(peak) - median(baselinePeak)) / snapshotBytes;
+    state.counters["baseline_ms"] = median(baseline) * 1e3;
     state.counters["dashboard_ms"] = median(dashboard) * 1e3;
     state.counters["ratio"] = ratio;
     state.counters["peak_MB"] = median(peak) / 1e6;
     state.counters["peak_per_snapshot"] = memory;
     state.counters["added_per_snapshot"] = added;
-    std::printf("start-up: dashboard %.0f ms / empty window %.0f ms = %.2fx (target <= 2x: %s)\n",
-                median(dashboard) * 1e3, median(empty) * 1e3, ratio, ratio <= 2 ? "met" : "MISSED");
     std::printf(
-        "peak memory: %.0f MB = %.2fx the snapshot (target < 3x: %s); %.2fx over the empty window's\n",
-        median(peak) / 1e6, memory, memory < 3 ? "met" : "MISSED", added);
+        "start-up: dashboard %.0f ms / baseline %.0f ms; peak memory %.0f MB, %.2fx the snapshot over "
+        "the baseline's\n",
+        median(dashboard) * 1e3, median(baseline) * 1e3, median(peak) / 1e6, added);
+    summary::check("start-up first frame / baseline", ratio, "x", "<= 2x", ratio <= 2);
+    summary::check("start-up peak memory / snapshot", memory, "x", "<= 2x", memory <= 2);
 }
 BENCHMARK(BM_StartUp)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
