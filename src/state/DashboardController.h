@@ -77,6 +77,8 @@ public:
     QCoro::Task<> setNotifications(bool on);
     QCoro::Task<> setReadConsole(bool on);
     QCoro::Task<> setLanguage(std::string language);
+    // "system", "dark" or "light".
+    QCoro::Task<> setAppearance(std::string appearance);
     // The saved reply texts in the order given; blank ones are dropped, the rest kept as typed.
     QCoro::Task<> setReplies(std::vector<std::string> list);
     QCoro::Task<> reply(std::string packageName, std::string reviewId, std::string text);

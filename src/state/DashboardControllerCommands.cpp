@@ -104,6 +104,11 @@ QCoro::Task<> DashboardController::setReadConsole(bool on) {
     co_await saveSettings(std::move(next));
 }
 
+QCoro::Task<> DashboardController::setAppearance(std::string appearance) {
+    Settings next = state().settings.copyWith({.appearance = std::move(appearance)});
+    co_await saveSettings(std::move(next));
+}
+
 QCoro::Task<> DashboardController::setLanguage(std::string language) {
     L10n::setLang(L10n::resolve(language));
     Settings next = state().settings.copyWith({.language = std::move(language)});

@@ -17,6 +17,7 @@ Settings Settings::copyWith(Changes c) const {
     if (c.notifications) s.notifications = *c.notifications;
     if (c.language) s.language = std::move(*c.language);
     if (c.replies) s.replies = std::move(*c.replies);
+    if (c.appearance) s.appearance = std::move(*c.appearance);
     return s;
 }
 
@@ -47,6 +48,8 @@ std::string Settings::toJson() const {
     for (const auto& r : replies)
         w.string(r);
     w.endArray();
+    w.key("appearance");
+    w.string(appearance);
     // Already JSON: appended as it was read, after a member, so each needs only its comma.
     for (const auto& [key, json] : unknown) {
         w.out() += ',';
@@ -60,7 +63,7 @@ std::string Settings::toJson() const {
 
 namespace {
 constexpr std::string_view kKnownKeys[] = {"buckets",       "bucket",   "overrides", "readConsole",
-                                           "notifications", "language", "replies"};
+                                           "notifications", "language", "replies",   "appearance"};
 
 // A switch of the wrong kind falls back to its default rather than losing the whole file.
 bool flag(Object o, std::string_view key, bool fallback) {
@@ -147,6 +150,9 @@ std::optional<Settings> Settings::parse(std::string_view text) {
             std::string_view reply;
             if (!e.get_string().get(reply) && !trimmed(reply).empty()) s.replies.emplace_back(reply);
         }
+
+    std::string_view appearance;
+    if (!o["appearance"].get_string().get(appearance)) s.appearance = std::string(appearance);
 
     s.unknown = unknownMembers(text);
     return s;

@@ -16,6 +16,8 @@ struct Settings {
     std::string language = "system";
     // Texts the user keeps for answering reviews, in the user's order.
     std::vector<std::string> replies;
+    // "system", "dark" or "light"; anything else follows the system.
+    std::string appearance = "system";
     // Members of the file this version does not read, each with its JSON text: a newer version wrote them,
     // and they are written back as they came so that running an older copy loses none of it.
     OrderedMap<std::string> unknown;
@@ -27,6 +29,7 @@ struct Settings {
         std::optional<bool> notifications;
         std::optional<std::string> language;
         std::optional<std::vector<std::string>> replies;
+        std::optional<std::string> appearance;
     };
     Settings copyWith(Changes c) const;
 

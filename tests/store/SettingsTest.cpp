@@ -45,15 +45,31 @@ TEST(Settings, ReadingRules) {
 TEST(Settings, WritesTheCurrentFormOnly) {
     EXPECT_EQ(Settings::fromJson(R"({"bucket":" pubsite_prod_123 "})").toJson(),
               R"({"buckets":["pubsite_prod_123"],"overrides":{},"readConsole":true,"notifications":true,)"
-              R"("language":"system","replies":[]})");
+              R"("language":"system","replies":[],"appearance":"system"})");
     Settings s;
     s.buckets = {"b1", "b\"2"};
     s.overrides = {{"com.z", AppStatus::rejected}, {"com.a", AppStatus::notLive}};
     s.readConsole = false;
     s.language = "en";
+    s.appearance = "light";
     EXPECT_EQ(s.toJson(), R"({"buckets":["b1","b\"2"],"overrides":{"com.z":"rejected","com.a":"notLive"},)"
-                          R"("readConsole":false,"notifications":true,"language":"en","replies":[]})");
+                          R"("readConsole":false,"notifications":true,"language":"en","replies":[],)"
+                          R"("appearance":"light"})");
     EXPECT_EQ(Settings::fromJson(s.toJson()), s);
+}
+
+TEST(Settings, AppearanceIsReadAsTextWithTheSystemByDefault) {
+    const struct {
+        const char* json;
+        const char* appearance;
+    } cases[] = {{"{}", "system"},
+                 {R"({"appearance":null})", "system"},
+                 {R"({"appearance":"dark"})", "dark"},
+                 {R"({"appearance":"light"})", "light"},
+                 {R"({"appearance":7})", "system"},
+                 {R"({"appearance":"sepia"})", "sepia"}}; // a later version's, followed as the system
+    for (const auto& c : cases)
+        EXPECT_EQ(Settings::fromJson(c.json).appearance, c.appearance) << c.json;
 }
 
 TEST(Settings, SavedRepliesAreReadAsTypedInTheirOrder) {
@@ -77,9 +93,10 @@ TEST(Settings, SavedRepliesAreReadAsTypedInTheirOrder) {
 
     Settings s;
     s.replies = {"Teşekkürler {author} \"❤\"", "Line one\nline two"};
-    EXPECT_EQ(s.toJson(),
-              R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,)"
-              R"("language":"system","replies":["Teşekkürler {author} \"❤\"","Line one\nline two"]})");
+    EXPECT_EQ(
+        s.toJson(),
+        R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,)"
+        R"("language":"system","replies":["Teşekkürler {author} \"❤\"","Line one\nline two"],"appearance":"system"})");
     EXPECT_EQ(Settings::fromJson(s.toJson()), s);
 }
 
@@ -91,19 +108,19 @@ TEST(Settings, MembersOfANewerVersionAreWrittenBackUnchangedAfterOurs) {
     const Case cases[] = {
         {R"({"language":"en","theme":"light"})",
          R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,"language":"en","replies":[],)"
-         R"("theme":"light"})"},
+         R"("appearance":"system","theme":"light"})"},
         // Order kept, nested values and numbers as they were, known members in their place.
         {R"({"z":{"b":[1,2.5,-3e-7,null],"a":false},"replies":["r"],"y":"é \"q\"","bucket":"pubsite_prod_1","n":18446744073709551615})",
          R"({"buckets":["pubsite_prod_1"],"overrides":{},"readConsole":true,"notifications":true,"language":"system",)"
-         R"("replies":["r"],"z":{"b":[1,2.5,-3e-7,null],"a":false},"y":"é \"q\"","n":18446744073709551615})"},
+         R"("replies":["r"],"appearance":"system","z":{"b":[1,2.5,-3e-7,null],"a":false},"y":"é \"q\"","n":18446744073709551615})"},
         // A file laid out by hand keeps the layout inside each value.
         {"{\n  \"deep\" : [ 1 , {\"a\" : 2} ] ,\n  \"language\": \"tr\",\n  \"flag\": true\n}\n",
          R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,"language":"tr","replies":[],)"
-         R"("deep":[ 1 , {"a" : 2} ],"flag":true})"},
+         R"("appearance":"system","deep":[ 1 , {"a" : 2} ],"flag":true})"},
         // A known member of the wrong kind is read by its fallback, not kept aside as well.
         {R"({"readConsole":"no","empty":{}})",
          R"({"buckets":[],"overrides":{},"readConsole":true,"notifications":true,"language":"system","replies":[],)"
-         R"("empty":{}})"},
+         R"("appearance":"system","empty":{}})"},
     };
     for (const auto& c : cases) {
         const Settings read = Settings::fromJson(c.json);

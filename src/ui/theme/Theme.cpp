@@ -7,6 +7,86 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+Theme::Look current;
+
+// Relative luminance as WCAG defines it.
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+void Theme::use(Look look) {
+    current = look;
+    const bool dark = look.scheme == Scheme::dark;
+    // The meaning colours keep their roles in both looks; on light surfaces they are the darker shades that
+    // text in them needs.
+    if (dark) {
+        background = QColor(0x0D, 0x11, 0x17);
+        surface = QColor(0x16, 0x1B, 0x22);
+        raised = QColor(0x1C, 0x23, 0x30);
+        border = QColor(0x30, 0x36, 0x3D);
+        line = QColor(0x2A, 0x32, 0x40);
+        text = QColor(0xE6, 0xED, 0xF3);
+        grey = QColor(0x8B, 0x94, 0x9E);
+        green = QColor(0x3F, 0xB9, 0x50);
+        amber = QColor(0xD2, 0x99, 0x22);
+        red = QColor(0xF8, 0x51, 0x49);
+        blue = QColor(0x58, 0xA6, 0xFF);
+        purple = QColor(0xA3, 0x71, 0xF7);
+        secondary = QColor(0x03, 0xDA, 0xC6);
+        error = QColor(0xCF, 0x66, 0x79);
+    } else {
+        background = QColor(0xF6, 0xF8, 0xFA);
+        surface = QColor(0xFF, 0xFF, 0xFF);
+        raised = QColor(0xEA, 0xEE, 0xF2);
+        border = QColor(0xD0, 0xD7, 0xDE);
+        line = QColor(0xD8, 0xDE, 0xE4);
+        text = QColor(0x1F, 0x23, 0x28);
+        grey = QColor(0x57, 0x60, 0x6A);
+        green = QColor(0x17, 0x6F, 0x2C);
+        amber = QColor(0x8A, 0x5C, 0x00);
+        red = QColor(0xC4, 0x1E, 0x2A);
+        blue = QColor(0x08, 0x60, 0xCA);
+        purple = QColor(0x75, 0x46, 0xD3);
+        secondary = QColor(0x00, 0x7A, 0x70);
+        error = QColor(0xC4, 0x1E, 0x2A);
+    }
+    if (look.highContrast) {
+        // Secondary text as plain as the rest, edges as strong as the text.
+        text = dark ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x00, 0x00, 0x00);
+        grey = dark ? QColor(0xD0, 0xD7, 0xDE) : QColor(0x30, 0x36, 0x3D);
+        border = line = grey;
+        background = dark ? QColor(0x00, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF);
+        surface = background;
+        for (QColor* c : {&green, &amber, &red, &blue, &purple})
+            *c = readable(dark ? c->lighter(125) : c->darker(115));
+    }
+    primary = blue;
+}
+
+const Theme::Look& Theme::look() {
+    return current;
+}
+
+double Theme::contrast(const QColor& a, const QColor& b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor Theme::readable(const QColor& c) {
+    // Raised rows are the least contrasting ground text is drawn on.
+    QColor out = c;
+    const bool dark = current.scheme == Scheme::dark;
+    for (int step = 0; step < 40 && std::min(contrast(out, raised), contrast(out, surface)) < 4.5; ++step)
+        out = dark ? out.lighter(106) : out.darker(106);
+    out.setAlpha(c.alpha());
+    return out;
+}
 
 QColor Theme::alpha(const QColor& c, double opacity) {
     QColor out = c;
@@ -101,5 +181,6 @@ void Theme::apply(QApplication& app) {
     )")
             .arg(text.name(), background.name(), surface.name(), border.name(), primary.name(),
                  primary.lighter(115).name(), grey.name(), line.name(), raised.name())
-            .arg(green.name(), green.lighter(115).name(), QStringLiteral("rgba(88, 166, 255, 46)")));
+            .arg(green.name(), green.lighter(115).name(),
+                 QStringLiteral("rgba(%1, %2, %3, 46)").arg(blue.red()).arg(blue.green()).arg(blue.blue())));
 }
