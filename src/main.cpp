@@ -2,6 +2,7 @@
 #include "net/SingleInstance.h"
 #include "platform/PlatformServices.h"
 #include "state/DashboardWiring.h"
+#include "store/WindowMemory.h"
 #include "ui/shell/FirstFrameProbe.h"
 #include "ui/shell/TallymereApp.h"
 
@@ -49,10 +50,11 @@ private:
                                               .version = services.version,
                                               .openUrl = services.openUrl,
                                               .notifier = services.notifier,
-                                          })) {
+                                          })),
+          memory_(*services.files) {
         // Started first: the cached figures are read off this thread while the window is built.
         controller_.runInBackground(controller_.start());
-        window_ = std::make_unique<TallymereApp>(controller_);
+        window_ = std::make_unique<TallymereApp>(controller_, memory_);
         QObject::connect(instance_.get(), &SingleInstance::activated, window_.get(), [this] {
             window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             window_->show();
@@ -63,6 +65,8 @@ private:
 
     std::unique_ptr<SingleInstance> instance_;
     DashboardController controller_;
+    // Outlives the window, so that a change it made last is still written.
+    WindowMemory memory_;
     std::unique_ptr<TallymereApp> window_;
 };
 
@@ -87,6 +91,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     }
     if (!tallymere) return 0;
     FirstFrameProbe::installIfAsked("Shell", [&tallymere] { return tallymere->settled(); });
+    tallymere->window().placeAsRemembered();
     tallymere->window().show();
     return app.exec();
 }

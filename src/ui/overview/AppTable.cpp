@@ -184,8 +184,10 @@ void AppTable::setSort(Sort sort) {
 }
 
 void AppTable::setCardsView(bool cards) {
+    const bool changed = cards != cards_;
     cards_ = cards;
     refill();
+    if (changed) emit cardsViewChanged(cards_);
 }
 
 void AppTable::tapChip(std::optional<AppStatus> status) {

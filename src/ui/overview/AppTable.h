@@ -43,6 +43,7 @@ public:
 
 signals:
     void open(const std::string& packageName);
+    void cardsViewChanged(bool cards);
 
 private:
     void refill();

@@ -25,6 +25,8 @@ public:
     // Relative change against the previous value; none when that is 0.
     static std::optional<double> change(double current, double previous);
 
+    AppTable* table() const { return table_; }
+
 signals:
     void open(const std::string& packageName);
     void messageRaised(const QString& text);

@@ -5,13 +5,13 @@
 #include "ui/shell/Shell.h"
 #include "ui/shell/StartingPage.h"
 
-Root::Root(DashboardController& controller, QWidget* parent, ReviewViews* views)
-    : QStackedWidget(parent), controller_(controller), views_(views) {
+Root::Root(DashboardController& controller, QWidget* parent, ReviewViews* views, WindowMemory* memory)
+    : QStackedWidget(parent), controller_(controller), views_(views), memory_(memory) {
     phase_ = controller_.state().phase;
     showPhase(phase_);
     // Most starts end on the dashboard: it is built, out of sight, while the cached figures are read.
     if (phase_ == Phase::starting) {
-        ahead_ = new Shell(controller_, this, views_);
+        ahead_ = new Shell(controller_, this, views_, memory_);
         addWidget(ahead_);
     }
     connect(&controller_, &DashboardController::stateChanged, this, [this] {
@@ -33,7 +33,7 @@ void Root::showPhase(Phase phase) {
     if (phase == Phase::starting)
         page = new StartingPage(this);
     else if (phase == Phase::ready)
-        page = ahead_ ? ahead_ : new Shell(controller_, this, views_);
+        page = ahead_ ? ahead_ : new Shell(controller_, this, views_, memory_);
     else
         page = new SetupScreen(controller_, this);
     ahead_ = nullptr;

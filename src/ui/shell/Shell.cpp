@@ -4,6 +4,7 @@
 #include "state/DashboardController.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/ReviewsTab.h"
+#include "ui/overview/AppTable.h"
 #include "ui/overview/OverviewPage.h"
 #include "ui/reviews/ReviewInbox.h"
 #include "ui/reviews/ReviewList.h"
@@ -43,9 +44,13 @@ QWidget* firstFetchPage(QWidget* parent) {
 
 } // namespace
 
-Shell::Shell(DashboardController& controller, QWidget* parent, ReviewViews* views)
+Shell::Shell(DashboardController& controller, QWidget* parent, ReviewViews* views, WindowMemory* memory)
     : QWidget(parent), controller_(controller), ownViews_(views ? nullptr : std::make_unique<ReviewViews>()),
-      reviewViews_(views ? *views : *ownViews_) {
+      reviewViews_(views ? *views : *ownViews_),
+      ownMemory_(memory ? nullptr : std::make_unique<WindowMemory>()),
+      memory_(memory ? *memory : *ownMemory_) {
+    for (Range r : Range::all())
+        if (r.days() == memory_.saved().periodDays) period_ = r;
     setObjectName(QStringLiteral("shell"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +73,9 @@ Shell::Shell(DashboardController& controller, QWidget* parent, ReviewViews* view
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     connect(sidebar_, &Sidebar::open, this, &Shell::open);
     connect(sidebar_, &Sidebar::openInbox, this, &Shell::openInbox);
+    sidebar_->setCollapsed(memory_.saved().collapsed);
+    connect(sidebar_, &Sidebar::collapsedChanged, this,
+            [this](const std::set<AppStatus>& collapsed) { memory_.keepCollapsed(collapsed); });
     row->addWidget(sidebar_);
     row->addWidget(divider(true, frame_));
     auto* column = new QVBoxLayout;
@@ -130,6 +138,7 @@ void Shell::openReviews(const std::string& packageName, const std::string& revie
 
 void Shell::setPeriod(Range period) {
     period_ = period;
+    memory_.keepPeriodDays(period.days());
     showState();
 }
 
@@ -240,6 +249,9 @@ void Shell::showState() {
             overview_->setObjectName(QStringLiteral("overview"));
             connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
             connect(overview_, &OverviewPage::messageRaised, this, &Shell::showMessage);
+            overview_->table()->setCardsView(memory_.saved().cardsView);
+            connect(overview_->table(), &AppTable::cardsViewChanged, this,
+                    [this](bool cards) { memory_.keepCardsView(cards); });
             showPage(overview_);
         }
         overview_->showMetrics(metrics, s.settings.buckets.empty());

@@ -2,6 +2,7 @@
 
 #include "present/Metrics.h"
 #include "present/Range.h"
+#include "store/WindowMemory.h"
 #include "ui/reviews/ReviewViews.h"
 
 #include <QPointer>
@@ -26,9 +27,10 @@ class TopBar;
 class Shell : public QWidget {
     Q_OBJECT
 public:
-    // `views` holds the review lists' filters and search indexes for longer than the shell; without it the
-    // shell keeps its own.
-    explicit Shell(DashboardController& controller, QWidget* parent = nullptr, ReviewViews* views = nullptr);
+    // `views` holds the review lists' filters and search indexes for longer than the shell, `memory` the
+    // period, the overview's view and the collapsed groups; without them the shell keeps its own.
+    explicit Shell(DashboardController& controller, QWidget* parent = nullptr, ReviewViews* views = nullptr,
+                   WindowMemory* memory = nullptr);
 
     // Makes the app with that id the open one; none returns to the overview.
     void open(std::optional<std::string> packageName);
@@ -58,6 +60,8 @@ private:
     bool inboxOpen_ = false;
     std::unique_ptr<ReviewViews> ownViews_;
     ReviewViews& reviewViews_;
+    std::unique_ptr<WindowMemory> ownMemory_;
+    WindowMemory& memory_;
     Range period_ = Range::d28;
 
     MessageBanner* banner_;

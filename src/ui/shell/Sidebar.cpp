@@ -202,6 +202,12 @@ void Sidebar::rebuildList() {
 void Sidebar::toggle(AppStatus status) {
     if (!collapsed_.erase(status)) collapsed_.insert(status);
     rebuildList();
+    emit collapsedChanged(collapsed_);
+}
+
+void Sidebar::setCollapsed(std::set<AppStatus> collapsed) {
+    collapsed_ = std::move(collapsed);
+    rebuildList();
 }
 
 void Sidebar::clicked(int row) {

@@ -2,6 +2,7 @@
 
 #include "notify/UpdateInfo.h"
 #include "present/Metrics.h"
+#include "store/SavedWindow.h"
 #include "ui/shell/SidebarModel.h"
 
 #include <QWidget>
@@ -30,12 +31,15 @@ public:
                   const std::optional<UpdateInfo>& update);
 
     void toggle(AppStatus status);
+    // The groups shown with their header only, as when the sidebar was last left.
+    void setCollapsed(std::set<AppStatus> collapsed);
     // Puts the keyboard in the search field with its text selected, to type over.
     void focusSearch();
 
 signals:
     void open(std::optional<std::string> packageName);
     void openInbox();
+    void collapsedChanged(const std::set<AppStatus>& collapsed);
 
 private:
     void rebuildList();
@@ -46,7 +50,7 @@ private:
     std::optional<std::string> openId_;
     bool inboxOpen_ = false;
     std::optional<UpdateInfo> update_;
-    std::set<AppStatus> collapsed_{AppStatus::draft, AppStatus::unknown};
+    std::set<AppStatus> collapsed_ = SavedWindow{}.collapsed;
 
     QAbstractButton* overview_;
     QAbstractButton* inbox_;

@@ -1,14 +1,25 @@
 #include "ui/shell/TallymereApp.h"
 
 #include "state/DashboardController.h"
+#include "store/WindowMemory.h"
 #include "ui/shell/QtTranslations.h"
 #include "ui/shell/Root.h"
+#include "ui/shell/WindowPlacement.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QEvent>
 
 TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent)
-    : QMainWindow(parent), controller_(controller) {
+    : TallymereApp(controller, nullptr, parent) {}
+
+TallymereApp::TallymereApp(DashboardController& controller, WindowMemory& memory, QWidget* parent)
+    : TallymereApp(controller, &memory, parent) {}
+
+TallymereApp::TallymereApp(DashboardController& controller, WindowMemory* memory, QWidget* parent)
+    : QMainWindow(parent), controller_(controller),
+      ownMemory_(memory ? nullptr : std::make_unique<WindowMemory>()),
+      memory_(memory ? *memory : *ownMemory_) {
     Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
     setWindowTitle(QStringLiteral("Tallymere"));
     resize(1280, 820);
@@ -27,5 +38,47 @@ TallymereApp::~TallymereApp() {
 void TallymereApp::rebuild() {
     language_ = controller_.state().settings.language;
     useQtTranslations(L10n::lang());
-    setCentralWidget(new Root(controller_, this, &reviewViews_)); // deletes the previous tree
+    setCentralWidget(new Root(controller_, this, &reviewViews_, &memory_)); // deletes the previous tree
+}
+
+void TallymereApp::placeAsRemembered() {
+    const SavedWindow& saved = memory_.saved();
+    if (saved.geometry) {
+        const WindowPlacement placed = WindowPlacement::fit({*saved.geometry, saved.maximized},
+                                                            WindowPlacement::screenAreas(), minimumSize());
+        resize(placed.normal.size());
+        move(placed.normal.topLeft());
+    }
+    if (saved.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    placed_ = true;
+}
+
+void TallymereApp::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    keepGeometry();
+}
+
+void TallymereApp::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    keepGeometry();
+}
+
+void TallymereApp::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) keepGeometry();
+}
+
+void TallymereApp::keepGeometry() {
+    if (!placed_) return;
+    const Qt::WindowStates state = windowState();
+    // A minimised or full-screen window says nothing about where the user wants it.
+    if (state & (Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    if (state & Qt::WindowMaximized) {
+        // Maximised, the frame is the screen's: the one to come back to is the last before.
+        memory_.keepGeometry(memory_.saved().geometry.value_or(normalGeometry()), true);
+        return;
+    }
+    // The frame's corner, which `move` takes, and the inside's size, which `resize` takes: the frame is
+    // kept in place, not the inside, which would creep by the title bar's height from start to start.
+    memory_.keepGeometry(QRect(pos(), size()), false);
 }
