@@ -1,6 +1,7 @@
 #include "store/WindowMemory.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <memory>
@@ -51,6 +52,18 @@ TEST(WindowMemory, ADamagedFileIsKeptAsideAndTheWindowStartsAsNew) {
         EXPECT_EQ(SavedWindow::parse(t.get("window.json"))->periodDays, 7);
         EXPECT_EQ(t.get("window.json.damaged"), text);
     }
+}
+
+TEST(WindowMemory, AFolderInTheFilesPlaceIsMovedAsideSoTheStateCanBeSaved) {
+    TempFiles t;
+    ASSERT_TRUE(QDir(t.files.dir()).mkdir("window.json"));
+    Warnings warnings;
+    WindowMemory memory(t.files, kDelay);
+    EXPECT_EQ(memory.saved(), SavedWindow{});
+    EXPECT_TRUE(QFileInfo(t.files.path("window.json.damaged")).isDir());
+    memory.keepCardsView(false);
+    memory.flush();
+    EXPECT_FALSE(SavedWindow::parse(t.get("window.json"))->cardsView);
 }
 
 TEST(WindowMemory, ChangesAreWrittenWhenTheyStopNotOneByOne) {
