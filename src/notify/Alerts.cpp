@@ -90,7 +90,8 @@ void reviewsAlert(const AppData& was, const AppData& now, std::vector<Alert>& ou
     }
     out.push_back({.title = now.app.title + ": " + std::to_string(fresh.size()) + " yeni yorum",
                    .body = std::move(body),
-                   .packageName = now.app.packageName});
+                   .packageName = now.app.packageName,
+                   .aboutReviews = true});
 }
 
 void rateAlerts(const AppData& was, const AppData& now, std::vector<Alert>& out) {

@@ -7,7 +7,8 @@
 
 // Readable failures.
 static void PrintTo(const Alert& a, std::ostream* os) {
-    *os << "{" << a.title << " | " << a.body << " | " << a.packageName.value_or("(none)") << "}";
+    *os << "{" << a.title << " | " << a.body << " | " << a.packageName.value_or("(none)")
+        << (a.aboutReviews ? " | reviews" : "") << "}";
 }
 
 namespace {
@@ -103,27 +104,27 @@ TEST(Alerts, NewReviews) {
         {"three new",
          {review("a", 3)},
          {review("a", 3), review("b", 5), review("c", 1), review("d", 4)},
-         Alert{"Notes: 3 yeni yorum", "★5 ★1 ★4", pkg}},
+         Alert{"Notes: 3 yeni yorum", "★5 ★1 ★4", pkg, true}},
         {"one new, text cut at 120",
          {},
          {review("b", 5, long130)},
-         Alert{"Notes: 1 yeni yorum", "★5 · " + std::string(120, 'x') + "…", pkg}},
+         Alert{"Notes: 1 yeni yorum", "★5 · " + std::string(120, 'x') + "…", pkg, true}},
         {"one new of exactly 120",
          {},
          {review("b", 2, ascii120)},
-         Alert{"Notes: 1 yeni yorum", "★2 · " + ascii120, pkg}},
+         Alert{"Notes: 1 yeni yorum", "★2 · " + ascii120, pkg, true}},
         {"cut counts characters, not bytes",
          {},
          {review("b", 1, turkish130)},
-         Alert{"Notes: 1 yeni yorum", "★1 · " + turkish130.substr(0, 240) + "…", pkg}},
+         Alert{"Notes: 1 yeni yorum", "★1 · " + turkish130.substr(0, 240) + "…", pkg, true}},
         {"white space trimmed first",
          {},
          {review("b", 4, "  \n Great app \t\n")},
-         Alert{"Notes: 1 yeni yorum", "★4 · Great app", pkg}},
+         Alert{"Notes: 1 yeni yorum", "★4 · Great app", pkg, true}},
         {"new one placed before old ones",
          {review("a", 3)},
          {review("z", 1), review("a", 3)},
-         Alert{"Notes: 1 yeni yorum", "★1 · ok", pkg}},
+         Alert{"Notes: 1 yeni yorum", "★1 · ok", pkg, true}},
         {"replied meanwhile is not new",
          {review("a", 3)},
          {[] {
@@ -210,6 +211,7 @@ TEST(Alerts, RatesCrossingTheThreshold) {
             EXPECT_EQ(alerts[i].title, c.expected[i].first) << c.name;
             EXPECT_EQ(alerts[i].body, c.expected[i].second) << c.name;
             EXPECT_EQ(alerts[i].packageName, "com.example.Notes") << c.name;
+            EXPECT_FALSE(alerts[i].aboutReviews) << c.name;
         }
     }
 }

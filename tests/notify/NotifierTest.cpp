@@ -1,89 +1,21 @@
 #include "core/Errors.h"
 #include "notify/DbusNotifier.h"
+#include "support/NotificationService.h"
 #include "support/ScopedLang.h"
 #include "support/TaskWait.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QObject>
-#include <QProcess>
 #include <QVariantMap>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failures.
+static void PrintTo(const OpenRequest& r, std::ostream* os) {
+    *os << "{" << (r.packageName.empty() ? "(overview)" : r.packageName) << (r.reviews ? " | reviews" : "")
+        << "}";
+}
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// A bus daemon of the test's own: tests run side by side, and each needs the notification name to itself.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished();
-    }
-    bool running() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name) const {
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
-// A notification service of our own that records every notification it is asked to show.
-class RecordingService : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Shown {
-        QString app;
-        uint replaces;
-        QString icon, summary, body;
-        QVariantMap hints;
-    };
-    std::vector<Shown> shown;
-    int capabilityAsks = 0;
-    QStringList capabilities{QStringLiteral("body")};
-    bool failing = false;
-
-    // Its own connection, so calls travel through the bus daemon as they would from another process.
-    explicit RecordingService(const PrivateBus& bus) : bus_(bus.connect(QStringLiteral("service"))) {
-        bus_.registerObject(kPath, this, QDBusConnection::ExportAllSlots);
-    }
-    ~RecordingService() override {
-        bus_.unregisterService(kService);
-        bus_.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(QStringLiteral("service"));
-    }
-    bool start() { return bus_.registerService(kService); }
-
-public slots:
-    QStringList GetCapabilities() {
-        ++capabilityAsks;
-        return capabilities;
-    }
-    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
-                const QString& body, const QStringList&, const QVariantMap& hints, int) {
-        if (failing) {
-            sendErrorReply(QStringLiteral("org.example.Broken"), QStringLiteral("display gone"));
-            return 0;
-        }
-        shown.push_back({app, replaces, icon, summary, body, hints});
-        return uint(shown.size()) + 100;
-    }
-
-private:
-    QDBusConnection bus_;
-};
-
 std::vector<Alert> alerts(int n) {
     std::vector<Alert> list;
     for (int i = 0; i < n; ++i)
@@ -219,4 +151,102 @@ TEST_F(Notifier, BodyEscapedOnlyForMarkupReadingServices) {
     }
 }
 
-#include "NotifierTest.moc"
+namespace {
+// Clicks on the notifications of one show: a status change, new reviews, another status change and the
+// summary of the rest; and on a last one that marks where the clicks before it end.
+class NotifierClicks : public Notifier {
+protected:
+    void SetUp() override {
+        Notifier::SetUp();
+        ASSERT_TRUE(service.start());
+        notifier_ = notifier();
+        notifier_->onOpen([this](const OpenRequest& r) { opened.push_back(r); });
+        await(notifier_->init());
+        std::vector<Alert> list = alerts(5);
+        list[1].aboutReviews = true;
+        await(notifier_->show(std::move(list)));
+        await(notifier_->show({{"Marker", "", kMarker.packageName}}));
+        ASSERT_EQ(service.shown.size(), 5u);
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+        Notifier::TearDown();
+    }
+    uint id(size_t shown) const { return service.shown[shown].id; }
+    // What the clicks so far opened, once a click on the marker, sent after them, has arrived.
+    std::vector<OpenRequest> openedSoFar() {
+        service.click(id(4));
+        if (!waitUntil([&] { return !opened.empty() && opened.back() == kMarker; }))
+            return {{"(the marker's click is lost)"}};
+        std::vector<OpenRequest> got = opened;
+        got.pop_back();
+        opened.clear();
+        return got;
+    }
+    // Another peer on the bus, sending as if it were the service; its messages have reached the bus
+    // daemon, and so are on their way ahead of anything the service sends later.
+    void strangerSends(const QDBusMessage& message) {
+        QDBusConnection stranger = bus.connect(QStringLiteral("stranger"));
+        stranger.send(message);
+        stranger.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    }
+    QString client() const { return QDBusConnection(QStringLiteral("client")).baseService(); }
+
+    const OpenRequest kMarker{"com.example.marker"};
+    std::unique_ptr<SystemNotifier> notifier_;
+    std::vector<OpenRequest> opened;
+};
+} // namespace
+
+TEST_F(NotifierClicks, EachOffersOneActionInTheLanguageInForce) {
+    for (const auto& n : service.shown)
+        EXPECT_EQ(n.actions, (QStringList{"default", "Open"})) << n.summary.toStdString();
+    lang.set(AppLang::tr);
+    await(notifier_->show(alerts(1)));
+    EXPECT_EQ(service.shown.back().actions, (QStringList{"default", "Aç"}));
+}
+
+TEST_F(NotifierClicks, AClickOpensWhatItsNotificationIsAbout) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<OpenRequest> opened;
+    };
+    const Case cases[] = {
+        {"a status change", [&] { service.click(id(0)); }, {{"com.example.app0"}}},
+        {"new reviews", [&] { service.click(id(1)); }, {{"com.example.app1", true}}},
+        {"the summary", [&] { service.click(id(3)); }, {{}}},
+        {"clicked again", [&] { service.click(id(1)); }, {{"com.example.app1", true}}},
+        {"an action of another kind", [&] { service.click(id(0), "reply"); }, {}},
+        {"another program's notification", [&] { service.click(7); }, {}},
+        {"after it closed",
+         [&] {
+             service.close(id(2));
+             service.click(id(2));
+         },
+         {}},
+        {"the same id from another peer", [&] { strangerSends(actionInvoked(id(0), "default")); }, {}},
+        {"the same id from another peer, to this program alone",
+         [&] { strangerSends(actionInvoked(id(0), "default", client())); },
+         {}},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(openedSoFar(), c.opened) << c.name;
+    }
+}
+
+TEST_F(NotifierClicks, AServiceStartedSinceSpeaksOnlyForItsOwnIds) {
+    RecordingService next(bus, QStringLiteral("next service"));
+    service.stop();
+    ASSERT_TRUE(next.start());
+    await(notifier_->show({{"Later: 1 yeni yorum", "★5 · ok", "com.example.later"}}));
+    ASSERT_EQ(next.shown.size(), 1u);
+    // It numbers from the start again: its first id is the old one's first.
+    ASSERT_EQ(next.shown[0].id, id(0));
+    next.click(id(0));
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<OpenRequest>{{"com.example.later"}}));
+}
