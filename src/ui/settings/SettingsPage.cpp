@@ -26,6 +26,13 @@
 namespace {
 constexpr int kMaxWidth = 760;
 constexpr std::array<const char*, 3> kLanguages{"system", "tr", "en"};
+constexpr std::array<const char*, 3> kAppearances{"system", "dark", "light"};
+
+// The segment of a stored choice; "system" for a value this version does not know.
+int segmentOf(const std::array<const char*, 3>& values, const std::string& value) {
+    const auto found = std::find(values.begin(), values.end(), value);
+    return found == values.end() ? 0 : static_cast<int>(found - values.begin());
+}
 
 Panel* section(const QString& title, QWidget* content, QWidget* parent) {
     auto* panel = new Panel(content, title, nullptr, {18, 16, 18, 18}, parent);
@@ -113,6 +120,19 @@ QWidget* SettingsPage::body() {
         if (value != controller_.state().settings.language) run(controller_.setLanguage(value));
     });
     list->addWidget(section(tr2("DİL", "LANGUAGE"), languages_, sections));
+
+    appearances_ = new SegmentedControl(sections);
+    appearances_->setObjectName(QStringLiteral("appearances"));
+    appearances_->setAccessibleName(tr2("Görünüm", "Appearance"));
+    appearances_->addSegment(tr2("Sistem", "System"));
+    appearances_->addSegment(tr2("Koyu", "Dark"));
+    appearances_->addSegment(tr2("Açık", "Light"));
+    connect(appearances_, &SegmentedControl::chosen, this, [this](int i) {
+        const std::string value = kAppearances[static_cast<std::size_t>(i)];
+        // The window is rebuilt in the new look, without this page.
+        if (value != controller_.state().settings.appearance) run(controller_.setAppearance(value));
+    });
+    list->addWidget(section(upperCase(tr2("Görünüm", "Appearance")), appearances_, sections));
 
     buckets_ = new BucketEditor(
         controller_.state().settings.buckets,
@@ -247,9 +267,8 @@ QWidget* SettingsPage::aboutSection() {
 
 void SettingsPage::showState() {
     const DashboardState& s = controller_.state();
-    const auto language = std::find(kLanguages.begin(), kLanguages.end(), s.settings.language);
-    languages_->setCurrent(language == kLanguages.end() ? 0
-                                                        : static_cast<int>(language - kLanguages.begin()));
+    languages_->setCurrent(segmentOf(kLanguages, s.settings.language));
+    appearances_->setCurrent(segmentOf(kAppearances, s.settings.appearance));
     buckets_->setBuckets(s.settings.buckets);
     replies_->setReplies(s.settings.replies);
     appStore_->showConnected(s.hasAppStore);

@@ -42,6 +42,7 @@ private:
 
     DashboardController& controller_;
     SegmentedControl* languages_;
+    SegmentedControl* appearances_;
     BucketEditor* buckets_;
     SavedRepliesEditor* replies_;
     AppStoreSection* appStore_;

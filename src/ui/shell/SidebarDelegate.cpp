@@ -56,7 +56,7 @@ void SidebarDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 void SidebarDelegate::paintHeader(QPainter& p, const QRect& r, int row) const {
     const auto& h = model_.row(row);
     const StatusInfo info = statusInfo(h.status);
-    const QColor color = QColor::fromRgba(info.color);
+    const QColor color = Theme::readable(QColor::fromRgba(info.color));
     const QRectF icon(r.left() + kPad, r.center().y() - 7, 14, 14);
     Icons::paint(p, icon, static_cast<Icon>(info.icon), color);
     QFont font = Theme::font(11, QFont::Bold);
@@ -89,7 +89,7 @@ void SidebarDelegate::paintApp(QPainter& p, const QStyleOptionViewItem& option, 
     AppIcon::paint(p, icon, *a.app);
     const QRectF dot(icon.right() - 6, icon.bottom() - 6, 9, 9);
     p.setPen(QPen(Theme::background, 1.5));
-    p.setBrush(QColor::fromRgba(statusInfo(a.status).color));
+    p.setBrush(Theme::readable(QColor::fromRgba(statusInfo(a.status).color)));
     p.drawEllipse(dot);
 
     const Marks m = marks(r, row);

@@ -20,13 +20,15 @@ TallymereApp::TallymereApp(DashboardController& controller, WindowMemory* memory
     : QMainWindow(parent), controller_(controller),
       ownMemory_(memory ? nullptr : std::make_unique<WindowMemory>()),
       memory_(memory ? *memory : *ownMemory_) {
+    look_ = wantedLook();
+    Theme::use(look_);
     Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
     setWindowTitle(QStringLiteral("Tallymere"));
     resize(1280, 820);
     setMinimumSize(960, 600);
     rebuild();
     connect(&controller_, &DashboardController::stateChanged, this, [this] {
-        if (controller_.state().settings.language != language_) rebuild();
+        if (controller_.state().settings.language != language_ || wantedLook() != look_) rebuild();
     });
 }
 
@@ -35,7 +37,26 @@ TallymereApp::~TallymereApp() {
     delete takeCentralWidget();
 }
 
+Theme::Look TallymereApp::wantedLook() const {
+    const std::string& chosen = controller_.state().settings.appearance;
+    const Theme::Scheme scheme = chosen == "dark"    ? Theme::Scheme::dark
+                                 : chosen == "light" ? Theme::Scheme::light
+                                                     : systemScheme_.value_or(Theme::Scheme::dark);
+    return {scheme, systemHighContrast_};
+}
+
+void TallymereApp::setSystemAppearance(std::optional<Theme::Scheme> scheme, bool highContrast) {
+    systemScheme_ = scheme;
+    systemHighContrast_ = highContrast;
+    if (wantedLook() != look_) rebuild();
+}
+
 void TallymereApp::rebuild() {
+    if (const Theme::Look look = wantedLook(); look != Theme::look()) {
+        Theme::use(look);
+        Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
+    }
+    look_ = Theme::look();
     language_ = controller_.state().settings.language;
     useQtTranslations(L10n::lang());
     setCentralWidget(new Root(controller_, this, &reviewViews_, &memory_)); // deletes the previous tree

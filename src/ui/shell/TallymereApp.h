@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ui/reviews/ReviewViews.h"
+#include "ui/theme/Theme.h"
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DashboardController;
@@ -21,6 +23,9 @@ public:
     // Before the first show: the window where it was left, moved onto a screen there is now and maximised
     // if it was; from then on its frame is kept too. A window inside another program's leaves it alone.
     void placeAsRemembered();
+    // The desktop's colour scheme (none when it states none) and contrast, followed when the appearance
+    // setting is "system"; a change builds the screens again in the new look.
+    void setSystemAppearance(std::optional<Theme::Scheme> scheme, bool highContrast);
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -31,12 +36,17 @@ private:
     // Without `memory`, one of its own that lasts as long as the window.
     TallymereApp(DashboardController& controller, WindowMemory* memory, QWidget* parent);
     void rebuild();
+    // The look the settings and the desktop ask for.
+    Theme::Look wantedLook() const;
     void keepGeometry();
     DashboardController& controller_;
     std::unique_ptr<WindowMemory> ownMemory_;
     WindowMemory& memory_;
     bool placed_ = false;
     std::string language_;
+    Theme::Look look_;
+    std::optional<Theme::Scheme> systemScheme_;
+    bool systemHighContrast_ = false;
     // The review lists' filters and queries last while the app runs, across language switches and sign-ins.
     ReviewViews reviewViews_;
 };

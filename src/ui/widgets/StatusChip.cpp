@@ -43,7 +43,7 @@ QSize StatusChip::minimumSizeHint() const {
 
 void StatusChip::paint(QPainter& p, const QRectF& box, AppStatus status, bool compact) {
     const StatusInfo info = statusInfo(status);
-    const QColor color = QColor::fromRgba(info.color);
+    const QColor color = Theme::readable(QColor::fromRgba(info.color));
     const auto m = measures(compact);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
