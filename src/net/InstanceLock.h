@@ -10,6 +10,9 @@
 // the user's alone, else one of ours, made so. Empty when there is none.
 QString instanceFolder();
 
+// Lets the running copy take the foreground that the system gave this start, as the user asked for it.
+void yieldForeground();
+
 // An exclusive lock on a file, held until it is destroyed or the process ends, however it ends.
 class InstanceLock {
 public:

@@ -29,6 +29,9 @@ QString instanceFolder() {
     return isPrivate(own) ? own : QString();
 }
 
+// Nothing to hand over: the running copy raises its own window.
+void yieldForeground() {}
+
 std::unique_ptr<InstanceLock> InstanceLock::take(const QString& path) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -11,6 +11,11 @@ QString instanceFolder() {
     return !folder.isEmpty() && QDir().mkpath(folder) ? folder : QString();
 }
 
+void yieldForeground() {
+    // Windows lets only the process the user last acted on bring a window forward; this start is it.
+    ::AllowSetForegroundWindow(ASFW_ANY);
+}
+
 std::unique_ptr<InstanceLock> InstanceLock::take(const QString& path) {
     // Opened without sharing: a second opener fails until this handle closes, at the latest when the process
     // ends.

@@ -1,10 +1,12 @@
 #include "net/SingleInstance.h"
+#include "support/TaskWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -15,6 +17,7 @@
 #include <latch>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,5 +165,94 @@ TEST(SingleInstance, OnlyOneOfManyStartsRuns) {
         for (auto& t : starts)
             t->wait();
         EXPECT_EQ(running, 1);
+    }
+}
+
+// Readable failures.
+static void PrintTo(const OpenRequest& r, std::ostream* os) {
+    *os << "{" << (r.packageName.empty() ? "(overview)" : r.packageName) << (r.reviews ? " | reviews" : "")
+        << "}";
+}
+
+namespace {
+// What the running copy was asked.
+struct Asked {
+    int activations = 0;
+    std::vector<OpenRequest> opens;
+    explicit Asked(SingleInstance& instance) {
+        QObject::connect(&instance, &SingleInstance::activated, [this] { ++activations; });
+        QObject::connect(&instance, &SingleInstance::openRequested,
+                         [this](const OpenRequest& r) { opens.push_back(r); });
+    }
+};
+} // namespace
+
+TEST(SingleInstance, ALaterStartHandsOverWhatItWasStartedFor) {
+    const QString key = QUuid::createUuid().toString();
+    SingleInstance first(key);
+    ASSERT_TRUE(first.claim());
+    Asked asked(first);
+    const OpenRequest requests[] = {
+        {"com.example.notes", true},
+        {"com.example.notes"},
+        {},
+        {"a b&tab=reviews%"},
+    };
+    for (const OpenRequest& request : requests) {
+        asked.opens.clear();
+        EXPECT_FALSE(SingleInstance(key).claim(request)) << request.packageName;
+        ASSERT_TRUE(waitUntil([&] { return !asked.opens.empty(); })) << request.packageName;
+        EXPECT_EQ(asked.opens, std::vector<OpenRequest>{request});
+    }
+    // The plain request still only brings it forward.
+    EXPECT_FALSE(SingleInstance(key).claim());
+    EXPECT_TRUE(waitUntil([&] { return asked.activations == 1; }));
+    EXPECT_EQ(asked.opens.size(), 1u);
+}
+
+TEST(SingleInstance, WhatArrivesOnItsSocketIsReadStrictly) {
+    QTemporaryDir runtimeDir;
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    SingleInstance first(QUuid::createUuid().toString());
+    ASSERT_TRUE(first.claim());
+    const auto sockets = socketsBelow(runtimeDir.path());
+    ASSERT_EQ(sockets.size(), 1u);
+    Asked asked(first);
+
+    struct Case {
+        const char* name;
+        QByteArray sent;
+        int activations;
+        std::vector<OpenRequest> opens;
+    };
+    const Case cases[] = {
+        {"the plain request", "activate\n", 1, {}},
+        {"an open request",
+         "open tallymere:open?app=com.example.notes&tab=reviews\n",
+         0,
+         {{"com.example.notes", true}}},
+        {"only the first line", "open tallymere:open?app=a\nactivate\n", 0, {{"a"}}},
+        {"a malformed launch argument", "open tallymere:open?app=\n", 0, {}},
+        {"another scheme", "open https://www.quillmoor.com/\n", 0, {}},
+        {"no space", "opentallymere:open\n", 0, {}},
+        {"two spaces", "open  tallymere:open\n", 0, {}},
+        {"a word more", "activate now\n", 0, {}},
+        {"in capitals", "ACTIVATE\n", 0, {}},
+        {"a carriage return", "activate\r\n", 0, {}},
+        {"a NUL", QByteArray("activate\0\n", 10), 0, {}},
+        {"a line too long", "open tallymere:open?app=" + QByteArray(2000, 'a') + "\n", 0, {}},
+        {"no end of line in sight", QByteArray(5000, 'a'), 0, {}},
+    };
+    for (const auto& c : cases) {
+        asked.activations = 0;
+        asked.opens.clear();
+        QLocalSocket peer;
+        peer.connectToServer(QString::fromStdString(sockets[0].string()));
+        ASSERT_TRUE(waitUntil([&] { return peer.state() == QLocalSocket::ConnectedState; })) << c.name;
+        peer.write(c.sent);
+        // The copy hangs up once it has read what it reads.
+        ASSERT_TRUE(waitUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; })) << c.name;
+        EXPECT_EQ(asked.activations, c.activations) << c.name;
+        EXPECT_EQ(asked.opens, c.opens) << c.name;
     }
 }
