@@ -1,9 +1,11 @@
 #include "core/Errors.h"
+#include "core/OpenRequest.h"
 #include "net/SingleInstance.h"
 #include "platform/PlatformServices.h"
 #include "state/DashboardWiring.h"
 #include "store/WindowMemory.h"
 #include "ui/shell/FirstFrameProbe.h"
+#include "ui/shell/RequestOpener.h"
 #include "ui/shell/TallymereApp.h"
 
 #include <QApplication>
@@ -24,17 +26,21 @@ std::string versionText() {
 class Tallymere {
 public:
     // Registers the platform's services first; none when another copy runs on the same data folder (it is
-    // brought forward instead). Throws when there is no data folder. A QApplication must exist.
-    static std::unique_ptr<Tallymere> start() {
+    // brought forward instead, and handed `request`). Throws when there is no data folder. A QApplication
+    // must exist.
+    static std::unique_ptr<Tallymere> start(const std::optional<OpenRequest>& request = std::nullopt) {
         PlatformServices services = registerPlatformServices(platformRegistrations(versionText()));
         if (!services.files) throw StateError("Tallymere cannot run without its data folder.");
         // A second copy would tear or reset the first one's files: it brings the first forward instead.
         auto instance = std::make_unique<SingleInstance>(services.files->dir());
-        if (!instance->claim()) return nullptr;
-        return std::unique_ptr<Tallymere>(new Tallymere(services, std::move(instance)));
+        if (!instance->claim(request)) return nullptr;
+        return std::unique_ptr<Tallymere>(new Tallymere(services, std::move(instance), request));
     }
 
-    ~Tallymere() { controller_.close(); }
+    ~Tallymere() {
+        if (notifier_) notifier_->onOpen(nullptr);
+        controller_.close();
+    }
 
     TallymereApp& window() { return *window_; }
     // Whether the start has read all it reads: the whole snapshot, not only its preview.
@@ -44,7 +50,8 @@ public:
     }
 
 private:
-    Tallymere(const PlatformServices& services, std::unique_ptr<SingleInstance> instance)
+    Tallymere(const PlatformServices& services, std::unique_ptr<SingleInstance> instance,
+              const std::optional<OpenRequest>& request)
         : instance_(std::move(instance)), controller_(wireServices(Wiring{
                                               .files = *services.files,
                                               .version = services.version,
@@ -55,12 +62,24 @@ private:
         // Started first: the cached figures are read off this thread while the window is built.
         controller_.runInBackground(controller_.start());
         window_ = std::make_unique<TallymereApp>(controller_, memory_);
-        QObject::connect(instance_.get(), &SingleInstance::activated, window_.get(), [this] {
-            window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            window_->show();
-            window_->raise();
-            window_->activateWindow();
-        });
+        opener_ = new RequestOpener(*window_, controller_); // the window's
+        QObject::connect(instance_.get(), &SingleInstance::activated, window_.get(), [this] { raise(); });
+        const auto open = [this](const OpenRequest& r) {
+            raise();
+            opener_->open(r);
+        };
+        QObject::connect(instance_.get(), &SingleInstance::openRequested, window_.get(), open);
+        notifier_ = services.notifier;
+        if (notifier_) notifier_->onOpen(open);
+        // The window shows itself at start; what it was started for waits for the figures.
+        if (request) opener_->open(*request);
+    }
+
+    void raise() {
+        opener_->raise();
+#ifdef _WIN32
+        raiseHostWindow(*window_);
+#endif
     }
 
     std::unique_ptr<SingleInstance> instance_;
@@ -68,6 +87,9 @@ private:
     // Outlives the window, so that a change it made last is still written.
     WindowMemory memory_;
     std::unique_ptr<TallymereApp> window_;
+    RequestOpener* opener_ = nullptr;
+    // Told what a click on a notification opens, for as long as the window is there to open it.
+    std::shared_ptr<SystemNotifier> notifier_;
 };
 
 void setApplicationNames() {
@@ -84,7 +106,10 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::unique_ptr<Tallymere> tallymere;
     try {
-        tallymere = Tallymere::start();
+        std::vector<std::string> arguments;
+        for (const QString& a : QCoreApplication::arguments())
+            arguments.push_back(a.toStdString());
+        tallymere = Tallymere::start(requestAmong(arguments));
     } catch (const std::exception& e) {
         qCritical("%s", e.what());
         return 1;
@@ -99,7 +124,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
 #ifdef _WIN32
 std::unique_ptr<EmbeddedEngine> startEmbeddedEngine(const std::vector<std::string>& arguments) {
     setApplicationNames();
-    return startQtEngine(arguments, []() -> std::unique_ptr<EmbeddedApp> {
+    return startQtEngine([arguments]() -> std::unique_ptr<EmbeddedApp> {
         // The application as the engine holds it: torn down with the engine.
         struct App : EmbeddedApp {
             std::unique_ptr<Tallymere> tallymere;
@@ -107,7 +132,7 @@ std::unique_ptr<EmbeddedEngine> startEmbeddedEngine(const std::vector<std::strin
         };
         auto app = std::make_unique<App>();
         try {
-            app->tallymere = Tallymere::start();
+            app->tallymere = Tallymere::start(requestAmong(arguments));
         } catch (const std::exception& e) {
             qCritical("%s", e.what());
         }

@@ -66,11 +66,9 @@ private:
 
 class QtEngine : public EmbeddedEngine {
 public:
-    explicit QtEngine(const std::vector<std::string>& arguments) : arguments_(arguments) {
+    QtEngine() {
         // Qt keeps references to argc and argv for the life of the application.
         argv_.push_back(program_.data());
-        for (std::string& argument : arguments_)
-            argv_.push_back(argument.data());
         argc_ = static_cast<int>(argv_.size());
         application_ = std::make_unique<QApplication>(argc_, argv_.data());
     }
@@ -95,7 +93,6 @@ public:
 
 private:
     std::string program_ = "Tallymere";
-    std::vector<std::string> arguments_;
     std::vector<char*> argv_;
     int argc_ = 0;
     std::unique_ptr<QApplication> application_;
@@ -103,8 +100,15 @@ private:
 };
 } // namespace
 
-std::unique_ptr<EmbeddedEngine> startQtEngine(const std::vector<std::string>& arguments, StartApp start) {
-    auto engine = std::make_unique<QtEngine>(arguments);
+std::unique_ptr<EmbeddedEngine> startQtEngine(StartApp start) {
+    auto engine = std::make_unique<QtEngine>();
     if (!engine->start(start)) return nullptr;
     return engine;
+}
+
+void raiseHostWindow(QWidget& widget) {
+    const HWND top = GetAncestor(reinterpret_cast<HWND>(widget.winId()), GA_ROOT);
+    if (!top) return;
+    if (IsIconic(top)) ShowWindow(top, SW_RESTORE);
+    SetForegroundWindow(top);
 }

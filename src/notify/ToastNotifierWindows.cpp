@@ -11,12 +11,17 @@ protected:
     QCoro::Task<bool> registerApp() override {
         const std::string why = toast::registerApp();
         // Windows without a toast service (a server core, Wine) runs on without notifications.
-        if (!why.empty()) qWarning("Desktop notifications are off: %s", why.c_str());
-        co_return why.empty();
+        if (!why.empty()) {
+            qWarning("Desktop notifications are off: %s", why.c_str());
+            co_return false;
+        }
+        if (const std::string links = toast::registerLaunchScheme(); !links.empty())
+            qWarning("A click on a notification cannot open Tallymere: %s", links.c_str());
+        co_return true;
     }
 
     QCoro::Task<> post(std::uint32_t id, Alert alert) override {
-        toast::show(id, alert.title, alert.body, alert.packageName);
+        toast::show(id, alert.title, alert.body, launchArgument(openRequest(alert)));
         co_return;
     }
 };

@@ -21,6 +21,7 @@ namespace {
 constexpr std::wstring_view kAumid = L"com.quillmoor.tallymere";
 constexpr std::wstring_view kActivator = L"{3b9e4c71-8d2a-4f56-b0c3-7a1e9d5f2c48}";
 constexpr std::wstring_view kDisplayName = L"Tallymere";
+constexpr std::wstring_view kScheme = L"tallymere";
 
 // The WinRT interfaces a toast needs, declared here because MinGW's headers lack them. Only the leading
 // methods that are called are listed; the order is the ABI's.
@@ -164,8 +165,8 @@ void notifier(Com<IToastNotifier>& out) {
 } // namespace
 
 std::string toast::registerApp() {
-    // No class is served for the activator: nothing acts on a click, and a registered server would start
-    // a second copy of the program.
+    // No class is served for the activator: a toast's click is a tallymere: link, which starts the program
+    // (registerLaunchScheme), and a copy already running takes it over from that start.
     const std::wstring appKey = L"Software\\Classes\\AppUserModelId\\" + std::wstring(kAumid);
     if (!setValue(HKEY_CURRENT_USER, appKey, L"DisplayName", kDisplayName) ||
         !setValue(HKEY_CURRENT_USER, appKey, L"CustomActivator", kActivator))
@@ -185,9 +186,33 @@ std::string toast::registerApp() {
     return {};
 }
 
+std::string toast::registerLaunchScheme() {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (n == 0) return "GetModuleFileNameW failed";
+        if (n < program.size()) {
+            program.resize(n);
+            break;
+        }
+        if (program.size() >= 32768) return "the program's path is too long";
+        program.resize(program.size() * 2);
+    }
+    // The link arrives as one argument; its content is checked by the module as any argument is.
+    const std::wstring key = L"Software\\Classes\\" + std::wstring(kScheme);
+    if (!setValue(HKEY_CURRENT_USER, key, nullptr, L"URL:Tallymere") ||
+        !setValue(HKEY_CURRENT_USER, key, L"URL Protocol", L"") ||
+        !setValue(HKEY_CURRENT_USER, key + L"\\shell\\open\\command", nullptr,
+                  L"\"" + program + L"\" \"%1\""))
+        return "the tallymere: links could not be registered";
+    return {};
+}
+
 void toast::show(std::uint32_t id, const std::string& title, const std::string& body,
-                 const std::optional<std::string>& payload) {
-    const std::wstring xml = L"<toast launch=\"" + xmlEscaped(wide(payload.value_or(""))) +
+                 const std::string& launch) {
+    // A protocol activation reaches the program whether it still runs or not; a foreground one would need
+    // the COM server that an unpackaged program has not.
+    const std::wstring xml = L"<toast activationType=\"protocol\" launch=\"" + xmlEscaped(wide(launch)) +
                              L"\"><visual><binding template=\"ToastGeneric\"><text>" +
                              xmlEscaped(wide(title)) + L"</text><text>" + xmlEscaped(wide(body)) +
                              L"</text></binding></visual></toast>";
