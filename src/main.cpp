@@ -2,6 +2,7 @@
 #include "core/OpenRequest.h"
 #include "net/SingleInstance.h"
 #include "platform/PlatformServices.h"
+#include "platform/SystemAppearance.h"
 #include "state/DashboardWiring.h"
 #include "store/WindowMemory.h"
 #include "ui/shell/FirstFrameProbe.h"
@@ -62,6 +63,15 @@ private:
         // Started first: the cached figures are read off this thread while the window is built.
         controller_.runInBackground(controller_.start());
         window_ = std::make_unique<TallymereApp>(controller_, memory_);
+        // The desktop's look before the first frame, and again whenever the user changes it.
+        const auto followDesktop = [this] {
+            const SystemAppearance::Value v = appearance_->value();
+            window_->setSystemAppearance(
+                v.light ? std::optional(*v.light ? Theme::Scheme::light : Theme::Scheme::dark) : std::nullopt,
+                v.highContrast);
+        };
+        followDesktop();
+        QObject::connect(appearance_.get(), &SystemAppearance::changed, window_.get(), followDesktop);
         opener_ = new RequestOpener(*window_, controller_); // the window's
         QObject::connect(instance_.get(), &SingleInstance::activated, window_.get(), [this] { raise(); });
         const auto open = [this](const OpenRequest& r) {
@@ -86,6 +96,7 @@ private:
     DashboardController controller_;
     // Outlives the window, so that a change it made last is still written.
     WindowMemory memory_;
+    std::unique_ptr<SystemAppearance> appearance_ = SystemAppearance::create();
     std::unique_ptr<TallymereApp> window_;
     RequestOpener* opener_ = nullptr;
     // Told what a click on a notification opens, for as long as the window is there to open it.
