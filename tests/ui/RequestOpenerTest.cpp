@@ -12,6 +12,7 @@
 #include "ui/shell/Shell.h"
 #include "ui/shell/TallymereApp.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -94,23 +95,34 @@ TEST_F(Opener, ARequestBeforeTheFiguresWaitsForThem) {
         const char* name;
         DashboardState::Changes before;
         std::string meanwhile;
+        // The window builds its screens again, after the opener was made.
+        bool languageSwitched = false;
     };
     const Case cases[] = {
         {"starting", {.phase = Phase::starting}, "(no dashboard)"},
         {"fetching for the first time", {.phase = Phase::ready}, "overview"},
         {"signing in", {.phase = Phase::needsSignIn}, "(no dashboard)"},
+        {"signing in after a language switch", {.phase = Phase::needsSignIn}, "(no dashboard)", true},
     };
     for (const auto& c : cases) {
         build(c.before);
+        if (c.languageSwitched) {
+            Settings turkish;
+            turkish.language = "tr";
+            controller->set({.settings = turkish});
+        }
         opener->open({kMaps});
         opener->open({kNotes, true});
         controller->set({.refreshing = true});
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(showing(), c.meanwhile) << c.name;
         controller->set({.phase = Phase::ready, .snapshot = twoApps(), .refreshing = false});
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(showing(), kNotes + " reviews") << c.name;
         // Shown once: where the user goes next, a later refresh leaves them.
         shell()->open(std::nullopt);
         controller->set({.snapshot = twoApps()});
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(showing(), "overview") << c.name;
     }
 }

@@ -9,10 +9,14 @@
 
 RequestOpener::RequestOpener(QMainWindow& window, DashboardController& controller)
     : QObject(&window), window_(window), controller_(controller) {
-    // Connected after the root, which has shown the screen of a new phase by the time this runs.
-    connect(&controller_, &DashboardController::stateChanged, this, [this] {
-        if (waiting_ && show(*waiting_)) waiting_.reset();
-    });
+    // Queued: the root shows the screen of a new phase on the same signal, and it may have been built again,
+    // and connected, after this.
+    connect(
+        &controller_, &DashboardController::stateChanged, this,
+        [this] {
+            if (waiting_ && show(*waiting_)) waiting_.reset();
+        },
+        Qt::QueuedConnection);
 }
 
 void RequestOpener::raise() {
