@@ -18,6 +18,7 @@
 #include "ui/reviews/ReviewModel.h"
 #include "ui/shell/Shell.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppLinks.h"
 #include "ui/widgets/DayLineChart.h"
 #include "ui/widgets/FilterChip.h"
 #include "ui/widgets/ShareBar.h"
@@ -161,13 +162,13 @@ TEST(StorePage, AddressesOfBothStores) {
     Endpoints e;
     PlayApp play{.packageName = "com.acme.notes"};
     PlayApp ios{.packageName = "1234567", .platform = StorePlatform::ios};
-    EXPECT_EQ(StatusStrip::storePage(play, e).toString(),
+    EXPECT_EQ(AppLinks::storePage(play, e).toString(),
               "https://play.google.com/store/apps/details?id=com.acme.notes");
-    EXPECT_EQ(StatusStrip::storePage(ios, e).toString(), "https://apps.apple.com/app/id1234567");
+    EXPECT_EQ(AppLinks::storePage(ios, e).toString(), "https://apps.apple.com/app/id1234567");
     // An id cannot reach into the rest of the address.
     PlayApp odd{.packageName = "a&b=c/../#x"};
-    EXPECT_EQ(StatusStrip::storePage(odd, e).query(QUrl::FullyDecoded), "id=a&b=c/../#x");
-    EXPECT_EQ(QUrlQuery(StatusStrip::storePage(odd, e)).queryItems(QUrl::FullyDecoded).size(), 1);
+    EXPECT_EQ(AppLinks::storePage(odd, e).query(QUrl::FullyDecoded), "id=a&b=c/../#x");
+    EXPECT_EQ(QUrlQuery(AppLinks::storePage(odd, e)).queryItems(QUrl::FullyDecoded).size(), 1);
 }
 
 TEST_F(AppPageFixture, SameAppKeepsTabAndFiltersAnotherAppStartsFreshEscapeGoesBack) {

@@ -8,6 +8,7 @@
 #include "ui/app/StatusStrip.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/Shortcuts.h"
 
 #include <QShortcut>
 #include <QTabBar>
@@ -58,12 +59,8 @@ AppPage::AppPage(DashboardController& controller, ReviewViews& views, std::strin
 
     // Tabs switch from anywhere in the window, not only from the tab bar.
     auto step = [this](int by) { tabs_->setCurrentIndex((tabs_->currentIndex() + by + 4) % 4); };
-    for (const QKeySequence& next :
-         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
-        connect(new QShortcut(next, this), &QShortcut::activated, this, [step] { step(1); });
-    for (const QKeySequence& previous :
-         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
-        connect(new QShortcut(previous, this), &QShortcut::activated, this, [step] { step(-1); });
+    connect(Shortcuts::bind(Shortcut::nextTab, this), &QShortcut::activated, this, [step] { step(1); });
+    connect(Shortcuts::bind(Shortcut::previousTab, this), &QShortcut::activated, this, [step] { step(-1); });
 }
 
 void AppPage::showApp(const AppData& app, std::shared_ptr<const Metrics> metrics) {

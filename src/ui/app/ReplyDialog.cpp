@@ -7,6 +7,7 @@
 #include "ui/widgets/Attempt.h"
 #include "ui/widgets/ElidedText.h"
 #include "ui/widgets/ErrorBox.h"
+#include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QAction>
@@ -111,17 +112,20 @@ ReplyDialog::ReplyDialog(DashboardController& controller, const PlayApp& app, co
                                       "ekleyebilirsin.",
                                       "Add saved replies on the Settings page, under \"Saved replies\"."));
     } else {
-        savedReplies_->setToolTip(
-            savedReplies_->text() +
-            QStringLiteral(" (Ctrl+1…Ctrl+%1)").arg(std::min<int>(kKeyed, int(saved_.size()))));
+        const QList<QKeySequence> keys = Shortcuts::keys(Shortcut::savedReply);
+        const int keyed = std::min<int>({kKeyed, int(saved_.size()), int(keys.size())});
+        savedReplies_->setToolTip(QStringLiteral("%1 (%2…%3)")
+                                      .arg(savedReplies_->text(),
+                                           keys.front().toString(QKeySequence::NativeText),
+                                           keys[keyed - 1].toString(QKeySequence::NativeText)));
         auto* menu = new QMenu(savedReplies_);
         menu->setObjectName(QStringLiteral("savedRepliesMenu"));
         menu->setAccessibleName(savedReplies_->text());
         for (int i = 0; i < static_cast<int>(saved_.size()); ++i) {
             QString label = firstLine(qs(saved_[static_cast<std::size_t>(i)]), kMenuLine);
             QAction* action = menu->addAction(label.replace(u'&', QStringLiteral("&&")));
-            if (i < kKeyed) {
-                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+            if (i < keyed) {
+                action->setShortcut(keys[i]);
                 // Also while the menu is closed, wherever the keyboard is in the dialog.
                 addAction(action);
             }
@@ -288,8 +292,7 @@ bool ReplyDialog::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Enter sends; Enter alone breaks the line.
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers().testFlag(Qt::ControlModifier)) {
+        if (Shortcuts::matches(Shortcut::sendReply, key)) {
             publish();
             return true;
         }

@@ -7,6 +7,7 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppLinks.h"
 #include "ui/widgets/StatusChip.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,13 +73,13 @@ StatusStrip::StatusStrip(DashboardController& controller, const AppData& app, co
 
     if (status != AppStatus::live && !ios) {
         row->addWidget(fixStatusButton(app, m), 0, Qt::AlignTop);
-    } else if (status == AppStatus::live || !ios) {
-        // An App Store app has a public page only while it is live.
+    } else if (AppLinks::hasStorePage(status)) {
         auto* open = stripButton(tr2("Mağazada aç", "Open in store"), Icon::openInNew, this);
         open->setObjectName(QStringLiteral("openInStore"));
         // The browser may fail to start; nothing is shown then.
-        connect(open, &QToolButton::clicked, this,
-                [url = storePage(app.app, controller.endpoints())] { QDesktopServices::openUrl(url); });
+        connect(
+            open, &QToolButton::clicked, this,
+            [url = AppLinks::storePage(app.app, controller.endpoints())] { QDesktopServices::openUrl(url); });
         row->addWidget(open, 0, Qt::AlignTop);
     }
 }
@@ -123,22 +123,6 @@ void StatusStrip::fillMenu(QMenu& menu, const std::string& packageName, AppStatu
     connect(a, &QAction::triggered, this, [this, packageName] {
         controller_.runInBackground(controller_.setStatusOverride(packageName, std::nullopt));
     });
-}
-
-QUrl StatusStrip::storePage(const PlayApp& app, const Endpoints& endpoints) {
-    // Ids come from the stores; encoded, they cannot reach into the address's other parts.
-    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(qs(app.packageName)));
-    if (app.platform == StorePlatform::ios) {
-        QUrl url(qs(endpoints.appStore));
-        url.setPath(url.path() + QStringLiteral("/app/id") + id);
-        return url;
-    }
-    QUrl url(qs(endpoints.playStore));
-    url.setPath(url.path() + QStringLiteral("/store/apps/details"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), id);
-    url.setQuery(query);
-    return url;
 }
 
 void StatusStrip::paintEvent(QPaintEvent*) {

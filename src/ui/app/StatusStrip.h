@@ -2,13 +2,11 @@
 
 #include "core/Records.h"
 
-#include <QUrl>
 #include <QWidget>
 
 class DashboardController;
 class Metrics;
 class QMenu;
-struct Endpoints;
 
 // The app's release state over its tabs: the pill, what it means, the release of each track, and either the
 // hand correction of the state or the link to the public store page.
@@ -17,9 +15,6 @@ class StatusStrip : public QWidget {
 public:
     StatusStrip(DashboardController& controller, const AppData& app, const Metrics& m,
                 QWidget* parent = nullptr);
-
-    // The public store page of the app: Google Play's or the App Store's.
-    static QUrl storePage(const PlayApp& app, const Endpoints& endpoints);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -8,9 +8,11 @@
 #include "ui/artwork/PlatformBadge.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppMenu.h"
 #include "ui/widgets/RateText.h"
 #include "ui/widgets/StatusChip.h"
 
+#include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -252,6 +254,14 @@ void AppCard::mouseReleaseEvent(QMouseEvent* e) {
 void AppCard::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
         emit clicked();
+    else if (AppMenu::isMenuKey(e))
+        emit menuRequested(mapToGlobal(QPoint(kPad + kIcon, kBannerHeight + kPad)));
     else
         QWidget::keyPressEvent(e);
+}
+
+void AppCard::contextMenuEvent(QContextMenuEvent* e) {
+    emit menuRequested(e->reason() == QContextMenuEvent::Mouse
+                           ? e->globalPos()
+                           : mapToGlobal(QPoint(kPad + kIcon, kBannerHeight + kPad)));
 }

@@ -35,6 +35,8 @@ public:
 
 signals:
     void clicked();
+    // A right click, or the menu key while the card has the keyboard; `at` is global.
+    void menuRequested(const QPoint& at);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,6 +45,7 @@ protected:
     bool event(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void hover(bool on);

@@ -9,6 +9,7 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppMenu.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/FilterChip.h"
 #include "ui/widgets/FlowLayout.h"
@@ -76,6 +77,7 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
     grid_ = new CardGrid(content);
     grid_->setObjectName(QStringLiteral("cardGrid"));
     connect(grid_, &CardGrid::open, this, &AppTable::open);
+    connect(grid_, &CardGrid::menuRequested, this, &AppTable::menuRequested);
     column->addWidget(grid_);
 
     header_ = new AppTableHeader(content);
@@ -101,6 +103,9 @@ AppTable::AppTable(QWidget* parent) : QWidget(parent) {
         if (i.isValid()) emit open(model_->app(i.row()).app.packageName);
     };
     onRowChosen(rows_, openRow);
+    onAppMenu(
+        rows_, [this](const QModelIndex& i) { return model_->app(i.row()).app.packageName; },
+        [this](const std::string& id, const QPoint& at) { emit menuRequested(id, at); });
     column->addWidget(rows_);
     column->setSpacing(14);
 

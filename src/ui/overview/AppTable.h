@@ -43,6 +43,8 @@ public:
 
 signals:
     void open(const std::string& packageName);
+    // The menu of an app, asked for on its card or its row; `at` is global.
+    void menuRequested(const std::string& packageName, const QPoint& at);
     void cardsViewChanged(bool cards);
 
 private:

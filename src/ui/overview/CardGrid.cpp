@@ -50,6 +50,8 @@ AppCard* CardGrid::makeCard(const AppData& app) {
     card->setObjectName(QStringLiteral("appCard"));
     const std::string id = app.app.packageName;
     connect(card, &AppCard::clicked, this, [this, id] { emit open(id); });
+    connect(card, &AppCard::menuRequested, this,
+            [this, id](const QPoint& at) { emit menuRequested(id, at); });
     return card;
 }
 

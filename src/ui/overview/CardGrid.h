@@ -30,6 +30,7 @@ public:
 
 signals:
     void open(const std::string& packageName);
+    void menuRequested(const std::string& packageName, const QPoint& at);
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -1,10 +1,12 @@
 #include "ui/overview/OverviewPage.h"
 
 #include "present/format.h"
+#include "state/DashboardController.h"
 #include "ui/overview/AppTable.h"
 #include "ui/overview/InstallsSetupCard.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppMenu.h"
 #include "ui/widgets/DayLineChart.h"
 #include "ui/widgets/Kpi.h"
 #include "ui/widgets/Panel.h"
@@ -29,6 +31,9 @@ OverviewPage::OverviewPage(DashboardController& controller, QWidget* parent)
     table_ = new AppTable(widget());
     table_->setObjectName(QStringLiteral("appTable"));
     connect(table_, &AppTable::open, this, &OverviewPage::open);
+    connect(table_, &AppTable::menuRequested, this, [this](const std::string& id, const QPoint& at) {
+        if (metrics_) AppMenu::showFor(*metrics_, id, controller_.endpoints(), this, at);
+    });
     column()->addWidget(table_);
 
     auto* footnote = textLabel(
@@ -52,6 +57,7 @@ std::optional<double> OverviewPage::change(double current, double previous) {
 }
 
 void OverviewPage::showMetrics(std::shared_ptr<const Metrics> metrics, bool noBuckets) {
+    metrics_ = metrics;
     const Metrics& m = *metrics;
     currency_ = m.snapshot().currency;
     showKpis(m);
@@ -96,13 +102,23 @@ void OverviewPage::showKpis(const Metrics& m) {
         // Equal widths whatever their texts.
         next[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (kpis_[i]) {
+            const bool focused = kpis_[i]->hasFocus();
             kpiRow_->replaceWidget(kpis_[i], next[i]);
             delete kpis_[i];
+            // A refresh or another period leaves the keyboard on the figure it was on.
+            if (focused) {
+                next[i]->show();
+                next[i]->setFocus(Qt::OtherFocusReason);
+            }
         } else {
             kpiRow_->addWidget(next[i], 1);
         }
         kpis_[i] = next[i];
     }
+    // First on the page for the keyboard too, though they are made after the chart and the apps.
+    QWidget::setTabOrder(this, kpis_[0]);
+    for (std::size_t i = 1; i < kpis_.size(); ++i)
+        QWidget::setTabOrder(kpis_[i - 1], kpis_[i]);
 }
 
 void OverviewPage::showUnlinked(const Metrics& m) {

@@ -43,4 +43,5 @@ private:
     AppTable* table_;
     QWidget* unlinked_ = nullptr;
     std::string currency_;
+    std::shared_ptr<const Metrics> metrics_;
 };

@@ -12,6 +12,7 @@
 #include "ui/widgets/CsvSave.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/NotificationRole.h"
+#include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
     search_->setObjectName(QStringLiteral("reviewSearch"));
     search_->setPlaceholderText(tr2("Yorumlarda ara", "Search reviews"));
     search_->setAccessibleName(search_->placeholderText());
-    search_->setToolTip(withKey(search_->placeholderText(), QKeySequence::Find));
+    search_->setToolTip(withKey(search_->placeholderText(), Shortcuts::keys(Shortcut::findReviews).front()));
     search_->setClearButtonEnabled(true);
     search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
         ->setText(search_->placeholderText());
@@ -113,7 +114,7 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
             [this](int row) { emit appRequested(model_->app(row).app.packageName, model_->review(row).id); });
     // The current card's text, whole, for the clipboard.
     auto* copy = new QAction(tr2("Metni kopyala", "Copy text"), list_);
-    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcuts(Shortcuts::keys(Shortcut::copyReview));
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] {
         const QModelIndex current = list_->currentIndex();
@@ -137,7 +138,8 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
     body_->addWidget(reading_);
     column->addWidget(body_, 1);
 
-    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, &ReviewList::focusSearch);
+    connect(Shortcuts::bind(Shortcut::findReviews, this), &QShortcut::activated, this,
+            &ReviewList::focusSearch);
     // The search finds more once the indexes of the apps' reviews are built.
     connect(&views_.indexes(), &ReviewIndexes::built, this, [this] {
         if (model_->words().empty()) return;
@@ -230,7 +232,8 @@ bool ReviewList::eventFilter(QObject* watched, QEvent* event) {
     const auto* e = static_cast<QKeyEvent*>(event);
     if (watched == search_) {
         // Escape clears the query first; on an empty field it leaves for the list, and then goes back.
-        if (e->key() == Qt::Key_Escape && (!search_->text().isEmpty() || model_->rowCount() > 0)) {
+        if (Shortcuts::matches(Shortcut::clearReviewSearch, e) &&
+            (!search_->text().isEmpty() || model_->rowCount() > 0)) {
             event->accept();
             if (event->type() == QEvent::KeyPress) {
                 if (!search_->text().isEmpty())
@@ -251,9 +254,10 @@ bool ReviewList::eventFilter(QObject* watched, QEvent* event) {
         const QModelIndex current = list_->currentIndex();
         if (!current.isValid()) return true;
         // In the inbox Enter opens the review's app; Ctrl+Enter answers there, as Enter does in an app's tab.
-        if (model_->namesApps() && !(e->modifiers() & Qt::ControlModifier))
+        const bool inbox = model_->namesApps();
+        if (inbox && Shortcuts::matches(Shortcut::openReviewApp, e))
             emit appRequested(model_->app(current.row()).app.packageName, model_->review(current.row()).id);
-        else
+        else if (Shortcuts::matches(inbox ? Shortcut::answerFromInbox : Shortcut::answerReview, e))
             reply(current.row());
         return true;
     }
@@ -266,16 +270,15 @@ void ReviewList::contextMenu(const QPoint& at) {
     list_->setCurrentIndex(index);
     const int row = index.row();
     QMenu menu(this);
-    const QKeySequence answerKey(model_->namesApps() ? QKeySequence(Qt::CTRL | Qt::Key_Return)
-                                                     : QKeySequence(Qt::Key_Return));
     menu.addAction(replyAction(model_->review(row)), this, [this, row] { reply(row); })
-        ->setShortcut(answerKey);
+        ->setShortcuts(
+            Shortcuts::keys(model_->namesApps() ? Shortcut::answerFromInbox : Shortcut::answerReview));
     menu.addActions(list_->actions());
     if (model_->namesApps())
         menu.addAction(
                 tr2("Uygulamanın yorumlarını aç", "Open the app's reviews"), this,
                 [this, row] { emit appRequested(model_->app(row).app.packageName, model_->review(row).id); })
-            ->setShortcut(QKeySequence(Qt::Key_Return));
+            ->setShortcuts(Shortcuts::keys(Shortcut::openReviewApp));
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
 

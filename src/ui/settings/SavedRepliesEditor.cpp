@@ -6,6 +6,7 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/Attempt.h"
+#include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QEvent>
@@ -29,10 +30,6 @@ QString iconButtonStyle() {
                "QPushButton:hover { background: %1; }"
                "QPushButton:focus { border-color: %2; }")
         .arg(Theme::raised.name(), Theme::primary.name());
-}
-
-bool isEnter(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 } // namespace
 
@@ -170,11 +167,10 @@ QWidget* SavedRepliesEditor::row(int index) {
     line->setContentsMargins(12, 8, 6, 8);
     line->setSpacing(10);
     // The key that inserts it in the reply dialog; the column keeps its width for the rows without one.
-    auto* key =
-        textLabel(index < kKeyed
-                      ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)).toString(QKeySequence::NativeText)
-                      : QString(),
-                  11, Theme::grey, QFont::DemiBold, r);
+    const QList<QKeySequence> keys = Shortcuts::keys(Shortcut::savedReply);
+    auto* key = textLabel(
+        index < kKeyed && index < keys.size() ? keys[index].toString(QKeySequence::NativeText) : QString(),
+        11, Theme::grey, QFont::DemiBold, r);
     key->setObjectName(QStringLiteral("savedReplyKey"));
     // On the first line's baseline, beside the larger text.
     key->setContentsMargins(0, QFontMetrics(Theme::font(13)).ascent() - key->fontMetrics().ascent(), 0, 0);
@@ -369,7 +365,7 @@ bool SavedRepliesEditor::eventFilter(QObject* watched, QEvent* event) {
     if (inEditor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool escape = key->key() == Qt::Key_Escape;
-        const bool send = watched == text_ && isEnter(key) && key->modifiers().testFlag(Qt::ControlModifier);
+        const bool send = watched == text_ && Shortcuts::matches(Shortcut::saveSavedReply, key);
         if (event->type() == QEvent::ShortcutOverride) {
             // Escape closes the field here, not the page.
             if (escape) event->accept();

@@ -10,10 +10,12 @@
 #include "ui/reviews/ReviewList.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/shell/MessageBanner.h"
+#include "ui/shell/ShortcutsSheet.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppMenu.h"
 #include "ui/widgets/CsvSave.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/FootMessage.h"
@@ -96,19 +98,23 @@ Shell::Shell(DashboardController& controller, QWidget* parent, ReviewViews* view
     message_ = new FootMessage(this);
 
     // Escape and Back close the settings page, or leave an app's page for the overview.
-    for (const QKeySequence& back : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)})
-        connect(new QShortcut(back, this), &QShortcut::activated, this, [this] {
-            if (settings_)
-                closeSettings();
-            else if (openApp_ || inboxOpen_)
-                open(std::nullopt);
-        });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this), &QShortcut::activated, this, [this] {
+    connect(Shortcuts::bind(Shortcut::back, this), &QShortcut::activated, this, [this] {
+        if (settings_)
+            closeSettings();
+        else if (openApp_ || inboxOpen_)
+            open(std::nullopt);
+    });
+    connect(Shortcuts::bind(Shortcut::searchApps, this), &QShortcut::activated, this, [this] {
         closeSettings();
         sidebar_->focusSearch();
     });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+    connect(Shortcuts::bind(Shortcut::quit, this), &QShortcut::activated, this,
             [this] { window()->close(); });
+    connect(Shortcuts::bind(Shortcut::shortcuts, this), &QShortcut::activated, this, &Shell::showShortcuts);
+    connect(topBar_, &TopBar::shortcutsRequested, this, &Shell::showShortcuts);
+    connect(sidebar_, &Sidebar::menuRequested, this, [this](const std::string& id, const QPoint& at) {
+        if (metrics_) AppMenu::showFor(*metrics_, id, controller_.endpoints(), sidebar_, at);
+    });
 
     connect(&controller_, &DashboardController::stateChanged, this, &Shell::showState);
     showState();
@@ -171,6 +177,19 @@ void Shell::closeSettings() {
     settings_ = nullptr;
     showState();
     if (focusBeforeSettings_) focusBeforeSettings_->setFocus();
+}
+
+ShortcutsSheet* Shell::showShortcuts() {
+    if (shortcuts_) {
+        shortcuts_->raise();
+        shortcuts_->activateWindow();
+        return shortcuts_;
+    }
+    shortcuts_ = new ShortcutsSheet(window());
+    shortcuts_->setObjectName(QStringLiteral("shortcutsSheet"));
+    shortcuts_->setAttribute(Qt::WA_DeleteOnClose);
+    shortcuts_->open();
+    return shortcuts_;
 }
 
 void Shell::exportCsv() {

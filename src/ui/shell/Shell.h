@@ -20,6 +20,7 @@ class QStackedLayout;
 class ReviewInbox;
 class QVBoxLayout;
 class SettingsPage;
+class ShortcutsSheet;
 class Sidebar;
 class TopBar;
 
@@ -48,6 +49,8 @@ public:
     // Pushes the settings page over the shell until it is closed.
     void openSettings();
     void closeSettings();
+    // Opens the sheet of keyboard shortcuts over the window, or brings forward the one open.
+    ShortcutsSheet* showShortcuts();
     // Saves the figures on screen as CSV where the user chooses: all apps, or the open app by day.
     void exportCsv();
 
@@ -77,6 +80,7 @@ private:
     SettingsPage* settings_ = nullptr;
     // Where the keyboard was before the settings page took it.
     QPointer<QWidget> focusBeforeSettings_;
+    QPointer<ShortcutsSheet> shortcuts_;
     FootMessage* message_;
     AppPage* appPage_ = nullptr;
     ReviewInbox* inbox_ = nullptr;

@@ -7,8 +7,10 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/AppMenu.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/RowChoice.h"
+#include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QAbstractButton>
@@ -120,7 +122,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     search_->setObjectName(QStringLiteral("appSearch"));
     search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
     search_->setAccessibleName(search_->placeholderText());
-    search_->setToolTip(withKey(search_->placeholderText(), QKeySequence(Qt::CTRL | Qt::Key_K)));
+    search_->setToolTip(withKey(search_->placeholderText(), Shortcuts::keys(Shortcut::searchApps).front()));
     search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
         ->setText(search_->placeholderText());
     clear_ = search_->addAction(Icons::icon(Icon::close, 16, Theme::grey), QLineEdit::TrailingPosition);
@@ -156,6 +158,13 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     list_->viewport()->setAutoFillBackground(false);
     list_->setCursor(Qt::PointingHandCursor);
     onRowChosen(list_, [this](const QModelIndex& i) { clicked(i.row()); });
+    onAppMenu(
+        list_,
+        [this](const QModelIndex& i) {
+            const auto& r = model_.row(i.row());
+            return r.header ? std::string() : r.app->app.packageName;
+        },
+        [this](const std::string& id, const QPoint& at) { emit menuRequested(id, at); });
     body->addWidget(list_, 1);
 
     noMatches_ = new EmptyNote(tr2("Eşleşen uygulama yok", "No matching apps"), this);

@@ -39,6 +39,8 @@ public:
 signals:
     void open(std::optional<std::string> packageName);
     void openInbox();
+    // The menu of an app of the list; `at` is global.
+    void menuRequested(const std::string& packageName, const QPoint& at);
     void collapsedChanged(const std::set<AppStatus>& collapsed);
 
 private:

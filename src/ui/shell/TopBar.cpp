@@ -8,6 +8,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/widgets/FittedLabel.h"
 #include "ui/widgets/SegmentedControl.h"
+#include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -106,7 +107,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     spinner_->move((refresh_->width() - 18) / 2, (refresh_->height() - 18) / 2);
     spinner_->hide();
     connect(refresh_, &QToolButton::clicked, this, &TopBar::refreshRequested);
-    addKeys(refresh_, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    addKeys(refresh_, Shortcut::refresh);
     row->addWidget(refresh_);
     export_ = button(Icon::download, tr2("CSV olarak dışa aktar", "Export as CSV"));
     export_->setObjectName(QStringLiteral("exportButton"));
@@ -114,27 +115,32 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     exportSpinner_->move((export_->width() - 18) / 2, (export_->height() - 18) / 2);
     exportSpinner_->hide();
     connect(export_, &QToolButton::clicked, this, &TopBar::exportRequested);
-    addKeys(export_, {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    addKeys(export_, Shortcut::exportCsv);
     row->addWidget(export_);
+    auto* help = button(Icon::helpOutline, tr2("Klavye kısayolları", "Keyboard shortcuts"));
+    help->setObjectName(QStringLiteral("shortcutsButton"));
+    connect(help, &QToolButton::clicked, this, &TopBar::shortcutsRequested);
+    // Its keys are the shell's, which answer over the settings page too.
+    help->setToolTip(withKey(help->toolTip(), Shortcuts::keys(Shortcut::shortcuts).front()));
+    row->addWidget(help);
     auto* settings = button(Icon::settings, tr2("Ayarlar", "Settings"));
     settings->setObjectName(QStringLiteral("settingsButton"));
     connect(settings, &QToolButton::clicked, this, &TopBar::settingsRequested);
-    addKeys(settings, {QKeySequence(Qt::CTRL | Qt::Key_Comma)});
+    addKeys(settings, Shortcut::settings);
     row->addWidget(settings);
 
     // Ctrl+1, 2 and 3 choose the periods in their order on the bar.
     const auto all = Range::all();
     for (std::size_t i = 0; i < all.size(); ++i)
-        connect(new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_1 + static_cast<int>(i))), this),
-                &QShortcut::activated, this, [this, range = all[i]] { emit periodChosen(range); });
+        connect(Shortcuts::bind(Shortcuts::period(i), this), &QShortcut::activated, this,
+                [this, range = all[i]] { emit periodChosen(range); });
 }
 
-void TopBar::addKeys(QToolButton* b, const QList<QKeySequence>& keys) {
-    for (const QKeySequence& key : keys)
-        connect(new QShortcut(key, this), &QShortcut::activated, b, [b] {
-            if (b->isEnabled()) b->click();
-        });
-    b->setToolTip(withKey(b->toolTip(), keys.front()));
+void TopBar::addKeys(QToolButton* b, Shortcut shortcut) {
+    connect(Shortcuts::bind(shortcut, this), &QShortcut::activated, b, [b] {
+        if (b->isEnabled()) b->click();
+    });
+    b->setToolTip(withKey(b->toolTip(), Shortcuts::keys(shortcut).front()));
 }
 
 QToolButton* TopBar::button(Icon icon, const QString& tooltip) {

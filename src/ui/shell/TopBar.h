@@ -3,11 +3,10 @@
 #include "present/Range.h"
 #include "state/DashboardState.h"
 
-#include <QKeySequence>
-#include <QList>
 #include <QWidget>
 
 enum class Icon : char16_t;
+enum class Shortcut;
 class AppIcon;
 class QLabel;
 class QToolButton;
@@ -36,11 +35,12 @@ signals:
     void refreshRequested();
     void exportRequested();
     void settingsRequested();
+    void shortcutsRequested();
 
 private:
     QToolButton* button(Icon icon, const QString& tooltip);
-    // Keys that press `b` while it can be pressed; the first is named in its tooltip.
-    void addKeys(QToolButton* b, const QList<QKeySequence>& keys);
+    // The keys of `shortcut` press `b` while it can be pressed; the first is named in its tooltip.
+    void addKeys(QToolButton* b, Shortcut shortcut);
 
     AppIcon* icon_;
     QLabel* title_;

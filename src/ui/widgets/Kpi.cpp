@@ -4,8 +4,13 @@
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/FittedLabel.h"
+#include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -30,8 +35,27 @@ QWidget* column(const QString& label, const QString& value, std::optional<double
 
 Kpi::Kpi(const QString& label, const QString& value, std::optional<double> change, const QColor& valueColor,
          const QString& hint, QWidget* parent)
-    : Panel(column(label, value, change, valueColor, hint), {}, nullptr, {16, 16, 16, 16}, parent) {
+    : Panel(column(label, value, change, valueColor, hint), {}, nullptr, {16, 16, 16, 16}, parent),
+      value_(value) {
     setAccessibleName(label + QStringLiteral(": ") + value);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* copy = new QAction(tr2("Rakamı kopyala", "Copy figure"), this);
+    copy->setObjectName(QStringLiteral("copyFigure"));
+    copy->setShortcuts(Shortcuts::keys(Shortcut::copyFigure));
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(value_); });
+    addAction(copy);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Kpi::paintEvent(QPaintEvent* e) {
+    Panel::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::alpha(Theme::blue, 0.7), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
 }
 
 std::pair<QString, QColor> Kpi::subLine(std::optional<double> change, const QString& hint) {

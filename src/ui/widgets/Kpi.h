@@ -7,7 +7,8 @@
 
 class QLabel;
 
-// A headline figure with its change against the previous period, or a hint, underneath.
+// A headline figure with its change against the previous period, or a hint, underneath. It takes the
+// keyboard, so its figure can be copied as shown.
 class Kpi : public Panel {
     Q_OBJECT
 public:
@@ -16,4 +17,10 @@ public:
 
     // The line under the value and its colour.
     static std::pair<QString, QColor> subLine(std::optional<double> change, const QString& hint);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString value_;
 };
