@@ -47,7 +47,7 @@ StatusStrip::StatusStrip(DashboardController& controller, const AppData& app, co
     : QWidget(parent), controller_(controller) {
     const AppStatus status = m.status(app);
     const StatusInfo info = statusInfo(status);
-    color_ = QColor::fromRgba(info.color);
+    color_ = Theme::readable(QColor::fromRgba(info.color));
     const bool ios = app.app.platform == StorePlatform::ios;
 
     auto* row = new QHBoxLayout(this);
@@ -109,7 +109,8 @@ void StatusStrip::fillMenu(QMenu& menu, const std::string& packageName, AppStatu
         // The shortcut column puts the check mark at the right end.
         const QString label = qs(info.label) + (mark == s ? QStringLiteral("\t✓") : QString());
         QAction* a = menu.addAction(
-            Icons::icon(static_cast<Icon>(info.icon), 18, QColor::fromRgba(info.color)), label);
+            Icons::icon(static_cast<Icon>(info.icon), 18, Theme::readable(QColor::fromRgba(info.color))),
+            label);
         a->setObjectName(QString::fromLatin1(appStatusName(s).data()));
         connect(a, &QAction::triggered, this, [this, packageName, s] {
             controller_.runInBackground(controller_.setStatusOverride(packageName, s));

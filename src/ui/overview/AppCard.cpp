@@ -106,7 +106,7 @@ QRectF AppCard::chipBox() const {
 void AppCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor status = QColor::fromRgba(statusInfo(status_).color);
+    const QColor status = Theme::readable(QColor::fromRgba(statusInfo(status_).color));
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(card, kRadius, kRadius);
@@ -146,7 +146,7 @@ void AppCard::paintBanner(QPainter& p, const QColor& status) {
     }
     QLinearGradient fade(0, banner.height() * 0.45, 0, banner.height());
     fade.setColorAt(0, Qt::transparent);
-    fade.setColorAt(1, QColor::fromRgba(0xCC161B22));
+    fade.setColorAt(1, Theme::alpha(Theme::surface, 0.8));
     p.fillRect(QRectF(0, banner.height() * 0.45, banner.width(), banner.height() * 0.55), fade);
 
     const QRectF pill = chipBox();

@@ -226,7 +226,8 @@ void AppTable::rebuildChips(std::optional<AppStatus> active) {
     for (std::size_t i = 0; i < kStatusOrder.size(); ++i) {
         if (counts[i] == 0) continue;
         const StatusInfo info = statusInfo(kStatusOrder[i]);
-        add(new FilterChip(qs(info.label), counts[i], QColor::fromRgba(info.color), true, chipBox_),
+        add(new FilterChip(qs(info.label), counts[i], Theme::readable(QColor::fromRgba(info.color)), true,
+                           chipBox_),
             kStatusOrder[i], active == kStatusOrder[i]);
     }
 }
