@@ -149,10 +149,6 @@ MemoryReport runMeasurer(const Child& c, const QString& dir) {
     return r;
 }
 
-bool colorOutput() {
-    return ::isatty(STDOUT_FILENO);
-}
-
 #else
 
 struct Child {};
@@ -162,10 +158,6 @@ Child forkMeasurer(bool) {
 MemoryReport runMeasurer(const Child&, const QString&) {
     return {};
 }
-bool colorOutput() {
-    return false;
-}
-
 #endif
 
 // ---- benchmarks ----
@@ -261,31 +253,6 @@ BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(k
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinTime);
 BENCHMARK(BM_FreshBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinTime);
 
-// Prints as usual and keeps each benchmark's mean real time for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(colorOutput() ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            auto& [seconds, iterations] = totals_[r.run_name.function_name];
-            seconds += r.real_accumulated_time;
-            iterations += static_cast<double>(r.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Seconds per iteration; 0 when the benchmark did not run.
-    double mean(const std::string& name) const {
-        const auto it = totals_.find(name);
-        return it == totals_.end() || it->second.second == 0 ? 0 : it->second.first / it->second.second;
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> totals_;
-};
-
 void printMemory(const char* what, const MemoryReport& m, double fileBytes) {
     if (!m.ok) {
         std::printf("%s: not measured (needs Linux /proc)\n", what);
@@ -359,15 +326,15 @@ int main(int argc, char** argv) {
     printMemory("load (file + records)", loadMem, fileBytes);
     std::fflush(stdout);
 
-    SummaryReporter reporter;
+    summary::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double parse = reporter.mean("BM_SimdjsonParseOnly");
-    const double load = reporter.mean("BM_Load");
-    const double save = reporter.mean("BM_Save");
-    const double serialize = reporter.mean("BM_Serialize");
-    const double fresh = reporter.mean("BM_FreshBuffer");
+    const double parse = reporter.mean("BM_SimdjsonParseOnly/min_time:2.000/real_time");
+    const double load = reporter.mean("BM_Load/min_time:2.000/real_time");
+    const double save = reporter.mean("BM_Save/min_time:2.000/real_time");
+    const double serialize = reporter.mean("BM_Serialize/min_time:2.000/real_time");
+    const double fresh = reporter.mean("BM_FreshBuffer/min_time:2.000/real_time");
     const double mb = fileBytes / 1e6;
     std::printf("\nsummary (means; file %.1f MB)\n", mb);
     if (parse > 0 && load > 0)

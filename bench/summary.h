@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace summary {
@@ -24,6 +25,9 @@ inline void check(const std::string& figure, double value, const char* unit, con
 // mean real time of an iteration in seconds and the counters of its last run.
 class Reporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: bench/run reads the lines from a pipe.
+    Reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
