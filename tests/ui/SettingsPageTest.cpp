@@ -149,6 +149,8 @@ TEST(SettingsPage, AppStoreKeyFromAP8FileConnectsAndDisconnectsThroughTheForm) {
     ASSERT_TRUE(waitUntil([&] { return s.dashboard.controller->state().hasAppStore; }));
     EXPECT_TRUE(named<QWidget>(section, "ascConnected")->isVisible());
     EXPECT_FALSE(named<QWidget>(section, "ascForm")->isVisible());
+    // As tall as the connected line, not as the form behind it.
+    EXPECT_LT(section.sizeHint().height(), named<QWidget>(section, "ascForm")->sizeHint().height() / 2);
     const auto stored = AscCredentials::fromJson(s.dashboard.files.readNow("asc.json"));
     EXPECT_EQ(stored, (AscCredentials{key.issuer, key.keyId, key.p8, key.vendor}));
     ASSERT_TRUE(waitUntil([&] { return idle(s); }));

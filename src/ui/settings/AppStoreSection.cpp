@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,12 +56,16 @@ QLineEdit* labelledField(const QString& label, const QString& placeholder, const
 
 AppStoreSection::AppStoreSection(DashboardController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
-    stack_ = new QStackedLayout(this);
+    // One of the two is shown; a hidden one takes no room, so the section is as tall as what it shows (a
+    // stacked layout would keep the wrapped form's height under the one-line connected state).
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
     connected_ = connectedRow();
     form_ = form();
-    stack_->addWidget(connected_);
-    stack_->addWidget(form_);
-    showConnected(false);
+    column->addWidget(connected_);
+    column->addWidget(form_);
+    connected_->hide();
+    shown_ = form_;
 }
 
 QWidget* AppStoreSection::connectedRow() {
@@ -171,11 +174,13 @@ QWidget* AppStoreSection::form() {
 
 void AppStoreSection::showConnected(bool connected) {
     QWidget* shown = connected ? connected_ : form_;
-    if (stack_->currentWidget() == shown) return;
+    if (shown_ == shown) return;
     // The keyboard follows when the part it was in goes away.
     QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = focus && stack_->currentWidget() && stack_->currentWidget()->isAncestorOf(focus);
-    stack_->setCurrentWidget(shown);
+    const bool hadFocus = focus && shown_->isAncestorOf(focus);
+    shown_->hide();
+    shown->show();
+    shown_ = shown;
     if (hadFocus) (connected ? static_cast<QWidget*>(disconnect_) : issuer_)->setFocus();
 }
 

@@ -8,7 +8,6 @@ class DashboardController;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedLayout;
 class Spinner;
 
 // The App Store Connect key: a form that checks a key and adds it, or, once connected, a row that removes
@@ -38,7 +37,7 @@ private:
 
     DashboardController& controller_;
     std::optional<std::string> keyText_;
-    QStackedLayout* stack_;
+    QWidget* shown_;
     QWidget* connected_;
     QWidget* form_;
     QPushButton* disconnect_;
