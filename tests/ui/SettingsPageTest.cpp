@@ -348,10 +348,11 @@ TEST(SettingsPage, SavedRepliesAreAddedEditedReorderedAndRemovedIntoTheSettingsF
         if (step.typed) {
             ASSERT_TRUE(field->isVisible()) << what;
             EXPECT_EQ(page.focusWidget(), field) << what;
-            if (step.row >= 0)
+            if (step.row >= 0) {
                 EXPECT_EQ(field->toPlainText().toStdString(),
                           savedSettings(s).replies.at(std::size_t(step.row)))
                     << what;
+            }
             field->selectAll();
             const QStringList lines = QString::fromUtf8(step.typed).split(u'\n');
             for (qsizetype i = 0; i < lines.size(); ++i) {
