@@ -23,9 +23,8 @@ struct AppStoreRun {
     OrderedMap<SharedList<IosSale>> sales;
 
     template <class T>
-    QCoro::Task<std::optional<T>> guarded(Source source, std::string app,
-                                          std::function<QCoro::Task<T>()> call) {
-        return guard<T>(errors, source, std::move(app), std::move(call), env.wait);
+    QCoro::Task<std::optional<T>> guarded(Source of, std::string app, std::function<QCoro::Task<T>()> call) {
+        return guard<T>(errors, of, std::move(app), std::move(call), env.wait);
     }
 
     QCoro::Task<std::optional<std::vector<IosSale>>> salesDay(QDate day);

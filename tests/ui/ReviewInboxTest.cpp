@@ -72,7 +72,9 @@ TEST(ReviewInbox, AnswersAnUnansweredReviewOfEachStoreAndItLeavesTheList) {
     bool play = false, ios = false;
     for (int row = 0; row < m.rowCount(); ++row) {
         EXPECT_FALSE(m.review(row).reply);
-        if (row > 0) EXPECT_GE(m.review(row - 1).time, m.review(row).time);
+        if (row > 0) {
+            EXPECT_GE(m.review(row - 1).time, m.review(row).time);
+        }
         (m.app(row).app.platform == StorePlatform::ios ? ios : play) = true;
     }
     EXPECT_TRUE(play && ios);
@@ -259,7 +261,9 @@ TEST(ReviewInbox, ExportsTheReviewsShownAndTheyReadBack) {
         EXPECT_TRUE(f[10] == r.text || f[10] == "'" + r.text);
         EXPECT_EQ(f[11], r.reply.value_or(""));
         EXPECT_EQ(f[12].empty(), !r.replyTime);
-        if (row > 0) EXPECT_LE(std::stoi(rows[static_cast<std::size_t>(row)][5]), std::stoi(f[5]));
+        if (row > 0) {
+            EXPECT_LE(std::stoi(rows[static_cast<std::size_t>(row)][5]), std::stoi(f[5]));
+        }
     }
 }
 
