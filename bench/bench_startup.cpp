@@ -3,7 +3,8 @@
 // cached snapshot, and a baseline started the same way (a copy of the host loading a module linked against
 // the same libraries as the app's, showing one line of text), taken in turns so both see the same load. Peak
 // memory is the dashboard process's maximum resident set until it has read the whole snapshot, and that less
-// the baseline's.
+// the baseline's. Over the busy account of the other benchmarks (argument 0) and a studio's of 1,000 apps
+// with 500,000 reviews (argument 1), each in a data folder of its own.
 //
 // Offscreen and without a session bus unless QT_QPA_PLATFORM and DBUS_SESSION_BUS_ADDRESS say otherwise, so
 // `dbus-run-session -- scripts/with-keyring.sh` with DISPLAY and QT_QPA_PLATFORM=xcb measures a desktop's
@@ -80,9 +81,20 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double snapshotBytes = 0;
+// Per account: its home folder (data and cache inside) and the size of its snapshot.
+struct Account {
+    std::string home;
+    double snapshotBytes = 0;
+    const char* name;
+};
+Account accounts[2] = {{{}, 0, "busy account"}, {{}, 0, "studio of 1,000 apps"}};
 
 void BM_StartUp(benchmark::State& state) {
+    const Account& account = accounts[state.range(0)];
+    const double snapshotBytes = account.snapshotBytes;
+    // Both programs start alike, with the account's private data and cache folder.
+    ::setenv("XDG_DATA_HOME", (account.home + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (account.home + "/cache").c_str(), 1);
     std::vector<double> baseline, dashboard, peak, baselinePeak;
     for (auto _ : state) {
         const Start e = startUntilFirstFrame(BASELINE_BINARY);
@@ -110,16 +122,18 @@ void BM_StartUp(benchmark::State& state) {
         "start-up: dashboard %.0f ms / baseline %.0f ms; peak memory %.0f MB, %.2fx the snapshot over "
         "the baseline's\n",
         median(dashboard) * 1e3, median(baseline) * 1e3, median(peak) / 1e6, added);
-    summary::check("start-up first frame / baseline", ratio, "x", "<= 2x", ratio <= 2);
-    summary::check("start-up peak memory / snapshot", memory, "x", "<= 2x", memory <= 2);
+    summary::check(std::string("start-up first frame / baseline, ") + account.name, ratio, "x", "<= 2x",
+                   ratio <= 2);
+    summary::check(std::string("start-up peak memory / snapshot, ") + account.name, memory, "x", "<= 2x",
+                   memory <= 2);
 }
-BENCHMARK(BM_StartUp)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A signed-in data folder whose servers, images' included, refuse at once: nothing waits on the network or
 // leaves the machine, and the dashboard shows the cached snapshot.
-void writeDataFolder(const QString& dataDir) {
+void writeDataFolder(const QString& dataDir, generated::Size size) {
     const LocalFiles files(dataDir);
-    Snapshot snapshot = generated::snapshot();
+    Snapshot snapshot = generated::snapshot(size);
     std::vector<AppData> apps = snapshot.apps.items();
     for (AppData& a : apps) {
         a.iconUrl = "http://127.0.0.1:9/icon/" + a.app.packageName;
@@ -142,34 +156,39 @@ int main(int argc, char** argv) {
 
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench_startup-XXXXXX"));
     if (!home.isValid()) return 1;
-    // `--keep` leaves the folder for a look at the start by hand (XDG_DATA_HOME=<folder>/data).
+    // `--keep` leaves the folder for a look at the start by hand (XDG_DATA_HOME=<folder>/account0/data, the
+    // studio's in account1).
     const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
     if (keep) {
         home.setAutoRemove(false);
         std::printf("data folder: %s\n", qPrintable(home.path()));
     }
-    const QString dataDir = home.path() + QStringLiteral("/data/Tallymere/Tallymere");
-    QDir().mkpath(dataDir);
-    // Made in a child: a started process's peak memory counts from the peak of the process that spawned it.
-    const pid_t maker = ::fork();
-    if (maker == 0) {
-        writeDataFolder(dataDir);
-        ::_exit(0);
+    const generated::Size sizes[2] = {{}, generated::kStudio};
+    for (int i = 0; i < 2; ++i) {
+        accounts[i].home = (home.path() + QStringLiteral("/account%1").arg(i)).toStdString();
+        const QString dataDir =
+            QString::fromStdString(accounts[i].home) + QStringLiteral("/data/Tallymere/Tallymere");
+        QDir().mkpath(dataDir);
+        // Made in a child: a started process's peak memory counts from the peak of the process that spawned
+        // it.
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            writeDataFolder(dataDir, sizes[i]);
+            ::_exit(0);
+        }
+        int made = -1;
+        if (maker < 0 || ::waitpid(maker, &made, 0) != maker || made != 0) return 1;
+        accounts[i].snapshotBytes =
+            static_cast<double>(QFileInfo(dataDir + QStringLiteral("/snapshot.json")).size());
+        std::printf("%s: snapshot.json %.1f MB\n", accounts[i].name, accounts[i].snapshotBytes / 1e6);
     }
-    int made = -1;
-    if (maker < 0 || ::waitpid(maker, &made, 0) != maker || made != 0) return 1;
-    snapshotBytes = static_cast<double>(QFileInfo(dataDir + QStringLiteral("/snapshot.json")).size());
-    std::printf("snapshot.json: %.1f MB\n", snapshotBytes / 1e6);
     if (keep) return 0;
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Both programs start alike, with a private data and cache folder.
     const std::string root = home.path().toStdString();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The time runs to the first frame; the dashboard then reads the whole snapshot behind its preview before
     // it ends, so its peak memory is that of the whole start.
     ::setenv("TALLYMERE_EXIT_AT_FIRST_FRAME", "settled", 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/no-bus").c_str(), 0);
 
     benchmark::RunSpecifiedBenchmarks();

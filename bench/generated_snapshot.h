@@ -196,22 +196,33 @@ inline Review review(Rng& rng, bool ios, std::int64_t newestUs) {
     return r;
 }
 
-// Review counts per app: Zipf-like, so a few apps hold most of them, summing to `kReviews`.
-inline std::vector<int> reviewCounts(Rng& rng) {
-    std::vector<int> rank(kApps);
-    for (int i = 0; i < kApps; ++i)
-        rank[i] = i;
-    for (int i = kApps - 1; i > 0; --i)
-        std::swap(rank[i], rank[rng.next() % (i + 1)]);
-    std::vector<double> weight(kApps);
+// How big an account is.
+struct Size {
+    int apps = kApps;
+    int reviews = kReviews;
+};
+// A studio publishing hundreds of apps.
+inline constexpr Size kStudio{1'000, 500'000};
+
+// Review counts per app: Zipf-like, so a few apps hold most of them, summing to `size.reviews`.
+inline std::vector<int> reviewCounts(Rng& rng, Size size) {
+    const int n = size.apps;
+    std::vector<int> rank(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rank[static_cast<std::size_t>(i)] = i;
+    for (int i = n - 1; i > 0; --i)
+        std::swap(rank[static_cast<std::size_t>(i)], rank[rng.next() % static_cast<std::uint64_t>(i + 1)]);
+    std::vector<double> weight(static_cast<std::size_t>(n));
     double total = 0;
-    for (int i = 0; i < kApps; ++i)
-        total += weight[i] = std::pow(rank[i] + 1, -1.3);
-    std::vector<int> counts(kApps);
+    for (int i = 0; i < n; ++i)
+        total += weight[static_cast<std::size_t>(i)] = std::pow(rank[static_cast<std::size_t>(i)] + 1, -1.3);
+    std::vector<int> counts(static_cast<std::size_t>(n));
     int sum = 0;
-    for (int i = 0; i < kApps; ++i)
-        sum += counts[i] = static_cast<int>(kReviews * weight[i] / total);
-    counts[std::find(rank.begin(), rank.end(), 0) - rank.begin()] += kReviews - sum;
+    for (int i = 0; i < n; ++i)
+        sum += counts[static_cast<std::size_t>(i)] =
+            static_cast<int>(size.reviews * weight[static_cast<std::size_t>(i)] / total);
+    counts[static_cast<std::size_t>(std::find(rank.begin(), rank.end(), 0) - rank.begin())] +=
+        size.reviews - sum;
     return counts;
 }
 
@@ -219,17 +230,17 @@ inline double rate(Rng& rng, double scale) {
     return std::round(rng.unit() * scale * 1e10) / 1e10;
 }
 
-inline Snapshot snapshot() {
+inline Snapshot snapshot(Size size = {}) {
     Rng rng(20250630);
     Snapshot s;
     const std::int64_t nowUs = dayMicros(kToday) + (6 * 3600 + 15 * 60) * 1'000'000LL;
     s.at = DateTime::fromUtcMicros(nowUs);
-    const auto counts = reviewCounts(rng);
+    const auto counts = reviewCounts(rng, size);
 
     std::vector<AppData> apps;
-    apps.reserve(kApps);
+    apps.reserve(static_cast<std::size_t>(size.apps));
     std::vector<std::string> appleIds;
-    for (int i = 0; i < kApps; ++i) {
+    for (int i = 0; i < size.apps; ++i) {
         AppData a;
         const bool ios = i % 25 == 3;
         const std::string w1(rng.pick(kTitleWords)), w2(rng.pick(kTitleWords));
@@ -332,15 +343,17 @@ inline Snapshot snapshot() {
         apps.push_back(std::move(a));
     }
 
+    // Three in four apps carry ads, as in the busy account.
+    const int admobApps = kAdMobApps * size.apps / kApps;
     std::vector<AdMobApp> admob;
-    for (int i = 0; i < kAdMobApps; ++i) {
+    for (int i = 0; i < admobApps; ++i) {
         const AppData& a = apps[i];
         AdMobApp m{"ca-app-pub-" + digits(rng, 16) + "~" + digits(rng, 10), a.app.title, std::nullopt};
         if (i % 15 != 0) m.packageName = a.app.packageName;
         admob.push_back(std::move(m));
     }
     std::vector<RevenueDay> revenue;
-    revenue.reserve(kDays * kAdMobApps);
+    revenue.reserve(static_cast<std::size_t>(kDays * admobApps));
     for (int d = kDays; d >= 1; --d)
         for (const auto& m : admob) {
             RevenueDay r;
