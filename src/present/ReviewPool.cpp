@@ -1,5 +1,7 @@
 #include "present/ReviewPool.h"
 
+#include "core/TextUtil.h"
+
 #include <unicode/locid.h>
 
 #include <algorithm>
@@ -13,20 +15,6 @@ std::pair<std::string_view, std::string_view> splitTag(std::string_view tag) {
     const auto cut = tag.find_first_of("_-");
     if (cut == std::string_view::npos) return {tag, {}};
     return {tag.substr(0, cut), tag.substr(cut + 1)};
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 bool passes(const ReviewFilter& f, const AppData& app, const Review& r, std::int64_t fromUs,
@@ -61,7 +49,7 @@ std::vector<std::string> distinct(const std::vector<const AppData*>& apps,
 
 std::optional<std::string> reviewLanguage(const AppData& app, const Review& r) {
     if (app.app.platform == StorePlatform::ios || !r.language || r.language->empty()) return std::nullopt;
-    return lower(splitTag(*r.language).first);
+    return asciiLower(splitTag(*r.language).first);
 }
 
 std::optional<std::string> reviewCountry(const AppData& app, const Review& r) {
@@ -69,7 +57,7 @@ std::optional<std::string> reviewCountry(const AppData& app, const Review& r) {
     if (app.app.platform != StorePlatform::ios) {
         const std::string_view region = splitTag(*r.language).second;
         if (region.size() != 2) return std::nullopt;
-        return upper(region);
+        return asciiUpper(region);
     }
     // Apple names territories by three letters ("TUR"); Play's regions have two.
     static const std::map<std::string, std::string> twoLetters = [] {
@@ -78,7 +66,7 @@ std::optional<std::string> reviewCountry(const AppData& app, const Review& r) {
             out.emplace(icu::Locale("", *code).getISO3Country(), *code);
         return out;
     }();
-    const std::string territory = upper(*r.language);
+    const std::string territory = asciiUpper(*r.language);
     const auto found = twoLetters.find(territory);
     return found != twoLetters.end() ? found->second : territory;
 }

@@ -1,5 +1,6 @@
 #include "present/ReviewSearch.h"
 
+#include "core/TextUtil.h"
 #include "present/Casing.h"
 
 #include <unicode/uchar.h>
@@ -51,13 +52,9 @@ template <class F> void eachRawWord(std::string_view s, F&& f) {
     if (start >= 0) f(s.substr(static_cast<std::size_t>(start)), ascii);
 }
 
-void lowerAscii(std::string_view raw, std::string& out) {
-    out.assign(raw);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
-
-std::string foldWord(std::string_view raw) {
+// A word as the index keeps it: ASCII words only lowered, the rest folded as `searchKey` folds them.
+std::string foldWord(std::string_view raw, bool ascii) {
+    if (ascii) return asciiLower(raw);
     return searchKey(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))).toStdString();
 }
 
@@ -73,11 +70,7 @@ void putVarint(std::vector<std::uint8_t>& out, std::uint32_t v) {
 std::vector<std::string> searchWords(std::string_view utf8) {
     std::vector<std::string> out;
     eachRawWord(utf8, [&](std::string_view raw, bool ascii) {
-        std::string word;
-        if (ascii)
-            lowerAscii(raw, word);
-        else
-            word = foldWord(raw);
+        std::string word = foldWord(raw, ascii);
         if (!word.empty()) out.push_back(std::move(word));
     });
     return out;
@@ -154,10 +147,10 @@ ReviewIndex::ReviewIndex(const std::vector<Review>& reviews) : count_(reviews.si
         auto add = [&](std::string_view text) {
             eachRawWord(text, [&](std::string_view raw, bool ascii) {
                 if (ascii) {
-                    lowerAscii(raw, key);
+                    key = foldWord(raw, true);
                 } else {
                     auto [it, fresh] = foldedWords.try_emplace(std::string(raw));
-                    if (fresh) it->second = foldWord(raw);
+                    if (fresh) it->second = foldWord(raw, false);
                     key = it->second;
                 }
                 if (key.empty()) return;
