@@ -12,6 +12,7 @@
 #include "ui/widgets/CsvSave.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/NotificationRole.h"
+#include "ui/widgets/SearchField.h"
 #include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -53,16 +54,11 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
 
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    search_ = new QLineEdit(this);
+    search_ = ::searchField(tr2("Yorumlarda ara", "Search reviews"),
+                            Shortcuts::keys(Shortcut::findReviews).front(), this);
     search_->setObjectName(QStringLiteral("reviewSearch"));
-    search_->setPlaceholderText(tr2("Yorumlarda ara", "Search reviews"));
-    search_->setAccessibleName(search_->placeholderText());
-    search_->setToolTip(withKey(search_->placeholderText(), Shortcuts::keys(Shortcut::findReviews).front()));
     search_->setClearButtonEnabled(true);
-    search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
-        ->setText(search_->placeholderText());
-    for (auto* b : search_->findChildren<QToolButton*>())
-        if (b->defaultAction()) b->setAccessibleName(b->defaultAction()->text());
+    nameIconButtons(*search_);
     search_->setText(model_->filter().query);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {

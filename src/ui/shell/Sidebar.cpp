@@ -10,6 +10,7 @@
 #include "ui/widgets/AppMenu.h"
 #include "ui/widgets/EmptyNote.h"
 #include "ui/widgets/RowChoice.h"
+#include "ui/widgets/SearchField.h"
 #include "ui/widgets/Shortcuts.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -20,7 +21,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,19 +118,14 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent), model_(this) {
     });
     column_->addWidget(inbox_);
 
-    search_ = new QLineEdit(top);
+    search_ =
+        searchField(tr2("Uygulama ara", "Search apps"), Shortcuts::keys(Shortcut::searchApps).front(), top);
     search_->setObjectName(QStringLiteral("appSearch"));
-    search_->setPlaceholderText(tr2("Uygulama ara", "Search apps"));
-    search_->setAccessibleName(search_->placeholderText());
-    search_->setToolTip(withKey(search_->placeholderText(), Shortcuts::keys(Shortcut::searchApps).front()));
-    search_->addAction(Icons::icon(Icon::search, 18, Theme::grey), QLineEdit::LeadingPosition)
-        ->setText(search_->placeholderText());
     clear_ = search_->addAction(Icons::icon(Icon::close, 16, Theme::grey), QLineEdit::TrailingPosition);
     clear_->setText(tr2("Aramayı temizle", "Clear search"));
     clear_->setToolTip(clear_->text());
     clear_->setVisible(false);
-    for (auto* b : search_->findChildren<QToolButton*>())
-        if (b->defaultAction()) b->setAccessibleName(b->defaultAction()->text());
+    nameIconButtons(*search_);
     connect(clear_, &QAction::triggered, search_, &QLineEdit::clear);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         clear_->setVisible(!text.trimmed().isEmpty());
