@@ -3,6 +3,7 @@
 #include "ui/app/ReviewSummary.h"
 #include "ui/reviews/ReviewList.h"
 #include "ui/reviews/ReviewModel.h"
+#include "ui/reviews/StarChips.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/FilterChip.h"
@@ -20,19 +21,14 @@ ReviewsTab::ReviewsTab(DashboardController& controller, ReviewViews& views, cons
     chipBox_ = new QWidget(this);
     chipBox_->setObjectName(QStringLiteral("reviewFilters"));
     auto* flow = new FlowLayout(8, 8, chipBox_);
-    auto add = [this, flow](FilterChip* chip, auto choose) {
-        chip->setObjectName(QStringLiteral("reviewFilter"));
-        connect(chip, &FilterChip::clicked, this, choose);
-        flow->addWidget(chip);
-        chips_.push_back(chip);
-    };
-    add(new FilterChip(tr2("Tümü", "All"), std::nullopt, Theme::text, false, chipBox_),
-        [this] { setStarFilter(std::nullopt); });
-    for (int stars = 5; stars >= 1; --stars)
-        add(new FilterChip(QStringLiteral("%1 ★").arg(stars), std::nullopt, Theme::amber, false, chipBox_),
-            [this, stars] { setStarFilter(stars); });
-    add(new FilterChip(tr2("Cevaplanmamış", "Unanswered"), std::nullopt, Theme::blue, false, chipBox_),
-        [this] { setUnansweredOnly(model().filter().answered != Answered::unanswered); });
+    const QString chipName = QStringLiteral("reviewFilter");
+    stars_.emplace(*flow, chipBox_, chipName, [this](std::optional<int> stars) { setStarFilter(stars); });
+    unanswered_ =
+        new FilterChip(tr2("Cevaplanmamış", "Unanswered"), std::nullopt, Theme::blue, false, chipBox_);
+    unanswered_->setObjectName(chipName);
+    connect(unanswered_, &FilterChip::clicked, this,
+            [this] { setUnansweredOnly(model().filter().answered != Answered::unanswered); });
+    flow->addWidget(unanswered_);
     column_->addWidget(chipBox_);
 
     list_ = new ReviewList(controller, views, packageName, false, ReviewFilter{}, this);
@@ -79,10 +75,8 @@ void ReviewsTab::showParts() {
 
 void ReviewsTab::showChips() {
     const ReviewFilter& f = model().filter();
-    chips_[0]->setChecked(!f.stars);
-    for (int stars = 5; stars >= 1; --stars)
-        chips_[static_cast<std::size_t>(6 - stars)]->setChecked(f.stars == stars);
-    chips_[6]->setChecked(f.answered == Answered::unanswered);
+    stars_->show(f.stars);
+    unanswered_->setChecked(f.answered == Answered::unanswered);
 }
 
 void ReviewsTab::setStarFilter(std::optional<int> stars) {

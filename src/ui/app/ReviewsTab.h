@@ -1,6 +1,7 @@
 #pragma once
 
 #include "present/Metrics.h"
+#include "ui/reviews/StarChips.h"
 
 #include <QWidget>
 #include <memory>
@@ -47,6 +48,7 @@ private:
     QVBoxLayout* column_;
     QWidget* summary_ = nullptr;
     QWidget* chipBox_;
-    std::vector<FilterChip*> chips_;
+    std::optional<StarChips> stars_;
+    FilterChip* unanswered_;
     ReviewList* list_;
 };

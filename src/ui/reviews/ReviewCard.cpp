@@ -36,19 +36,6 @@ QFont buttonFont() {
     return Theme::font(13, QFont::DemiBold);
 }
 
-QString shownText(const Review& r) {
-    return r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
-}
-QString replyText(const Review& r) {
-    return tr2("Cevabın: %1", "Your reply: %1").arg(qs(*r.reply));
-}
-QString replyLabel() {
-    return tr2("Cevapla", "Reply");
-}
-QString editLabel() {
-    return tr2("Yanıtı düzenle", "Edit reply");
-}
-
 QColor highlight() {
     return Theme::alpha(Theme::amber, 0.38);
 }
@@ -137,22 +124,22 @@ ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, bool nam
         top = out.app.bottom() + 8;
     }
     out.header = QRectF(x, top, inner, kHeader);
-    const qreal textH = layOut(text ? *text : ownText, shownText(r), textFont(), inner,
+    const qreal textH = layOut(text ? *text : ownText, ReviewModel::shownText(r), textFont(), inner,
                                r.text.empty() ? QList<QTextLayout::FormatRange>()
                                               : hitFormats(searchHits(qs(r.text), words)));
     out.text = QRectF(x, out.header.bottom() + 8, inner, textH);
     if (r.reply) {
         // The label before the reply is not searched.
-        const QString shown = replyText(r), answer = qs(*r.reply);
+        const QString shown = ReviewModel::replyText(r), answer = qs(*r.reply);
         const qreal h =
             layOut(reply ? *reply : ownReply, shown, textFont(), inner - 2 * kBoxPad,
                    hitFormats(searchHits(answer, words), static_cast<int>(shown.size() - answer.size()))) +
             2 * kBoxPad;
         out.reply = QRectF(x, out.text.bottom() + 10, inner, h);
-        out.edit = QRectF(x - 6, out.reply.bottom() + 6, buttonWidth(editLabel()), kButton);
+        out.edit = QRectF(x - 6, out.reply.bottom() + 6, buttonWidth(ReviewModel::answerLabel(r)), kButton);
         out.card.setBottom(out.edit.bottom() + kPad);
     } else {
-        out.reply = QRectF(x - 6, out.text.bottom() + 8, buttonWidth(replyLabel()), kButton);
+        out.reply = QRectF(x - 6, out.text.bottom() + 8, buttonWidth(ReviewModel::answerLabel(r)), kButton);
         out.card.setBottom(out.reply.bottom() + kPad);
     }
     return out;
@@ -242,9 +229,9 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
         p->drawRoundedRect(parts.reply, 8, 8);
         p->setPen(Theme::grey);
         reply.draw(p, parts.reply.topLeft() + QPointF(kBoxPad, kBoxPad));
-        paintButton(*p, parts.edit, Icon::edit, editLabel(), hovered);
+        paintButton(*p, parts.edit, Icon::edit, ReviewModel::answerLabel(r), hovered);
     } else {
-        paintButton(*p, parts.reply, Icon::reply, replyLabel(), hovered);
+        paintButton(*p, parts.reply, Icon::reply, ReviewModel::answerLabel(r), hovered);
     }
     p->restore();
 }

@@ -4,9 +4,9 @@
 #include "ui/reviews/ReviewList.h"
 #include "ui/reviews/ReviewModel.h"
 #include "ui/reviews/ReviewViews.h"
+#include "ui/reviews/StarChips.h"
 #include "ui/theme/Text.h"
 #include "ui/theme/Theme.h"
-#include "ui/widgets/FilterChip.h"
 #include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/SegmentedControl.h"
 
@@ -82,8 +82,8 @@ void select(QComboBox* c, const QVariant& value) {
     c->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-template <class T> std::optional<T> chosenValue(const QComboBox* c);
-template <> std::optional<std::string> chosenValue(const QComboBox* c) {
+// The chosen value, none for "all".
+std::optional<std::string> chosenText(const QComboBox* c) {
     const QString v = c->currentData().toString();
     if (v.isEmpty()) return std::nullopt;
     return v.toStdString();
@@ -105,19 +105,11 @@ ReviewInbox::ReviewInbox(DashboardController& controller, ReviewViews& views, QW
     auto* first = new QWidget(this);
     first->setObjectName(QStringLiteral("inboxStars"));
     auto* flow = new FlowLayout(8, 8, first);
-    auto addStar = [&](FilterChip* chip, std::optional<int> stars) {
-        chip->setObjectName(QStringLiteral("inboxStar"));
-        connect(chip, &FilterChip::clicked, this, [this, stars] {
-            ReviewFilter f = chosen();
-            f.stars = stars;
-            choose(f);
-        });
-        flow->addWidget(chip);
-        stars_.push_back(chip);
-    };
-    addStar(new FilterChip(tr2("Tümü", "All"), std::nullopt, Theme::text, false, first), std::nullopt);
-    for (int s = 5; s >= 1; --s)
-        addStar(new FilterChip(QStringLiteral("%1 ★").arg(s), std::nullopt, Theme::amber, false, first), s);
+    stars_.emplace(*flow, first, QStringLiteral("inboxStar"), [this](std::optional<int> stars) {
+        ReviewFilter f = chosen();
+        f.stars = stars;
+        choose(f);
+    });
     answered_ = new SegmentedControl(first);
     answered_->setObjectName(QStringLiteral("inboxAnswered"));
     answered_->setAccessibleName(tr2("Cevap durumu", "Answer"));
@@ -136,20 +128,15 @@ ReviewInbox::ReviewInbox(DashboardController& controller, ReviewViews& views, QW
     store_->addItem(tr2("Tüm mağazalar", "All stores"), 0);
     store_->addItem(QStringLiteral("Google Play"), 1);
     store_->addItem(QStringLiteral("App Store"), 2);
-    for (QComboBox** lazy : {&language_, &country_, &version_}) {
-        auto* c = combo<LazyCombo>(QString(), second);
-        c->setObjectName(lazy == &language_  ? QStringLiteral("inboxLanguage")
-                         : lazy == &country_ ? QStringLiteral("inboxCountry")
-                                             : QStringLiteral("inboxVersion"));
+    const auto lazy = [this, second](const QString& name, const char* objectName) {
+        auto* c = combo<LazyCombo>(name, second);
+        c->setObjectName(QString::fromLatin1(objectName));
         c->beforeUse = [this] { fillChoices(); };
-        *lazy = c;
-    }
-    for (const auto& [c, name] :
-         {std::pair(language_, tr2("Dil", "Language")), std::pair(country_, tr2("Ülke", "Country")),
-          std::pair(version_, tr2("Sürüm", "Version"))}) {
-        c->setAccessibleName(name);
-        c->setToolTip(name);
-    }
+        return c;
+    };
+    language_ = lazy(tr2("Dil", "Language"), "inboxLanguage");
+    country_ = lazy(tr2("Ülke", "Country"), "inboxCountry");
+    version_ = lazy(tr2("Sürüm", "Version"), "inboxVersion");
     period_ = combo(tr2("Tarih", "Date"), second);
     period_->addItem(tr2("Her zaman", "Any time"), 0);
     for (int days : kPresets)
@@ -188,7 +175,6 @@ ReviewInbox::ReviewInbox(DashboardController& controller, ReviewViews& views, QW
 }
 
 void ReviewInbox::showMetrics(std::shared_ptr<const Metrics> metrics) {
-    metrics_ = metrics;
     std::vector<const AppData*> apps;
     for (const AppData& app : metrics->snapshot().apps)
         apps.push_back(&app);
@@ -258,9 +244,7 @@ void ReviewInbox::fillChoices() {
 void ReviewInbox::showChoices() {
     filling_ = true;
     const ReviewFilter& f = list_->filter();
-    stars_[0]->setChecked(!f.stars);
-    for (int s = 5; s >= 1; --s)
-        stars_[static_cast<std::size_t>(6 - s)]->setChecked(f.stars == s);
+    stars_->show(f.stars);
     answered_->setCurrent(f.answered == Answered::unanswered ? 0 : f.answered == Answered::answered ? 1 : 2);
     select(app_, f.app ? qs(*f.app) : QString());
     select(store_, !f.store ? 0 : *f.store == StorePlatform::ios ? 2 : 1);
@@ -303,13 +287,13 @@ ReviewFilter ReviewInbox::chosen() const {
     ReviewFilter f = list_->filter();
     const int a = answered_->current();
     f.answered = a == 0 ? Answered::unanswered : a == 1 ? Answered::answered : Answered::all;
-    f.app = chosenValue<std::string>(app_);
+    f.app = chosenText(app_);
     const int store = store_->currentData().toInt();
     f.store =
         store == 0 ? std::nullopt : std::optional(store == 2 ? StorePlatform::ios : StorePlatform::android);
-    f.language = chosenValue<std::string>(language_);
-    f.country = chosenValue<std::string>(country_);
-    f.version = chosenValue<std::string>(version_);
+    f.language = chosenText(language_);
+    f.country = chosenText(country_);
+    f.version = chosenText(version_);
     const int period = period_->currentData().toInt();
     const QDate today = QDate::currentDate();
     f.from.reset();

@@ -2,6 +2,7 @@
 
 #include "present/Metrics.h"
 #include "present/ReviewPool.h"
+#include "ui/reviews/StarChips.h"
 
 #include <QWidget>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class DashboardController;
-class FilterChip;
 class QComboBox;
 class QDateEdit;
 class ReviewList;
@@ -41,8 +41,7 @@ private:
     void choose(ReviewFilter filter);
     ReviewFilter chosen() const;
 
-    std::shared_ptr<const Metrics> metrics_;
-    std::vector<FilterChip*> stars_;
+    std::optional<StarChips> stars_;
     SegmentedControl* answered_;
     QComboBox* app_;
     QComboBox* store_;

@@ -38,9 +38,6 @@ bool isEnter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-QString replyAction(const Review& r) {
-    return r.reply ? tr2("Yanıtı düzenle", "Edit reply") : tr2("Cevapla", "Reply");
-}
 } // namespace
 
 ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std::string key, bool namesApps,
@@ -266,7 +263,7 @@ void ReviewList::contextMenu(const QPoint& at) {
     list_->setCurrentIndex(index);
     const int row = index.row();
     QMenu menu(this);
-    menu.addAction(replyAction(model_->review(row)), this, [this, row] { reply(row); })
+    menu.addAction(ReviewModel::answerLabel(model_->review(row)), this, [this, row] { reply(row); })
         ->setShortcuts(
             Shortcuts::keys(model_->namesApps() ? Shortcut::answerFromInbox : Shortcut::answerReview));
     menu.addActions(list_->actions());

@@ -67,14 +67,8 @@ std::optional<std::vector<int>> ReviewModel::show(std::shared_ptr<const Metrics>
         select();
         return std::nullopt;
     }
-    std::vector<ReviewPool::Ref> next = selected();
-    if (next != shown_) {
-        // A changed review left the filter (an answered one under "unanswered only"): the rows change.
-        beginResetModel();
-        shown_ = std::move(next);
-        endResetModel();
-        return changed;
-    }
+    // A changed review may have left the filter (an answered one under "unanswered only"): the rows change.
+    if (replaceRows(selected())) return changed;
     for (std::size_t row = 0; row < shown_.size(); ++row)
         if (std::binary_search(changed.begin(), changed.end(), storedIndex(static_cast<int>(row))))
             emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
@@ -88,11 +82,15 @@ void ReviewModel::setFilter(ReviewFilter filter) {
 }
 
 void ReviewModel::refresh() {
-    std::vector<ReviewPool::Ref> next = selected();
-    if (next == shown_) return;
+    replaceRows(selected());
+}
+
+bool ReviewModel::replaceRows(std::vector<ReviewPool::Ref> next) {
+    if (next == shown_) return false;
     beginResetModel();
     shown_ = std::move(next);
     endResetModel();
+    return true;
 }
 
 const Review& ReviewModel::review(int row) const {
@@ -115,9 +113,21 @@ int ReviewModel::rowOf(const std::string& id) const {
 }
 
 QString ReviewModel::spoken(const Review& r) {
-    const QString text = r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
     return QStringLiteral("%1, %2, %3, %4")
-        .arg(qs(r.author), tr2("%1 yıldız", "%1 stars").arg(r.stars), fmtDateTime(r.time.toLocal()), text);
+        .arg(qs(r.author), tr2("%1 yıldız", "%1 stars").arg(r.stars), fmtDateTime(r.time.toLocal()),
+             shownText(r));
+}
+
+QString ReviewModel::shownText(const Review& r) {
+    return r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
+}
+
+QString ReviewModel::replyText(const Review& r) {
+    return tr2("Cevabın: %1", "Your reply: %1").arg(qs(*r.reply));
+}
+
+QString ReviewModel::answerLabel(const Review& r) {
+    return r.reply ? tr2("Yanıtı düzenle", "Edit reply") : tr2("Cevapla", "Reply");
 }
 
 int ReviewModel::rowCount(const QModelIndex& parent) const {
@@ -133,8 +143,7 @@ QVariant ReviewModel::data(const QModelIndex& index, int role) const {
         // In the inbox the app is part of what the card says.
         return namesApps_ ? qs(app(index.row()).app.title) + QStringLiteral(", ") + spoken(r) : spoken(r);
     case Qt::AccessibleDescriptionRole:
-        return r.reply ? tr2("Cevabın: %1", "Your reply: %1").arg(qs(*r.reply))
-                       : tr2("Cevaplanmamış", "Unanswered");
+        return r.reply ? replyText(r) : tr2("Cevaplanmamış", "Unanswered");
     default:
         return {};
     }

@@ -46,6 +46,12 @@ public:
 
     // What a screen reader says of a review: author, stars, date and text.
     static QString spoken(const Review& r);
+    // The review's text as shown, "(rating only)" when it has none.
+    static QString shownText(const Review& r);
+    // "Your reply: …" of an answered review.
+    static QString replyText(const Review& r);
+    // What answering it is called: "Reply", or "Edit reply" once it has a reply.
+    static QString answerLabel(const Review& r);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -53,6 +59,8 @@ public:
 private:
     void select();
     std::vector<ReviewPool::Ref> selected();
+    // Shows these rows, when they differ from those shown; whether they did.
+    bool replaceRows(std::vector<ReviewPool::Ref> next);
 
     const ReviewIndexes& indexes_;
     bool namesApps_;
