@@ -225,6 +225,10 @@ void Shell::showPage(QWidget* page) {
     }
     page_ = page;
     pageBox_->addWidget(page_);
+    // The page shown is one of these; the others are gone.
+    overview_ = qobject_cast<OverviewPage*>(page);
+    inbox_ = qobject_cast<ReviewInbox*>(page);
+    appPage_ = qobject_cast<AppPage*>(page);
 }
 
 void Shell::showState() {
@@ -249,41 +253,35 @@ void Shell::showState() {
     topBar_->showState(openApp, s, period_, inboxOpen_ ? tr2("Yorumlar", "Reviews") : QString());
     if (inboxOpen_) {
         if (!inbox_) {
-            overview_ = nullptr;
-            appPage_ = nullptr;
-            inbox_ = new ReviewInbox(controller_, reviewViews_, frame_);
-            inbox_->setObjectName(QStringLiteral("inbox"));
-            connect(inbox_, &ReviewInbox::openApp, this, &Shell::openReviews);
-            connect(inbox_, &ReviewInbox::messageRaised, this, &Shell::showMessage);
-            showPage(inbox_);
+            auto* inbox = new ReviewInbox(controller_, reviewViews_, frame_);
+            inbox->setObjectName(QStringLiteral("inbox"));
+            connect(inbox, &ReviewInbox::openApp, this, &Shell::openReviews);
+            connect(inbox, &ReviewInbox::messageRaised, this, &Shell::showMessage);
+            showPage(inbox);
         }
         inbox_->showMetrics(metrics);
         return;
     }
     if (!openApp) {
         if (!overview_) {
-            inbox_ = nullptr;
-            appPage_ = nullptr;
-            overview_ = new OverviewPage(controller_, frame_);
-            overview_->setObjectName(QStringLiteral("overview"));
-            connect(overview_, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
-            connect(overview_, &OverviewPage::messageRaised, this, &Shell::showMessage);
-            overview_->table()->setCardsView(memory_.saved().cardsView);
-            connect(overview_->table(), &AppTable::cardsViewChanged, this,
+            auto* overview = new OverviewPage(controller_, frame_);
+            overview->setObjectName(QStringLiteral("overview"));
+            connect(overview, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
+            connect(overview, &OverviewPage::messageRaised, this, &Shell::showMessage);
+            overview->table()->setCardsView(memory_.saved().cardsView);
+            connect(overview->table(), &AppTable::cardsViewChanged, this,
                     [this](bool cards) { memory_.keepCardsView(cards); });
-            showPage(overview_);
+            showPage(overview);
         }
         overview_->showMetrics(metrics, s.settings.buckets.empty());
         return;
     }
     // Keyed by the app: another app gets a fresh page, with its first tab; the review filters are kept.
     if (!appPage_ || appPage_->packageName() != openApp->app.packageName) {
-        overview_ = nullptr;
-        inbox_ = nullptr;
-        appPage_ = new AppPage(controller_, reviewViews_, openApp->app.packageName, frame_);
-        appPage_->setObjectName(QStringLiteral("appPage"));
-        connect(appPage_, &AppPage::messageRaised, this, &Shell::showMessage);
-        showPage(appPage_);
+        auto* page = new AppPage(controller_, reviewViews_, openApp->app.packageName, frame_);
+        page->setObjectName(QStringLiteral("appPage"));
+        connect(page, &AppPage::messageRaised, this, &Shell::showMessage);
+        showPage(page);
     }
     appPage_->showApp(*openApp, metrics);
 }
