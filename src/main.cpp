@@ -62,16 +62,16 @@ private:
           memory_(*services.files) {
         // Started first: the cached figures are read off this thread while the window is built.
         controller_.runInBackground(controller_.start());
-        window_ = std::make_unique<TallymereApp>(controller_, memory_);
-        // The desktop's look before the first frame, and again whenever the user changes it.
-        const auto followDesktop = [this] {
+        // The desktop's look from the first build on, and again whenever the user changes it.
+        const auto desktop = [this] {
             const SystemAppearance::Value v = appearance_->value();
-            window_->setSystemAppearance(
-                v.light ? std::optional(*v.light ? Theme::Scheme::light : Theme::Scheme::dark) : std::nullopt,
-                v.highContrast);
+            return DesktopLook{v.light ? std::optional(*v.light ? Theme::Scheme::light : Theme::Scheme::dark)
+                                       : std::nullopt,
+                               v.highContrast};
         };
-        followDesktop();
-        QObject::connect(appearance_.get(), &SystemAppearance::changed, window_.get(), followDesktop);
+        window_ = std::make_unique<TallymereApp>(controller_, memory_, desktop());
+        QObject::connect(appearance_.get(), &SystemAppearance::changed, window_.get(),
+                         [this, desktop] { window_->setSystemAppearance(desktop()); });
         opener_ = new RequestOpener(*window_, controller_); // the window's
         QObject::connect(instance_.get(), &SingleInstance::activated, window_.get(), [this] { raise(); });
         const auto open = [this](const OpenRequest& r) {

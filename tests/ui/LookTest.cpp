@@ -1,5 +1,7 @@
+#include "store/WindowMemory.h"
 #include "ui/Named.h"
 #include "ui/Screens.h"
+#include "ui/StateController.h"
 #include "ui/app/AppPage.h"
 #include "ui/theme/Theme.h"
 
@@ -20,20 +22,31 @@ TEST(Look, TheWindowFollowsTheDesktopUnlessTheSettingsChoose) {
     const DarkAfterwards restore;
     Shown s(R"({"language":"en"})", 3);
     QWidget* before = s.window.centralWidget();
-    s.window.setSystemAppearance(Theme::Scheme::light, false);
+    s.window.setSystemAppearance({Theme::Scheme::light, false});
     EXPECT_EQ(Theme::look().scheme, Theme::Scheme::light);
     EXPECT_NE(s.window.centralWidget(), before) << "the screens were not built again in the new look";
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::background);
 
     await(s.dashboard.controller->setAppearance("dark"));
     EXPECT_EQ(Theme::look().scheme, Theme::Scheme::dark);
-    s.window.setSystemAppearance(Theme::Scheme::light, true);
+    s.window.setSystemAppearance({Theme::Scheme::light, true});
     EXPECT_EQ(Theme::look(), (Theme::Look{Theme::Scheme::dark, true})); // the contrast is the desktop's still
 
     await(s.dashboard.controller->setAppearance("system"));
     EXPECT_EQ(Theme::look(), (Theme::Look{Theme::Scheme::light, true}));
-    s.window.setSystemAppearance(std::nullopt, false);
+    s.window.setSystemAppearance({std::nullopt, false});
     EXPECT_EQ(Theme::look(), Theme::Look{}); // no preference: dark
+}
+
+TEST(Look, TheFirstScreensAreBuiltInTheDesktopsLook) {
+    const DarkAfterwards restore;
+    StateController controller;
+    WindowMemory memory;
+    TallymereApp window(controller, memory, {Theme::Scheme::light, false});
+    EXPECT_EQ(Theme::look().scheme, Theme::Scheme::light);
+    QWidget* built = window.centralWidget();
+    window.setSystemAppearance({Theme::Scheme::light, false});
+    EXPECT_EQ(window.centralWidget(), built) << "built twice at start";
 }
 
 TEST(Look, LightScreensInBothLanguages) {

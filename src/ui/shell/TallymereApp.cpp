@@ -11,15 +11,17 @@
 #include <QEvent>
 
 TallymereApp::TallymereApp(DashboardController& controller, QWidget* parent)
-    : TallymereApp(controller, nullptr, parent) {}
+    : TallymereApp(controller, nullptr, {}, parent) {}
 
-TallymereApp::TallymereApp(DashboardController& controller, WindowMemory& memory, QWidget* parent)
-    : TallymereApp(controller, &memory, parent) {}
+TallymereApp::TallymereApp(DashboardController& controller, WindowMemory& memory, DesktopLook desktop,
+                           QWidget* parent)
+    : TallymereApp(controller, &memory, desktop, parent) {}
 
-TallymereApp::TallymereApp(DashboardController& controller, WindowMemory* memory, QWidget* parent)
+TallymereApp::TallymereApp(DashboardController& controller, WindowMemory* memory, DesktopLook desktop,
+                           QWidget* parent)
     : QMainWindow(parent), controller_(controller),
       ownMemory_(memory ? nullptr : std::make_unique<WindowMemory>()),
-      memory_(memory ? *memory : *ownMemory_) {
+      memory_(memory ? *memory : *ownMemory_), desktop_(desktop) {
     look_ = wantedLook();
     Theme::use(look_);
     Theme::apply(*static_cast<QApplication*>(QApplication::instance()));
@@ -41,13 +43,12 @@ Theme::Look TallymereApp::wantedLook() const {
     const std::string& chosen = controller_.state().settings.appearance;
     const Theme::Scheme scheme = chosen == "dark"    ? Theme::Scheme::dark
                                  : chosen == "light" ? Theme::Scheme::light
-                                                     : systemScheme_.value_or(Theme::Scheme::dark);
-    return {scheme, systemHighContrast_};
+                                                     : desktop_.scheme.value_or(Theme::Scheme::dark);
+    return {scheme, desktop_.highContrast};
 }
 
-void TallymereApp::setSystemAppearance(std::optional<Theme::Scheme> scheme, bool highContrast) {
-    systemScheme_ = scheme;
-    systemHighContrast_ = highContrast;
+void TallymereApp::setSystemAppearance(DesktopLook desktop) {
+    desktop_ = desktop;
     if (wantedLook() != look_) rebuild();
 }
 
