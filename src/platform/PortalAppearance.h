@@ -16,7 +16,8 @@ private slots:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
-    std::optional<uint> read(const QString& key);
+    // The appearance settings the portal has, by key; none when it does not answer.
+    QVariantMap readAppearance();
 
     QDBusConnection bus_;
 };

@@ -1,5 +1,6 @@
 #include "platform/PortalAppearance.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 
 namespace {
@@ -29,21 +30,26 @@ std::optional<bool> prefersLight(std::optional<uint> scheme) {
 
 PortalAppearance::PortalAppearance(QDBusConnection bus) : bus_(std::move(bus)) {
     if (!bus_.isConnected()) return;
+    // Both settings in one call: a portal slow to start is waited for once.
+    const QVariantMap settings = readAppearance();
     Value v;
-    v.light = prefersLight(read(QStringLiteral("color-scheme")));
-    v.highContrast = read(QStringLiteral("contrast")).value_or(0) == 1;
+    if (settings.contains(QStringLiteral("color-scheme")))
+        v.light = prefersLight(unwrap(settings.value(QStringLiteral("color-scheme"))));
+    v.highContrast = unwrap(settings.value(QStringLiteral("contrast"))) == 1;
     set(v);
     // Only the portal's own signals: the service name ties them to its owner, not to any peer on the bus.
     bus_.connect(kPortal, kPath, kSettings, QStringLiteral("SettingChanged"), this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
 }
 
-std::optional<uint> PortalAppearance::read(const QString& key) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPath, kSettings, QStringLiteral("Read"));
-    call << kAppearance << key;
+QVariantMap PortalAppearance::readAppearance() {
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPath, kSettings, QStringLiteral("ReadAll"));
+    call << QStringList{kAppearance};
     const QDBusMessage answer = bus_.call(call, QDBus::Block, kStartWaitMs);
-    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return std::nullopt;
-    return unwrap(answer.arguments().front());
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return {};
+    // a{sa{sv}}: the settings of each namespace asked for.
+    const auto all = qdbus_cast<QMap<QString, QVariantMap>>(answer.arguments().front());
+    return all.value(kAppearance);
 }
 
 void PortalAppearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {

@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -21,12 +22,14 @@ public:
     uint scheme = 2, contrast = 0;
 
 public slots:
-    QDBusVariant Read(const QString& group, const QString& key) {
-        const uint value = group != QLatin1String("org.freedesktop.appearance") ? 0
-                           : key == QLatin1String("color-scheme")               ? scheme
-                                                                                : contrast;
-        // Wrapped twice, as the portal's Read does.
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
+    // The settings of the namespaces asked for, as the portal's ReadAll gives them.
+    QMap<QString, QVariantMap> ReadAll(const QStringList& namespaces) {
+        QMap<QString, QVariantMap> out;
+        if (namespaces.contains(QStringLiteral("org.freedesktop.appearance")))
+            out[QStringLiteral("org.freedesktop.appearance")] = {{QStringLiteral("color-scheme"), scheme},
+                                                                 {QStringLiteral("contrast"), contrast},
+                                                                 {QStringLiteral("accent-color"), 0.5}};
+        return out;
     }
 };
 
@@ -61,6 +64,7 @@ TEST(SystemAppearance, FollowsTheSettingsPortalAndNoOtherSender) {
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
     Peer portal(QStringLiteral("fake-portal"));
     portal.attach();
+    qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
     auto* fake = new FakePortal;
     fake->moveToThread(&portal.thread);
     portal.run([&] {
