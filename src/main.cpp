@@ -3,6 +3,7 @@
 #include "net/SingleInstance.h"
 #include "platform/PlatformServices.h"
 #include "platform/SystemAppearance.h"
+#include "platform/TextScale.h"
 #include "state/DashboardWiring.h"
 #include "store/WindowMemory.h"
 #include "ui/shell/FirstFrameProbe.h"
@@ -114,7 +115,7 @@ void setApplicationNames() {
 
 extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     setApplicationNames();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     std::unique_ptr<Tallymere> tallymere;
     try {
         std::vector<std::string> arguments;
@@ -129,7 +130,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     FirstFrameProbe::installIfAsked("Shell", [&tallymere] { return tallymere->settled(); });
     tallymere->window().placeAsRemembered();
     tallymere->window().show();
-    return app.exec();
+    return app->exec();
 }
 
 #ifdef _WIN32

@@ -1,5 +1,7 @@
 #include "embed/QtEngine.h"
 
+#include "platform/TextScale.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -70,7 +72,7 @@ public:
         // Qt keeps references to argc and argv for the life of the application.
         argv_.push_back(program_.data());
         argc_ = static_cast<int>(argv_.size());
-        application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        application_ = makeApplication(argc_, argv_.data());
     }
 
     ~QtEngine() override {

@@ -65,11 +65,16 @@ void TallymereApp::rebuild() {
 
 void TallymereApp::placeAsRemembered() {
     const SavedWindow& saved = memory_.saved();
+    const QList<QRect> screens = WindowPlacement::screenAreas();
     if (saved.geometry) {
-        const WindowPlacement placed = WindowPlacement::fit({*saved.geometry, saved.maximized},
-                                                            WindowPlacement::screenAreas(), minimumSize());
+        const WindowPlacement placed =
+            WindowPlacement::fit({*saved.geometry, saved.maximized}, screens, minimumSize());
         resize(placed.normal.size());
         move(placed.normal.topLeft());
+    } else if (!screens.isEmpty()) {
+        // The first size within the screen, where the window manager puts it: a large text scale leaves less
+        // room than the size was chosen for.
+        resize(size().boundedTo(screens.front().size()).expandedTo(minimumSize()));
     }
     if (saved.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     placed_ = true;
