@@ -131,6 +131,49 @@ TEST_F(AppUnderWine, AnEmptyDataFolderShowsTheSetUpGuideInEnglishAndTurkish) {
     }
 }
 
+// How far the set-up guide's side panel reaches into a picture of it: the first pixel, halfway down, in the
+// colour of the page beside it.
+int panelWidth(const QImage& image) {
+    const int y = image.height() / 2;
+    const QRgb page = image.pixel(image.width() - 1, y);
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == page) return x;
+    return image.width();
+}
+
+// Windows' "Make text bigger" enlarges the whole window, laid out as at 100 %: at 150 % the guide's side
+// panel is half as wide again.
+TEST_F(AppUnderWine, WindowsLargerTextEnlargesTheWholeWindow) {
+    const QString accessibility = QStringLiteral("HKCU\\Software\\Microsoft\\Accessibility");
+    const auto guide = [](const char* name) {
+        freshData(R"({"language":"en"})");
+        const QString bmp = kBuild + QStringLiteral("/text.bmp");
+        const Wine::Result run =
+            drive(kDeliverable + QStringLiteral("/Tallymere.exe"), bmp, QStringLiteral("-"));
+        EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: first frame"))) << qPrintable(run.output);
+        const QImage image(bmp);
+        EXPECT_TRUE(savePicture(bmp, QLatin1String(name)));
+        return image;
+    };
+    const QImage plain = guide("windows-setup-text-100");
+    ASSERT_EQ(wine->run(QStringLiteral("reg"),
+                        {QStringLiteral("add"), accessibility, QStringLiteral("/v"), QStringLiteral("TextScaleFactor"),
+                         QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
+                         QStringLiteral("150"), QStringLiteral("/f")},
+                        96, 60000, kBuild)
+                  .exitCode,
+              0);
+    const QImage larger = guide("windows-setup-text-150");
+    wine->run(QStringLiteral("reg"),
+              {QStringLiteral("delete"), accessibility, QStringLiteral("/v"), QStringLiteral("TextScaleFactor"),
+               QStringLiteral("/f")},
+              96, 60000, kBuild);
+    ASSERT_FALSE(plain.isNull() || larger.isNull());
+    EXPECT_EQ(larger.size(), plain.size());
+    EXPECT_NEAR(double(panelWidth(larger)) / panelWidth(plain), 1.5, 0.03)
+        << panelWidth(larger) << " against " << panelWidth(plain);
+}
+
 // The set-up guide's file picker is the system's dialog, shown by the host's plug-in: a cancel leaves the
 // guide as it was, and a picked client file is read and kept, sealed.
 TEST_F(AppUnderWine, TheClientFileIsPickedInTheHostsDialog) {
