@@ -16,7 +16,8 @@ constexpr double kLeast = 0.5, kMost = 3;
 bool qtWillUseWayland() {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     if (!chosen.isEmpty()) return chosen.startsWith("wayland");
-    if (qgetenv("XDG_SESSION_TYPE") != "wayland" || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+    if (qgetenv("XDG_SESSION_TYPE") != "wayland" || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
     const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     return !plugins.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
 }
@@ -27,7 +28,8 @@ double gnomeTextScale() {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source) return 1;
     const std::unique_ptr<GSettingsSchema, decltype(&g_settings_schema_unref)> schema(
-        g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE), g_settings_schema_unref);
+        g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE),
+        g_settings_schema_unref);
     if (!schema || !g_settings_schema_has_key(schema.get(), "text-scaling-factor")) return 1;
     const std::unique_ptr<GSettings, decltype(&g_object_unref)> settings(
         g_settings_new_full(schema.get(), nullptr, nullptr), g_object_unref);

@@ -157,16 +157,16 @@ TEST_F(AppUnderWine, WindowsLargerTextEnlargesTheWholeWindow) {
     };
     const QImage plain = guide("windows-setup-text-100");
     ASSERT_EQ(wine->run(QStringLiteral("reg"),
-                        {QStringLiteral("add"), accessibility, QStringLiteral("/v"), QStringLiteral("TextScaleFactor"),
-                         QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
-                         QStringLiteral("150"), QStringLiteral("/f")},
+                        {QStringLiteral("add"), accessibility, QStringLiteral("/v"),
+                         QStringLiteral("TextScaleFactor"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+                         QStringLiteral("/d"), QStringLiteral("150"), QStringLiteral("/f")},
                         96, 60000, kBuild)
                   .exitCode,
               0);
     const QImage larger = guide("windows-setup-text-150");
     wine->run(QStringLiteral("reg"),
-              {QStringLiteral("delete"), accessibility, QStringLiteral("/v"), QStringLiteral("TextScaleFactor"),
-               QStringLiteral("/f")},
+              {QStringLiteral("delete"), accessibility, QStringLiteral("/v"),
+               QStringLiteral("TextScaleFactor"), QStringLiteral("/f")},
               96, 60000, kBuild);
     ASSERT_FALSE(plain.isNull() || larger.isNull());
     EXPECT_EQ(larger.size(), plain.size());

@@ -30,8 +30,8 @@ void expectNothingCut(QWidget& window, const QString& where) {
         const QSize needed = w->minimumSizeHint();
         EXPECT_TRUE(w->width() >= needed.width() && w->height() >= needed.height())
             << where.toStdString() << ": " << w->metaObject()->className() << " \""
-            << (label ? label->text() : button->text()).toStdString() << "\" "
-            << w->width() << "x" << w->height() << " for " << needed.width() << "x" << needed.height();
+            << (label ? label->text() : button->text()).toStdString() << "\" " << w->width() << "x"
+            << w->height() << " for " << needed.width() << "x" << needed.height();
     }
 }
 } // namespace
@@ -47,7 +47,8 @@ TEST(TextScale, TheWholeWindowGrowsAndNoTextIsCut) {
 
     for (const char* lang : {"en", "tr"}) {
         const ScopedLang restore{L10n::lang()};
-        SandboxDashboard dashboard(8, std::string(R"({"buckets":["pubsite_prod_111"],"language":")") + lang + "\"}");
+        SandboxDashboard dashboard(8, std::string(R"({"buckets":["pubsite_prod_111"],"language":")") + lang +
+                                          "\"}");
         WindowMemory memory; // a first start: nothing remembered
         TallymereApp window(*dashboard.controller, memory);
         window.placeAsRemembered();
