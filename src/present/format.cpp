@@ -128,6 +128,10 @@ QString formatDate(icu::SimpleDateFormat& f, double millis) {
 }
 } // namespace
 
+void prepareFormatters() {
+    formatters();
+}
+
 QString fmtInt(std::optional<std::int64_t> n) {
     if (!n) return kNone;
     UErrorCode status = U_ZERO_ERROR;

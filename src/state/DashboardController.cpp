@@ -92,12 +92,13 @@ QCoro::Task<> DashboardController::start() {
          .message = std::move(problem),
          // Opening the key would ask the secret store, which may block or prompt, before the first frame.
          .hasAppStore = services_.repository->hasAsc()});
-    runInBackground(backgroundChecks());
-
     if (partial) {
         co_await completeSnapshot();
         if (!self) co_return;
     }
+    // Once the whole snapshot is in: the update check sets up a connection and reads the system's
+    // certificates, milliseconds the first frame need not wait for.
+    runInBackground(backgroundChecks());
     co_await checkAppStoreKey();
     if (!signedIn) co_return;
 

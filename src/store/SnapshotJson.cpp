@@ -2,6 +2,7 @@
 
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
+#include "store/SeriesColumns.h"
 
 #include <algorithm>
 #include <array>
@@ -104,6 +105,65 @@ void writeReviews(JsonWriter& w, const SharedList<Review>& reviews) {
     w.endArray();
 }
 
+void writeInstalls(JsonWriter& w, const SharedList<InstallDay>& days) {
+    w.beginArray();
+    for (const auto& d : days) {
+        w.beginObject();
+        w.key("d");
+        writeDate(w, d.day);
+        w.key("i");
+        w.integer(d.installs);
+        w.key("u");
+        w.integer(d.uninstalls);
+        w.key("a");
+        w.integer(d.active);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void writeVitals(JsonWriter& w, const SharedList<VitalsDay>& days) {
+    w.beginArray();
+    for (const auto& v : days) {
+        w.beginObject();
+        w.key("d");
+        writeDate(w, v.day);
+        w.key("c");
+        w.optNumber(v.crashRate);
+        w.key("uc");
+        w.optNumber(v.userPerceivedCrashRate);
+        w.key("a");
+        w.optNumber(v.anrRate);
+        w.key("ua");
+        w.optNumber(v.userPerceivedAnrRate);
+        w.key("u");
+        w.optInteger(v.users);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void writeRevenue(JsonWriter& w, const SharedList<RevenueDay>& days) {
+    w.beginArray();
+    for (const auto& r : days) {
+        w.beginObject();
+        w.key("d");
+        writeDate(w, r.day);
+        w.key("a");
+        w.string(r.adMobAppId);
+        w.key("e");
+        w.number(r.earnings);
+        w.key("i");
+        w.integer(r.impressions);
+        w.key("r");
+        w.integer(r.requests);
+        w.key("m");
+        w.integer(r.matchedRequests);
+        w.endObject();
+    }
+    w.endArray();
+}
+
 enum class Form { whole, preview };
 
 void writeApp(JsonWriter& w, const AppData& a, Form form) {
@@ -150,73 +210,54 @@ void writeApp(JsonWriter& w, const AppData& a, Form form) {
     w.key("cc");
     writeDateTime(w, a.consoleCheckedAt);
     w.key("inst");
-    w.beginArray();
-    for (const auto& d : a.installs) {
-        w.beginObject();
-        w.key("d");
-        writeDate(w, d.day);
-        w.key("i");
-        w.integer(d.installs);
-        w.key("u");
-        w.integer(d.uninstalls);
-        w.key("a");
-        w.integer(d.active);
-        w.endObject();
+    if (form == Form::preview)
+        SeriesColumns::write(w, a.installs);
+    else
+        writeInstalls(w, a.installs);
+    // An app's page alone shows the countries and the errors: the first frame need not wait for them.
+    if (form == Form::whole) {
+        w.key("ctry");
+        w.beginArray();
+        for (const auto& c : a.countries) {
+            w.beginObject();
+            w.key("c");
+            w.string(c.country);
+            w.key("i");
+            w.integer(c.installs);
+            w.key("a");
+            w.integer(c.active);
+            w.endObject();
+        }
+        w.endArray();
     }
-    w.endArray();
-    w.key("ctry");
-    w.beginArray();
-    for (const auto& c : a.countries) {
-        w.beginObject();
-        w.key("c");
-        w.string(c.country);
-        w.key("i");
-        w.integer(c.installs);
-        w.key("a");
-        w.integer(c.active);
-        w.endObject();
-    }
-    w.endArray();
     w.key("vit");
-    w.beginArray();
-    for (const auto& v : a.vitals) {
-        w.beginObject();
-        w.key("d");
-        writeDate(w, v.day);
-        w.key("c");
-        w.optNumber(v.crashRate);
-        w.key("uc");
-        w.optNumber(v.userPerceivedCrashRate);
-        w.key("a");
-        w.optNumber(v.anrRate);
-        w.key("ua");
-        w.optNumber(v.userPerceivedAnrRate);
-        w.key("u");
-        w.optInteger(v.users);
-        w.endObject();
+    if (form == Form::preview)
+        SeriesColumns::write(w, a.vitals);
+    else
+        writeVitals(w, a.vitals);
+    if (form == Form::whole) {
+        w.key("iss");
+        w.beginArray();
+        for (const auto& i : a.issues) {
+            w.beginObject();
+            w.key("id");
+            w.string(i.id);
+            w.key("t");
+            w.string(i.type);
+            w.key("c");
+            w.string(i.cause);
+            w.key("l");
+            w.string(i.location);
+            w.key("r");
+            w.integer(i.reports);
+            w.key("u");
+            w.integer(i.users);
+            w.key("s");
+            writeDateTime(w, i.lastSeen);
+            w.endObject();
+        }
+        w.endArray();
     }
-    w.endArray();
-    w.key("iss");
-    w.beginArray();
-    for (const auto& i : a.issues) {
-        w.beginObject();
-        w.key("id");
-        w.string(i.id);
-        w.key("t");
-        w.string(i.type);
-        w.key("c");
-        w.string(i.cause);
-        w.key("l");
-        w.string(i.location);
-        w.key("r");
-        w.integer(i.reports);
-        w.key("u");
-        w.integer(i.users);
-        w.key("s");
-        writeDateTime(w, i.lastSeen);
-        w.endObject();
-    }
-    w.endArray();
     if (form == Form::preview) {
         w.key("rm");
         writeMarks(w, a.reviews);
@@ -523,11 +564,11 @@ void readAppMember(AppData& a, Seen& seen, std::string_view k, Element v, Form f
         // A console time that does not parse only loses the time, not the file.
         a.consoleCheckedAt = isNull(v) ? std::nullopt : DateTime::parse(textView(v));
     } else if (k == "inst")
-        a.installs = list(v, readInstallDay);
+        a.installs = v.is_object() ? SeriesColumns::readInstalls(object(v)) : list(v, readInstallDay);
     else if (k == "ctry")
         a.countries = list(v, readCountry);
     else if (k == "vit")
-        a.vitals = list(v, readVitals);
+        a.vitals = v.is_object() ? SeriesColumns::readVitals(object(v)) : list(v, readVitals);
     else if (k == "iss")
         a.issues = list(v, readIssue);
     else if (k == "rev")
@@ -552,7 +593,7 @@ void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
     else if (k == "adm")
         s.admobApps = list(v, readAdMobApp);
     else if (k == "rev")
-        s.revenue = list(v, readRevenue);
+        s.revenue = v.is_object() ? SeriesColumns::readRevenue(object(v)) : list(v, readRevenue);
     else if (k == "cur")
         s.currency = isNull(v) ? "USD" : text(v);
     else if (k == "fail") {
@@ -825,24 +866,10 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
     }
     w.endArray();
     w.key("rev");
-    w.beginArray();
-    for (const auto& r : s.revenue) {
-        w.beginObject();
-        w.key("d");
-        writeDate(w, r.day);
-        w.key("a");
-        w.string(r.adMobAppId);
-        w.key("e");
-        w.number(r.earnings);
-        w.key("i");
-        w.integer(r.impressions);
-        w.key("r");
-        w.integer(r.requests);
-        w.key("m");
-        w.integer(r.matchedRequests);
-        w.endObject();
-    }
-    w.endArray();
+    if (form == Form::preview)
+        SeriesColumns::write(w, s.revenue);
+    else
+        writeRevenue(w, s.revenue);
     w.key("cur");
     w.string(s.currency);
     w.key("fail");

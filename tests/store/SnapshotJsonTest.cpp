@@ -290,7 +290,7 @@ std::string previewText(const Snapshot& s, FileStamp of) {
 }
 } // namespace
 
-TEST(SnapshotJson, PreviewHoldsEverythingButTheReviewsWhichBecomeTheirMarks) {
+TEST(SnapshotJson, PreviewHoldsWhatTheFirstFrameShowsWithTheReviewsAsTheirMarks) {
     Snapshot s = sample();
     std::vector<AppData> apps = s.apps.items();
     // Newest first, as stored; a fraction of a second, stars 0 to 5, answered or not, and a time before 1970.
@@ -299,6 +299,11 @@ TEST(SnapshotJson, PreviewHoldsEverythingButTheReviewsWhichBecomeTheirMarks) {
         {"r2", "B", 0, "t", DateTime::fromUtcMicros(1741300000 * kS), {}, {}, {}, std::nullopt},
         {"r1", "C", 1, "t", DateTime::fromUtcMicros(-90 * kS - 1), {}, {}, {}, ""},
     };
+    // Series as columns: days with a gap, and revenue rows of two apps whose days go back and forth.
+    apps[0].installs = {{QDate(2025, 3, 6), 12, 3, 950}, {QDate(2025, 3, 9), 0, 0, 940}};
+    s.revenue = {{QDate(2025, 3, 7), "ca-app-pub-1~2", 0.5, 10, 12, 11},
+                 {QDate(2025, 3, 6), "ca-app-pub-1~1", 1.25, 1000, 1200, 1100},
+                 {QDate(2025, 3, 7), "ca-app-pub-1~1", 0, 0, 0, 0}};
     s.apps = apps;
     const auto preview = SnapshotJson::readPreview(previewText(s, {57'000'000, 1741341600123}));
     ASSERT_TRUE(preview);
@@ -314,6 +319,8 @@ TEST(SnapshotJson, PreviewHoldsEverythingButTheReviewsWhichBecomeTheirMarks) {
         }
         a.reviews = {};
         a.reviewMarks = std::move(marks);
+        a.countries = {};
+        a.issues = {};
     }
     expected.apps = apps;
     EXPECT_EQ(preview->snapshot, expected);
@@ -334,6 +341,13 @@ TEST(SnapshotJson, ADamagedPreviewIsNone) {
              of + app + R"({"t":["1"],"s":"5"}}]})",           // a time that is not a number
              "{" + std::string(app) + R"({"t":[],"s":""}}]})", // no stamp
              R"({"of":{"size":1},)" + app + R"({"t":[],"s":""}}]})",
+             // columns shorter than the days, a day far outside the calendar, an AdMob app not named
+             of + app + R"({"t":[],"s":""},"inst":{"d":[2460000,1],"i":[1],"u":[1,2],"a":[1,2]}}]})",
+             of + app + R"({"t":[],"s":""},"inst":{"d":[99999999999],"i":[1],"u":[1],"a":[1]}}]})",
+             of + app + R"({"t":[],"s":""},"vit":{"d":[2460000],"c":[0.1],"uc":[0.1],"a":[0.1]}}]})",
+             of + app +
+                 R"({"t":[],"s":""}}],"rev":{"apps":["x"],"d":[2460000],"x":[1],"e":[1],"i":[1],)"
+                 R"("r":[1],"m":[1]}})",
          })
         EXPECT_FALSE(SnapshotJson::readPreview(text)) << text;
     EXPECT_TRUE(SnapshotJson::readPreview(of + app + R"({"t":[-1741341600,5],"s":"5a"}}]})"));

@@ -463,6 +463,45 @@ TEST_F(AppPageFixture, ReviewsReadAfterThePreviewReplaceTheReadingNoteOnTheOpenT
     EXPECT_TRUE(named<QWidget>(same, "reviewFilters")->isVisibleTo(&same));
 }
 
+// The preview the start shows first has neither countries nor errors: their panels say they are being read
+// until the whole snapshot brings them, not that there are none.
+TEST_F(AppPageFixture, CountriesAndErrorsReadAfterThePreviewReplaceTheirReadingNotes) {
+    Theme::apply(*qApp);
+    AppData whole = withInstalls(withRates(app("p", "P"), 0.01, 0.002), {{2, 40}, {1, 50}});
+    whole.countries = {{"TR", 90, 700}};
+    whole.issues = {
+        {"apps/p/errorIssues/1", "CRASH", "java.lang.IllegalStateException", "Main", 5, 3, hoursAgo(2)}};
+    AppData previewed = whole;
+    previewed.countries = {};
+    previewed.issues = {};
+    Snapshot preview = snapshotOf({previewed});
+    preview.partial = true;
+    show(preview);
+    AppPage& page = open("p");
+    const auto showTab = [&page](int tab) {
+        page.tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+    };
+    const auto visible = [&page](const char* name) {
+        const auto found = page.findChildren<QWidget*>(QString::fromLatin1(name));
+        return std::any_of(found.begin(), found.end(), [&page](QWidget* w) { return w->isVisibleTo(&page); });
+    };
+    showTab(AppPage::stability);
+    EXPECT_TRUE(visible("readingIssues"));
+    EXPECT_FALSE(visible("issueTile"));
+    showTab(AppPage::installs);
+    EXPECT_TRUE(visible("readingCountries"));
+    EXPECT_FALSE(visible("countries"));
+
+    controller.set({.snapshot = snapshotOf({whole})});
+    QApplication::processEvents();
+    EXPECT_FALSE(visible("readingCountries"));
+    EXPECT_TRUE(visible("countries"));
+    showTab(AppPage::stability);
+    EXPECT_FALSE(visible("readingIssues"));
+    EXPECT_TRUE(visible("issueTile"));
+}
+
 TEST_F(AppPageFixture, TheReviewListKeepsItsPlaceWhenARefreshBringsNewReviews) {
     Theme::apply(*qApp);
     std::vector<Review> old;

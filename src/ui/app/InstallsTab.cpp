@@ -55,8 +55,15 @@ InstallsTab::InstallsTab(const AppData& app, const Metrics& m, QWidget* parent) 
     chart->setObjectName(QStringLiteral("installsChart"));
     column()->addWidget(new ::Panel(chart, tr2("GÜNLÜK YÜKLEME", "DAILY INSTALLS")));
 
-    auto* countries = new CountryList(app.countries);
-    countries->setObjectName(QStringLiteral("countries"));
+    // The preview the start shows first has no countries: they come with the rest of the snapshot.
+    QWidget* countries = nullptr;
+    if (m.snapshot().partial) {
+        countries = new EmptyNote(tr2("Ülkeler okunuyor…", "Reading the countries…"));
+        countries->setObjectName(QStringLiteral("readingCountries"));
+    } else {
+        countries = new CountryList(app.countries);
+        countries->setObjectName(QStringLiteral("countries"));
+    }
     column()->addWidget(new ::Panel(countries, tr2("ÜLKELER (son 90 gün)", "COUNTRIES (last 90 days)")));
     column()->addStretch();
 }

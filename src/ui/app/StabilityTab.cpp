@@ -71,7 +71,12 @@ StabilityTab::StabilityTab(DashboardController& controller, const AppData& app, 
     auto* lines = new QVBoxLayout(list);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    if (app.issues.isEmpty())
+    // The preview the start shows first has no errors: they come with the rest of the snapshot.
+    if (m.snapshot().partial) {
+        auto* reading = new EmptyNote(tr2("Hatalar okunuyor…", "Reading the errors…"));
+        reading->setObjectName(QStringLiteral("readingIssues"));
+        lines->addWidget(reading);
+    } else if (app.issues.isEmpty())
         lines->addWidget(new EmptyNote(tr2("Kayıtlı çökme veya ANR yok.", "No crashes or ANRs recorded.")));
     const std::size_t n = std::min(app.issues.size(), kIssuesShown);
     for (std::size_t i = 0; i < n; ++i) {

@@ -13,6 +13,8 @@ Root::Root(DashboardController& controller, QWidget* parent, ReviewViews* views,
     if (phase_ == Phase::starting) {
         ahead_ = new Shell(controller_, this, views_, memory_);
         addWidget(ahead_);
+        // Styled now, while the figures are read, rather than when first shown.
+        ahead_->ensurePolished();
     }
     connect(&controller_, &DashboardController::stateChanged, this, [this] {
         if (controller_.state().phase != phase_) showPhase(controller_.state().phase);

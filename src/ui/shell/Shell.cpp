@@ -1,6 +1,7 @@
 #include "ui/shell/Shell.h"
 
 #include "present/CsvExport.h"
+#include "present/format.h"
 #include "state/DashboardController.h"
 #include "ui/app/AppPage.h"
 #include "ui/app/ReviewsTab.h"
@@ -96,6 +97,9 @@ Shell::Shell(DashboardController& controller, QWidget* parent, ReviewViews* view
     row->addLayout(column, 1);
     stack_->addWidget(frame_);
     message_ = new FootMessage(this);
+    // The first frame shows the overview: built, and the figures' formatters made, while they are read.
+    showOverview();
+    prepareFormatters();
 
     // Escape and Back close the settings page, or leave an app's page for the overview.
     connect(Shortcuts::bind(Shortcut::back, this), &QShortcut::activated, this, [this] {
@@ -231,6 +235,17 @@ void Shell::showPage(QWidget* page) {
     appPage_ = qobject_cast<AppPage*>(page);
 }
 
+void Shell::showOverview() {
+    auto* overview = new OverviewPage(controller_, frame_);
+    overview->setObjectName(QStringLiteral("overview"));
+    connect(overview, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
+    connect(overview, &OverviewPage::messageRaised, this, &Shell::showMessage);
+    overview->table()->setCardsView(memory_.saved().cardsView);
+    connect(overview->table(), &AppTable::cardsViewChanged, this,
+            [this](bool cards) { memory_.keepCardsView(cards); });
+    showPage(overview);
+}
+
 void Shell::showState() {
     const DashboardState& s = controller_.state();
     banner_->showMessage(s.message);
@@ -263,16 +278,7 @@ void Shell::showState() {
         return;
     }
     if (!openApp) {
-        if (!overview_) {
-            auto* overview = new OverviewPage(controller_, frame_);
-            overview->setObjectName(QStringLiteral("overview"));
-            connect(overview, &OverviewPage::open, this, [this](const std::string& id) { open(id); });
-            connect(overview, &OverviewPage::messageRaised, this, &Shell::showMessage);
-            overview->table()->setCardsView(memory_.saved().cardsView);
-            connect(overview->table(), &AppTable::cardsViewChanged, this,
-                    [this](bool cards) { memory_.keepCardsView(cards); });
-            showPage(overview);
-        }
+        if (!overview_) showOverview();
         overview_->showMetrics(metrics, s.settings.buckets.empty());
         return;
     }

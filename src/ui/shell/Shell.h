@@ -56,6 +56,7 @@ public:
 
 private:
     void showState();
+    void showOverview();
     void showPage(QWidget* page);
 
     DashboardController& controller_;
