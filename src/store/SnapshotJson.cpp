@@ -720,28 +720,39 @@ std::string memberKey(Pieces& pieces, simdjson::dom::parser& parser) {
     return key;
 }
 
-// Reviews are parsed in runs of about this many bytes: an app with many reviews is never parsed whole.
-constexpr size_t kReviewRun = 256 * 1024;
+// Long lists (an app's reviews, the AdMob days) are parsed in runs of about this many bytes: a list is never
+// parsed whole, which would make the parser's memory the peak of the load.
+constexpr size_t kRun = 256 * 1024;
 
-std::vector<Review> readReviewPieces(Pieces& pieces, simdjson::dom::parser& parser) {
-    std::vector<Review> reviews;
+// The items of a list whose opening bracket was taken, read with `read`. Counted first, so that the list is
+// made once at its size: growing it would move every item read so far, and leave the lists it outgrew in
+// the heap.
+template <class Read>
+auto readRuns(Pieces& pieces, simdjson::dom::parser& parser, Read read)
+    -> std::vector<decltype(read(std::declval<Object>()))> {
+    std::vector<decltype(read(std::declval<Object>()))> items;
+    Pieces ahead = pieces;
+    size_t count = 0;
+    for (bool first = true; ahead.next(']', first); ++count)
+        ahead.value();
+    items.reserve(count);
     std::string run = "[";
     const auto readRun = [&] {
         if (run.size() == 1) return;
         run += ']';
-        simdjson::dom::array items;
-        if (parsePiece(parser, run).get_array().get(items)) invalid();
-        for (Element e : items)
-            reviews.push_back(readReview(object(e)));
+        simdjson::dom::array parsed;
+        if (parsePiece(parser, run).get_array().get(parsed)) invalid();
+        for (Element e : parsed)
+            items.push_back(read(object(e)));
         run = "[";
     };
     for (bool first = true; pieces.next(']', first);) {
         if (run.size() > 1) run += ',';
         run += pieces.value();
-        if (run.size() >= kReviewRun) readRun();
+        if (run.size() >= kRun) readRun();
     }
     readRun();
-    return reviews;
+    return items;
 }
 
 AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser, Form form) {
@@ -751,7 +762,7 @@ AppData readAppPieces(Pieces& pieces, simdjson::dom::parser& parser, Form form) 
     for (bool first = true; pieces.next('}', first);) {
         const std::string key = memberKey(pieces, parser);
         if (key == "rev" && pieces.take('['))
-            a.reviews = readReviewPieces(pieces, parser);
+            a.reviews = readRuns(pieces, parser, readReview);
         else
             readAppMember(a, seen, key, parsePiece(parser, pieces.value()), form);
     }
@@ -790,6 +801,16 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
                 if (release) release(pieces.position());
             }
             s.apps = std::move(apps);
+        } else if (key == "rev" && pieces.take('[')) {
+            s.revenue = readRuns(pieces, parser, readRevenue);
+        } else if (key == "ios" && pieces.take('{')) {
+            // Day by day, for the same reason.
+            s.iosSales.clear();
+            for (bool firstDay = true; pieces.next('}', firstDay);) {
+                std::string day = memberKey(pieces, parser);
+                s.iosSales.emplace_back(std::move(day),
+                                        list(parsePiece(parser, pieces.value()), readIosSale));
+            }
         } else {
             const Element v = parsePiece(parser, pieces.value());
             if (key == "apps")
