@@ -139,10 +139,10 @@ void Theme::apply(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
     app.setPalette(p);
 
-    // Text colours come from the palette, so a label's own palette colour is not overruled here.
+    // Text colours come from the palette, so a label's own palette colour is not overruled here. Windows and
+    // dialogs take their background from the palette too: a rule for them would paint it a second time.
     app.setStyleSheet(
         QStringLiteral(R"(
-        QMainWindow, QDialog { background: %2; }
         QToolTip { background: %3; color: %1; border: 1px solid %4; padding: 4px; }
         QPushButton { background: %5; color: %2; border: none; border-radius: 6px; padding: 8px 16px; }
         QPushButton:hover { background: %6; }
