@@ -36,7 +36,7 @@ void expectNothingCut(QWidget& window, const QString& where) {
 }
 } // namespace
 
-TEST(TextScale, TheWholeWindowGrowsAndNoTextIsCut) {
+TEST(AtTextScale, TheWholeWindowGrowsAndNoTextIsCut) {
     const QByteArray factorText = qgetenv("QT_SCALE_FACTOR");
     if (factorText.isEmpty()) GTEST_SKIP() << "runs at a text scale only";
     const double factor = factorText.toDouble();
