@@ -33,6 +33,12 @@ public:
     void optInteger(const std::optional<std::int64_t>& v) { v ? integer(*v) : null(); }
     void optNumber(const std::optional<double>& v) { v ? number(*v) : null(); }
 
+    // A value already written as JSON, such as a part written by a writer of its own.
+    void raw(std::string_view json) {
+        separate();
+        out_ += json;
+    }
+
     // A text that needs no escaping, appended by `append` straight into the output.
     template <class Append> void plainString(Append append) {
         separate();

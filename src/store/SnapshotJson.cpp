@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <future>
 
 using namespace JsonRead;
 
@@ -618,7 +619,7 @@ void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
 // the parser on their own. The walk only finds where values end; the parser checks each piece whole.
 class Pieces {
 public:
-    explicit Pieces(std::string_view t) : t_(t) {}
+    explicit Pieces(std::string_view t, size_t at = 0) : t_(t), at_(at) {}
 
     bool atEnd() {
         space();
@@ -671,6 +672,8 @@ public:
         return t_.substr(from, at_ - from);
     }
     size_t position() const { return at_; }
+    void jump(size_t to) { at_ = to; }
+    std::string_view text() const { return t_; }
 
 private:
     // What a byte means to the walk; a scalar runs up to a closing bracket, a blank or a comma.
@@ -783,6 +786,42 @@ FileStamp readStamp(Element v) {
     return of;
 }
 
+// The apps of a list whose opening bracket was taken, up to its closing one, or to `until` where the
+// walk stands there.
+std::vector<AppData> readApps(Pieces& pieces, simdjson::dom::parser& parser, Form form,
+                              const SnapshotJson::Release& release, std::optional<size_t> until = {}) {
+    std::vector<AppData> apps;
+    for (bool first = true; pieces.position() != until && pieces.next(']', first);) {
+        apps.push_back(readAppPieces(pieces, parser, form));
+        if (release) release(pieces.position());
+    }
+    return apps;
+}
+
+// The apps of a preview, its second half read on a thread of its own from the comma that `half` points at
+// while this one reads the first.
+std::vector<AppData> readHalves(Pieces& pieces, size_t opening, std::int64_t half, Form form) {
+    const std::string_view all = pieces.text();
+    const size_t split = opening + static_cast<size_t>(half);
+    if (half <= 0 || split >= all.size() || all[split] != ',') invalid();
+    auto second = std::async(std::launch::async, [all, split, form] {
+        Pieces rest(all, split);
+        simdjson::dom::parser parser;
+        std::vector<AppData> apps;
+        for (bool first = false; rest.next(']', first);)
+            apps.push_back(readAppPieces(rest, parser, form));
+        return std::pair(std::move(apps), rest.position());
+    });
+    simdjson::dom::parser parser;
+    std::vector<AppData> apps = readApps(pieces, parser, form, {}, split);
+    auto [more, end] = second.get();
+    // The first half must end where the second begins.
+    if (pieces.position() != split) invalid();
+    apps.insert(apps.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    pieces.jump(end);
+    return apps;
+}
+
 // A snapshot, or in the preview form a partial one and the stamp `of` of the file it was made from.
 Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, Form form,
                     FileStamp* of = nullptr) {
@@ -791,16 +830,17 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
     Snapshot s;
     s.partial = form == Form::preview;
     Seen seen;
+    // Where a preview's second half of apps begins, from its list's opening bracket.
+    std::optional<std::int64_t> half;
     pieces.expect('{');
     for (bool first = true; pieces.next('}', first);) {
         const std::string key = memberKey(pieces, parser);
-        if (key == "apps" && pieces.take('[')) {
-            std::vector<AppData> apps;
-            for (bool firstApp = true; pieces.next(']', firstApp);) {
-                apps.push_back(readAppPieces(pieces, parser, form));
-                if (release) release(pieces.position());
-            }
-            s.apps = std::move(apps);
+        if (key == "half" && form == Form::preview) {
+            half = integer(parsePiece(parser, pieces.value()));
+        } else if (key == "apps" && pieces.take('[')) {
+            const size_t opening = pieces.position() - 1;
+            s.apps =
+                half ? readHalves(pieces, opening, *half, form) : readApps(pieces, parser, form, release);
         } else if (key == "rev" && pieces.take('[')) {
             s.revenue = readRuns(pieces, parser, readRevenue);
         } else if (key == "ios" && pieces.take('{')) {
@@ -868,11 +908,32 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
     }
     w.key("at");
     writeDateTime(w, s.at);
-    w.key("apps");
-    w.beginArray();
-    for (const auto& a : s.apps)
-        writeApp(w, a, form);
-    w.endArray();
+    if (form == Form::preview) {
+        // Written apart first, so that the preview can say where its second half of apps begins: the two
+        // halves are read side by side before the first frame.
+        std::string apps;
+        JsonWriter part(apps);
+        part.beginArray();
+        // The comma before the first app of the second half; none with fewer than two apps.
+        size_t half = 0;
+        for (size_t i = 0; i < s.apps.size(); ++i) {
+            if (i > 0 && i == s.apps.size() / 2) half = apps.size();
+            writeApp(part, s.apps[i], form);
+        }
+        part.endArray();
+        if (half > 0) {
+            w.key("half");
+            w.integer(static_cast<std::int64_t>(half));
+        }
+        w.key("apps");
+        w.raw(apps);
+    } else {
+        w.key("apps");
+        w.beginArray();
+        for (const auto& a : s.apps)
+            writeApp(w, a, form);
+        w.endArray();
+    }
     w.key("adm");
     w.beginArray();
     for (const auto& a : s.admobApps) {

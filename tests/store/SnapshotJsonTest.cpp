@@ -331,6 +331,36 @@ TEST(SnapshotJson, PreviewHoldsWhatTheFirstFrameShowsWithTheReviewsAsTheirMarks)
     EXPECT_TRUE(whole->apps[0].reviewMarks.isEmpty());
 }
 
+// The second half of a preview's apps is read on a thread of its own from where the preview says it begins;
+// a preview that points anywhere else is none, however it was damaged.
+TEST(SnapshotJson, APreviewsTwoHalvesReadAsOne) {
+    Snapshot s = sample();
+    std::vector<AppData> apps = s.apps.items();
+    for (int i = 0; i < 5; ++i) {
+        AppData a = apps[0];
+        a.app.packageName += std::to_string(i);
+        apps.push_back(a);
+    }
+    s.apps = apps;
+    const std::string text = previewText(s, {1, 2});
+    const auto preview = SnapshotJson::readPreview(text);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->snapshot.apps.size(), apps.size());
+    for (size_t i = 0; i < apps.size(); ++i)
+        EXPECT_EQ(preview->snapshot.apps[i].app, apps[i].app) << i;
+
+    const size_t at = text.find(R"("half":)");
+    ASSERT_NE(at, std::string::npos);
+    const size_t digits = at + 7;
+    const size_t end = text.find(',', digits);
+    const long half = std::stol(text.substr(digits, end - digits));
+    for (const long wrong : {half - 1, half + 1, 0L, -5L, 999999999L}) {
+        std::string damaged = text;
+        damaged.replace(digits, end - digits, std::to_string(wrong));
+        EXPECT_FALSE(SnapshotJson::readPreview(damaged)) << wrong;
+    }
+}
+
 TEST(SnapshotJson, ADamagedPreviewIsNone) {
     const std::string of = R"({"of":{"size":1,"mtime":2},)";
     const std::string app = R"("at":"2025-03-07T10:00:00Z","apps":[{"app":{"p":"a","t":"A"},"rm":)";
