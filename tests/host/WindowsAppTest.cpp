@@ -145,6 +145,7 @@ int panelWidth(const QImage& image) {
 // panel is half as wide again.
 TEST_F(AppUnderWine, WindowsLargerTextEnlargesTheWholeWindow) {
     const QString accessibility = QStringLiteral("HKCU\\Software\\Microsoft\\Accessibility");
+    const QStringList value{QStringLiteral("/v"), QStringLiteral("TextScaleFactor")};
     const auto guide = [](const char* name) {
         freshData(R"({"language":"en"})");
         const QString bmp = kBuild + QStringLiteral("/text.bmp");
@@ -156,18 +157,16 @@ TEST_F(AppUnderWine, WindowsLargerTextEnlargesTheWholeWindow) {
         return image;
     };
     const QImage plain = guide("windows-setup-text-100");
-    ASSERT_EQ(wine->run(QStringLiteral("reg"),
-                        {QStringLiteral("add"), accessibility, QStringLiteral("/v"),
-                         QStringLiteral("TextScaleFactor"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
-                         QStringLiteral("/d"), QStringLiteral("150"), QStringLiteral("/f")},
-                        96, 60000, kBuild)
-                  .exitCode,
-              0);
+    // The other tests find the prefix as it was, whatever happens here.
+    struct Restore {
+        QStringList remove;
+        ~Restore() { EXPECT_TRUE(wine->reg(remove)); }
+    } restore{QStringList{QStringLiteral("delete"), accessibility} + value +
+              QStringList{QStringLiteral("/f")}};
+    ASSERT_TRUE(wine->reg(QStringList{QStringLiteral("add"), accessibility} + value +
+                          QStringList{QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
+                                      QStringLiteral("150"), QStringLiteral("/f")}));
     const QImage larger = guide("windows-setup-text-150");
-    wine->run(QStringLiteral("reg"),
-              {QStringLiteral("delete"), accessibility, QStringLiteral("/v"),
-               QStringLiteral("TextScaleFactor"), QStringLiteral("/f")},
-              96, 60000, kBuild);
     ASSERT_FALSE(plain.isNull() || larger.isNull());
     EXPECT_EQ(larger.size(), plain.size());
     EXPECT_NEAR(double(panelWidth(larger)) / panelWidth(plain), 1.5, 0.03)

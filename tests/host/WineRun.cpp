@@ -51,6 +51,17 @@ bool waitForServer(const QString& prefix) {
     return server.waitForFinished(60000);
 }
 
+// Wine's `reg` with `arguments` in the prefix; false, with its complaint in `why`, when it failed.
+bool runReg(const QString& prefix, const QStringList& arguments, QString& why) {
+    QProcess reg;
+    reg.setProcessEnvironment(environment(prefix));
+    reg.start(kWine, QStringList{QStringLiteral("reg")} + arguments);
+    if (reg.waitForFinished(120000) && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0)
+        return true;
+    why = QStringLiteral("wine reg failed: ") + QString::fromUtf8(reg.readAllStandardError());
+    return false;
+}
+
 // Creates a prefix with Wine managing its own windows (there is no window manager) at the given DPI. Qt takes
 // Wine's interface font, Tahoma, for the application's, and where Wine has no Tahoma it falls back to the
 // first family it knows, here a serif for mathematics that lacks some Turkish capitals: DejaVu Sans, the face
@@ -80,16 +91,12 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
         why = QStringLiteral("wineboot failed: ") + output.right(400);
         return false;
     }
-    for (const QStringList& s : settings) {
-        QProcess reg;
-        reg.setProcessEnvironment(environment(prefix));
-        reg.start(kWine, {QStringLiteral("reg"), QStringLiteral("add"), s[0], QStringLiteral("/v"), s[1],
-                          QStringLiteral("/t"), s[2], QStringLiteral("/d"), s[3], QStringLiteral("/f")});
-        if (!reg.waitForFinished(60000) || reg.exitCode() != 0) {
-            why = QStringLiteral("wine reg add failed: ") + QString::fromUtf8(reg.readAllStandardError());
+    for (const QStringList& s : settings)
+        if (!runReg(prefix,
+                    {QStringLiteral("add"), s[0], QStringLiteral("/v"), s[1], QStringLiteral("/t"), s[2],
+                     QStringLiteral("/d"), s[3], QStringLiteral("/f")},
+                    why))
             return false;
-        }
-    }
     if (!waitForServer(prefix)) {
         why = QStringLiteral("the wineserver did not stop");
         return false;
@@ -108,6 +115,16 @@ std::optional<Wine> Wine::prepare(const QString& buildFolder, QString& why, QLis
     for (const int dpi : dpis)
         if (!createPrefix(wine.prefix(dpi), dpi, why)) return std::nullopt;
     return wine;
+}
+
+bool Wine::reg(const QStringList& arguments, int dpi) const {
+    QString why;
+    if (!runReg(prefix(dpi), arguments, why)) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    // The wineserver writes the registry out when it stops; the next program may start another.
+    return waitForServer(prefix(dpi));
 }
 
 QString Wine::prefix(int dpi) const {

@@ -21,6 +21,10 @@ public:
     Result run(const QString& program, const QStringList& arguments, int dpi = 96, int timeoutMs = 60000,
                const QString& folder = {}) const;
 
+    // Runs Wine's `reg` with `arguments` in the prefix of `dpi` and waits until the change is written out;
+    // false when it failed.
+    bool reg(const QStringList& arguments, int dpi = 96) const;
+
     // The prefix of a DPI, as a path of this machine.
     QString prefix(int dpi) const;
 
