@@ -131,48 +131,6 @@ TEST_F(AppUnderWine, AnEmptyDataFolderShowsTheSetUpGuideInEnglishAndTurkish) {
     }
 }
 
-// How far the set-up guide's side panel reaches into a picture of it: the first pixel, halfway down, in the
-// colour of the page beside it.
-int panelWidth(const QImage& image) {
-    const int y = image.height() / 2;
-    const QRgb page = image.pixel(image.width() - 1, y);
-    for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, y) == page) return x;
-    return image.width();
-}
-
-// Windows' "Make text bigger" enlarges the whole window, laid out as at 100 %: at 150 % the guide's side
-// panel is half as wide again.
-TEST_F(AppUnderWine, WindowsLargerTextEnlargesTheWholeWindow) {
-    const QString accessibility = QStringLiteral("HKCU\\Software\\Microsoft\\Accessibility");
-    const QStringList value{QStringLiteral("/v"), QStringLiteral("TextScaleFactor")};
-    const auto guide = [](const char* name) {
-        freshData(R"({"language":"en"})");
-        const QString bmp = kBuild + QStringLiteral("/text.bmp");
-        const Wine::Result run =
-            drive(kDeliverable + QStringLiteral("/Tallymere.exe"), bmp, QStringLiteral("-"));
-        EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: first frame"))) << qPrintable(run.output);
-        const QImage image(bmp);
-        EXPECT_TRUE(savePicture(bmp, QLatin1String(name)));
-        return image;
-    };
-    const QImage plain = guide("windows-setup-text-100");
-    // The other tests find the prefix as it was, whatever happens here.
-    struct Restore {
-        QStringList remove;
-        ~Restore() { EXPECT_TRUE(wine->reg(remove)); }
-    } restore{QStringList{QStringLiteral("delete"), accessibility} + value +
-              QStringList{QStringLiteral("/f")}};
-    ASSERT_TRUE(wine->reg(QStringList{QStringLiteral("add"), accessibility} + value +
-                          QStringList{QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
-                                      QStringLiteral("150"), QStringLiteral("/f")}));
-    const QImage larger = guide("windows-setup-text-150");
-    ASSERT_FALSE(plain.isNull() || larger.isNull());
-    EXPECT_EQ(larger.size(), plain.size());
-    EXPECT_NEAR(double(panelWidth(larger)) / panelWidth(plain), 1.5, 0.03)
-        << panelWidth(larger) << " against " << panelWidth(plain);
-}
-
 // The set-up guide's file picker is the system's dialog, shown by the host's plug-in: a cancel leaves the
 // guide as it was, and a picked client file is read and kept, sealed.
 TEST_F(AppUnderWine, TheClientFileIsPickedInTheHostsDialog) {
@@ -274,5 +232,47 @@ TEST(WindowsDeliverable, EveryImportIsInTheFolderOrAWindowsLibrary) {
                 << qPrintable(program) << " imports " << qPrintable(dll);
         }
     }
+}
+// How far the set-up guide's side panel reaches into a picture of it: the first pixel, halfway down, in the
+// colour of the page beside it.
+int panelWidth(const QImage& image) {
+    const int y = image.height() / 2;
+    const QRgb page = image.pixel(image.width() - 1, y);
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == page) return x;
+    return image.width();
+}
+
+// Windows' "Make text bigger" enlarges the whole window, laid out as at 100 %: at 150 % the guide's side
+// panel is half as wide again. Last of the tests in the shared prefix, whose setting it changes for a while.
+TEST_F(AppUnderWine, WindowsLargerTextEnlargesTheWholeWindow) {
+    const QString accessibility = QStringLiteral("HKCU\\Software\\Microsoft\\Accessibility");
+    const QStringList value{QStringLiteral("/v"), QStringLiteral("TextScaleFactor")};
+    const auto guide = [](const char* name) {
+        freshData(R"({"language":"en"})");
+        const QString bmp = kBuild + QStringLiteral("/text.bmp");
+        const Wine::Result run =
+            drive(kDeliverable + QStringLiteral("/Tallymere.exe"), bmp, QStringLiteral("-"));
+        EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: first frame"))) << qPrintable(run.output);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("app_driver: exit 0"))) << qPrintable(run.output);
+        const QImage image(bmp);
+        EXPECT_TRUE(savePicture(bmp, QLatin1String(name)));
+        return image;
+    };
+    const QImage plain = guide("windows-setup-text-100");
+    // The other tests find the prefix as it was, whatever happens here.
+    struct Restore {
+        QStringList remove;
+        ~Restore() { EXPECT_TRUE(wine->reg(remove)); }
+    } restore{QStringList{QStringLiteral("delete"), accessibility} + value +
+              QStringList{QStringLiteral("/f")}};
+    ASSERT_TRUE(wine->reg(QStringList{QStringLiteral("add"), accessibility} + value +
+                          QStringList{QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
+                                      QStringLiteral("150"), QStringLiteral("/f")}));
+    const QImage larger = guide("windows-setup-text-150");
+    ASSERT_FALSE(plain.isNull() || larger.isNull());
+    EXPECT_EQ(larger.size(), plain.size());
+    EXPECT_NEAR(double(panelWidth(larger)) / panelWidth(plain), 1.5, 0.03)
+        << panelWidth(larger) << " against " << panelWidth(plain);
 }
 } // namespace
