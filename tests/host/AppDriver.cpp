@@ -118,21 +118,15 @@ bool endDialog(DWORD process, HWND dialog, int button) {
 
 // The set-up guide from its welcome page to the client-file step, whose picker gets the focus: the footer's
 // forward button sits in the bottom right corner, 40 by 20 pixels in from the edges.
-void walkToThePicker(HWND window, const PROCESS_INFORMATION& app, const std::wstring& pick) {
-    const DWORD process = app.dwProcessId;
-    // On a busy machine the app may take its time over each input: the next waits until it has.
-    const auto settle = [&app] { WaitForInputIdle(app.hProcess, 20000); };
+void walkToThePicker(HWND window, DWORD process, const std::wstring& pick) {
     SetForegroundWindow(window);
-    settle();
     RECT area{};
     GetClientRect(window, &area);
     for (int step = 0; step < 4; ++step) {
         click(window, {area.right - 52, area.bottom - 34});
-        settle();
         // The page slides in over 220 ms.
         Sleep(800);
     }
-    settle();
     HWND dialog = openPicker(window, process);
     if (!dialog) return;
     say(endDialog(process, dialog, IDCANCEL) ? "dialog cancelled" : "the dialog stayed after cancel");
@@ -194,7 +188,7 @@ int wmain(int argc, wchar_t** argv) {
         return 3;
     }
     say("first frame after " + std::to_string(GetTickCount() - started) + " ms");
-    if (!pick.empty()) walkToThePicker(window, process, pick);
+    if (!pick.empty()) walkToThePicker(window, process.dwProcessId, pick);
     if (awaited != L"-") {
         const bool appeared = waitFor(
             [&] { return GetFileAttributesW(awaited.c_str()) != INVALID_FILE_ATTRIBUTES; }, awaitSeconds);
