@@ -100,8 +100,7 @@ HWND openPicker(HWND window, DWORD process) {
     SetForegroundWindow(window);
     press(VK_RETURN);
     HWND dialog = nullptr;
-    // Wine loads the shell's dialog libraries the first time: on a busy machine that takes its while.
-    if (!waitFor([&] { return (dialog = findDialog(process)) != nullptr; }, 90)) {
+    if (!waitFor([&] { return (dialog = findDialog(process)) != nullptr; }, 30)) {
         say("no dialog");
         return nullptr;
     }
