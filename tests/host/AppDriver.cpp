@@ -116,31 +116,16 @@ bool endDialog(DWORD process, HWND dialog, int button) {
     return waitFor([&] { return findDialog(process) == nullptr; }, 30);
 }
 
-// Until two pictures of the window half a second apart are alike: the app has drawn what it was given. On a
-// busy machine it may take seconds to follow the window's maximising, or a click.
-void untilStill(HWND window) {
-    Picture last = pictureOf(window);
-    for (int i = 0; i < 60; ++i) {
-        Sleep(500);
-        Picture now = pictureOf(window);
-        if (now == last) return;
-        last = std::move(now);
-    }
-}
-
 // The set-up guide from its welcome page to the client-file step, whose picker gets the focus: the footer's
-// forward button sits in the bottom right corner, 40 by 20 pixels in from the edges. Each click waits for the
-// page it brings, which slides in over 220 ms.
+// forward button sits in the bottom right corner, 40 by 20 pixels in from the edges.
 void walkToThePicker(HWND window, DWORD process, const std::wstring& pick) {
     SetForegroundWindow(window);
-    untilStill(window);
+    RECT area{};
+    GetClientRect(window, &area);
     for (int step = 0; step < 4; ++step) {
-        RECT area{};
-        GetClientRect(window, &area);
-        const Picture before = pictureOf(window);
         click(window, {area.right - 52, area.bottom - 34});
-        if (!waitFor([&] { return pictureOf(window) != before; }, 30)) say("a click changed nothing");
-        untilStill(window);
+        // The page slides in over 220 ms.
+        Sleep(800);
     }
     HWND dialog = openPicker(window, process);
     if (!dialog) return;
