@@ -11,11 +11,11 @@
 // Numbers, money, percentages and dates as the screens show them, in the locale of the language in force
 // (tr_TR or en_US). A missing or non-finite value is "—".
 
-// Grouped decimal: 1.234.567 / 1,234,567.
 // Makes the formatters of the language in force on this thread now, so that the first figures shown do not
 // wait for them.
 void prepareFormatters();
 
+// Grouped decimal: 1.234.567 / 1,234,567.
 QString fmtInt(std::optional<std::int64_t> n);
 // The locale's currency pattern with the currency's usual decimals: ₺1.234,56 / $1,234.56; currencies
 // without a symbol of their own show their code and a space: SEK 3.00.
