@@ -805,11 +805,10 @@ std::vector<AppData> readHalves(Pieces& pieces, size_t opening, std::int64_t hal
     const size_t split = opening + static_cast<size_t>(half);
     if (half <= 0 || split >= all.size() || all[split] != ',') invalid();
     auto second = std::async(std::launch::async, [all, split, form] {
-        Pieces rest(all, split);
+        // From past the comma, as from the list's opening bracket.
+        Pieces rest(all, split + 1);
         simdjson::dom::parser parser;
-        std::vector<AppData> apps;
-        for (bool first = false; rest.next(']', first);)
-            apps.push_back(readAppPieces(rest, parser, form));
+        std::vector<AppData> apps = readApps(rest, parser, form, {});
         return std::pair(std::move(apps), rest.position());
     });
     simdjson::dom::parser parser;
