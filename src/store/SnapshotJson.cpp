@@ -798,27 +798,70 @@ std::vector<AppData> readApps(Pieces& pieces, simdjson::dom::parser& parser, For
     return apps;
 }
 
-// The apps of a preview, its second half read on a thread of its own from the comma that `half` points at
-// while this one reads the first.
-std::vector<AppData> readHalves(Pieces& pieces, size_t opening, std::int64_t half, Form form) {
+// One member of the snapshot's object, its key taken.
+void readMember(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, Seen& seen, const std::string& key,
+                const SnapshotJson::Release& release, Form form, FileStamp* of) {
+    if (key == "apps" && pieces.take('[')) {
+        s.apps = readApps(pieces, parser, form, release);
+    } else if (key == "rev" && pieces.take('[')) {
+        s.revenue = readRuns(pieces, parser, readRevenue);
+    } else if (key == "ios" && pieces.take('{')) {
+        // Day by day, for the same reason.
+        s.iosSales.clear();
+        for (bool firstDay = true; pieces.next('}', firstDay);) {
+            std::string day = memberKey(pieces, parser);
+            s.iosSales.emplace_back(std::move(day), list(parsePiece(parser, pieces.value()), readIosSale));
+        }
+    } else {
+        const Element v = parsePiece(parser, pieces.value());
+        if (key == "apps")
+            s.apps = list(v, [form](Object app) { return readAppData(app, form); });
+        else if (key == "of" && of)
+            *of = readStamp(v), seen.set(2);
+        else
+            readTopMember(s, seen, key, v);
+    }
+}
+
+// The members from where `pieces` stands to the end of the object; `first` when none was taken yet.
+void readMembers(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, Seen& seen, bool first,
+                 const SnapshotJson::Release& release, Form form, FileStamp* of) {
+    while (pieces.next('}', first)) {
+        const std::string key = memberKey(pieces, parser);
+        readMember(pieces, parser, s, seen, key, release, form, of);
+    }
+    if (!pieces.atEnd()) invalid();
+}
+
+// The rest of a preview from the apps' list on, whose opening bracket was taken: on a thread of its own, the
+// apps from the comma that `half` points at and the members after them, into `s`; here, the apps before it.
+void readHalves(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening, std::int64_t half, FileStamp* of) {
     const std::string_view all = pieces.text();
     const size_t split = opening + static_cast<size_t>(half);
     if (half <= 0 || split >= all.size() || all[split] != ',') invalid();
-    auto second = std::async(std::launch::async, [all, split, form] {
-        // From past the comma, as from the list's opening bracket.
-        Pieces rest(all, split + 1);
+    std::vector<AppData> apps;
+    std::vector<AppData> second;
+    Seen restSeen;
+    {
+        // Should this thread fail, leaving the block waits for the other before what it writes to is gone.
+        auto rest = std::async(std::launch::async, [&s, &restSeen, all, split, of] {
+            // From past the comma, as from the list's opening bracket.
+            Pieces after(all, split + 1);
+            simdjson::dom::parser parser;
+            std::vector<AppData> theirs = readApps(after, parser, Form::preview, {});
+            readMembers(after, parser, s, restSeen, false, {}, Form::preview, of);
+            return theirs;
+        });
         simdjson::dom::parser parser;
-        std::vector<AppData> apps = readApps(rest, parser, form, {});
-        return std::pair(std::move(apps), rest.position());
-    });
-    simdjson::dom::parser parser;
-    std::vector<AppData> apps = readApps(pieces, parser, form, {}, split);
-    auto [more, end] = second.get();
+        apps = readApps(pieces, parser, Form::preview, {}, split);
+        second = rest.get();
+    }
     // The first half must end where the second begins.
     if (pieces.position() != split) invalid();
-    apps.insert(apps.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    pieces.jump(end);
-    return apps;
+    apps.insert(apps.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    s.apps = std::move(apps);
+    seen.set(restSeen.bits);
+    pieces.jump(all.size());
 }
 
 // A snapshot, or in the preview form a partial one and the stamp `of` of the file it was made from.
@@ -836,28 +879,11 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
         const std::string key = memberKey(pieces, parser);
         if (key == "half" && form == Form::preview) {
             half = integer(parsePiece(parser, pieces.value()));
-        } else if (key == "apps" && pieces.take('[')) {
-            const size_t opening = pieces.position() - 1;
-            s.apps =
-                half ? readHalves(pieces, opening, *half, form) : readApps(pieces, parser, form, release);
-        } else if (key == "rev" && pieces.take('[')) {
-            s.revenue = readRuns(pieces, parser, readRevenue);
-        } else if (key == "ios" && pieces.take('{')) {
-            // Day by day, for the same reason.
-            s.iosSales.clear();
-            for (bool firstDay = true; pieces.next('}', firstDay);) {
-                std::string day = memberKey(pieces, parser);
-                s.iosSales.emplace_back(std::move(day),
-                                        list(parsePiece(parser, pieces.value()), readIosSale));
-            }
+        } else if (key == "apps" && half && pieces.take('[')) {
+            readHalves(pieces, s, seen, pieces.position() - 1, *half, of);
+            break;
         } else {
-            const Element v = parsePiece(parser, pieces.value());
-            if (key == "apps")
-                s.apps = list(v, [form](Object app) { return readAppData(app, form); });
-            else if (key == "of" && of)
-                *of = readStamp(v), seen.set(2);
-            else
-                readTopMember(s, seen, key, v);
+            readMember(pieces, parser, s, seen, key, release, form, of);
         }
     }
     if (!pieces.atEnd()) invalid();
@@ -894,45 +920,8 @@ void SnapshotJson::writePreview(const Snapshot& s, const FileStamp& of, const Js
 }
 
 namespace {
-void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp* of) {
-    w.beginObject();
-    if (of) {
-        w.key("of");
-        w.beginObject();
-        w.key("size");
-        w.integer(of->size);
-        w.key("mtime");
-        w.integer(of->modifiedMs);
-        w.endObject();
-    }
-    w.key("at");
-    writeDateTime(w, s.at);
-    if (form == Form::preview) {
-        // Written apart first, so that the preview can say where its second half of apps begins: the two
-        // halves are read side by side before the first frame.
-        std::string apps;
-        JsonWriter part(apps);
-        part.beginArray();
-        // The comma before the first app of the second half; none with fewer than two apps.
-        size_t half = 0;
-        for (size_t i = 0; i < s.apps.size(); ++i) {
-            if (i > 0 && i == s.apps.size() / 2) half = apps.size();
-            writeApp(part, s.apps[i], form);
-        }
-        part.endArray();
-        if (half > 0) {
-            w.key("half");
-            w.integer(static_cast<std::int64_t>(half));
-        }
-        w.key("apps");
-        w.raw(apps);
-    } else {
-        w.key("apps");
-        w.beginArray();
-        for (const auto& a : s.apps)
-            writeApp(w, a, form);
-        w.endArray();
-    }
+// The members after the apps.
+void writeTail(JsonWriter& w, const Snapshot& s, Form form) {
     w.key("adm");
     w.beginArray();
     for (const auto& a : s.admobApps) {
@@ -958,6 +947,8 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
     for (const SourceFailure& f : s.errors)
         writeFailure(w, f);
     w.endArray();
+    // The App Store's sales by country only feed the next refresh, which waits for the whole snapshot.
+    if (form == Form::preview) return;
     w.key("ios");
     w.beginObject();
     for (const auto& [key, sales] : s.iosSales) {
@@ -976,6 +967,68 @@ void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp*
         w.endArray();
     }
     w.endObject();
+}
+
+// The preview's apps and the members after them, written apart first so that the preview can say where its
+// second half of apps begins: one thread reads the apps before it, another the apps from it and the rest,
+// side by side before the first frame. The half is chosen so that both read about as much.
+void writePreviewParts(JsonWriter& w, const Snapshot& s) {
+    std::string tailObject;
+    JsonWriter tailWriter(tailObject);
+    tailWriter.beginObject();
+    writeTail(tailWriter, s, Form::preview);
+    tailWriter.endObject();
+    // Its members without the braces.
+    const std::string_view tail = std::string_view(tailObject).substr(1, tailObject.size() - 2);
+
+    std::string apps;
+    JsonWriter part(apps);
+    part.beginArray();
+    std::vector<size_t> ends; // where each app's text ends
+    for (const AppData& a : s.apps) {
+        writeApp(part, a, Form::preview);
+        ends.push_back(apps.size());
+    }
+    part.endArray();
+    // The comma before the first app of the second half; none with fewer than two apps.
+    size_t half = 0;
+    const size_t share = (apps.size() + tail.size()) / 2;
+    for (size_t i = 1; i < ends.size(); ++i) {
+        half = ends[i - 1];
+        if (half >= share) break;
+    }
+    if (half > 0) {
+        w.key("half");
+        w.integer(static_cast<std::int64_t>(half));
+    }
+    w.key("apps");
+    w.raw(apps);
+    w.raw(tail);
+}
+
+void writeSnapshot(JsonWriter& w, const Snapshot& s, Form form, const FileStamp* of) {
+    w.beginObject();
+    if (of) {
+        w.key("of");
+        w.beginObject();
+        w.key("size");
+        w.integer(of->size);
+        w.key("mtime");
+        w.integer(of->modifiedMs);
+        w.endObject();
+    }
+    w.key("at");
+    writeDateTime(w, s.at);
+    if (form == Form::preview) {
+        writePreviewParts(w, s);
+    } else {
+        w.key("apps");
+        w.beginArray();
+        for (const auto& a : s.apps)
+            writeApp(w, a, form);
+        w.endArray();
+        writeTail(w, s, form);
+    }
     w.endObject();
 }
 } // namespace

@@ -323,6 +323,9 @@ TEST(SnapshotJson, PreviewHoldsWhatTheFirstFrameShowsWithTheReviewsAsTheirMarks)
         a.issues = {};
     }
     expected.apps = apps;
+    // The App Store's sales by country only feed the next refresh.
+    ASSERT_FALSE(s.iosSales.empty());
+    expected.iosSales = {};
     EXPECT_EQ(preview->snapshot, expected);
     // Marks are only taken from a preview.
     const auto whole = SnapshotJson::read(previewText(s, {}));
@@ -358,6 +361,14 @@ TEST(SnapshotJson, APreviewsTwoHalvesReadAsOne) {
         std::string damaged = text;
         damaged.replace(digits, end - digits, std::to_string(wrong));
         EXPECT_FALSE(SnapshotJson::readPreview(damaged)) << wrong;
+    }
+    // What follows the apps is read with the second half, and held to the same rules.
+    for (const std::string& tail : {std::string(R"("cur":7)"), std::string(R"("cur":"EUR"} )")}) {
+        std::string damaged = text;
+        const size_t cur = damaged.find(R"("cur":)");
+        ASSERT_NE(cur, std::string::npos);
+        damaged.replace(cur, damaged.find(',', cur) - cur, tail);
+        EXPECT_FALSE(SnapshotJson::readPreview(damaged)) << tail;
     }
 }
 
