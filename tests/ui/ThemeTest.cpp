@@ -1,8 +1,13 @@
 #include "ui/theme/Theme.h"
 #include "present/StatusInfo.h"
 #include "present/StatusOrder.h"
+#include "ui/theme/Icons.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 // Text in every meaning colour reads on every ground of every look (WCAG AA, 4.5:1).
 TEST(Theme, MeaningAndStatusColoursReadOnEveryGroundOfEveryLook) {
@@ -29,4 +34,25 @@ TEST(Theme, MeaningAndStatusColoursReadOnEveryGroundOfEveryLook) {
     }
     Theme::use({});
     EXPECT_EQ(Theme::text, QColor(0xE6, 0xED, 0xF3)); // the dark look is back as the other tests expect
+}
+
+// Icons are drawn from the bundled font, whatever the desktop has installed, in the middle of their box.
+TEST(Theme, IconsAreDrawnCentredInTheirBox) {
+    for (const Icon icon : {Icon::close, Icon::checkCircle, Icon::error})
+        for (const int size : {14, 18, 24, 40}) {
+            const QImage image = Icons::pixmap(icon, size, Qt::white).toImage();
+            int left = size, right = -1, top = size, bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            const std::string which = std::to_string(int(icon)) + " at " + std::to_string(size);
+            ASSERT_GE(right, 0) << which << ": nothing drawn";
+            // Most of the box, and as much room on each side.
+            EXPECT_GE(right - left + 1, size / 2) << which;
+            EXPECT_NEAR((left + right + 1) / 2.0, size / 2.0, 1.0) << which;
+            EXPECT_NEAR((top + bottom + 1) / 2.0, size / 2.0, 1.0) << which;
+        }
 }

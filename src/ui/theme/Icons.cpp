@@ -2,42 +2,55 @@
 
 #include "ui/theme/Theme.h"
 
-#include <QFontDatabase>
+#include <QFile>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
+
+#include <algorithm>
+#include <map>
 
 namespace {
-QString& family() {
-    static QString name;
-    return name;
+// Drawn straight from the bundled file, not looked up by family: the desktop may have the same family as a
+// web font (WOFF2), which would be picked and unpacked whole at its first use, milliseconds before the
+// first frame.
+const QByteArray& fontData() {
+    static const QByteArray data = [] {
+        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return data;
+}
+
+const QRawFont& rawFont(int pixelSize) {
+    static std::map<int, QRawFont> fonts;
+    auto [at, added] = fonts.try_emplace(pixelSize);
+    if (added) at->second.loadFromData(fontData(), pixelSize, QFont::PreferDefaultHinting);
+    return at->second;
 }
 } // namespace
 
-void Icons::load() {
-    if (!family().isEmpty()) return;
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    family() = families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
-}
-
-QFont Icons::font(int pixelSize) {
-    load();
-    QFont f(family());
-    f.setPixelSize(pixelSize);
-    f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
-}
-
-QString Icons::glyph(Icon icon) {
-    return QString(QChar(static_cast<char16_t>(icon)));
-}
-
 void Icons::paint(QPainter& p, const QRectF& box, Icon icon, const QColor& color) {
+    const QRawFont& font = rawFont(static_cast<int>(std::min(box.width(), box.height())));
+    if (!font.isValid()) return;
+    const QString text(QChar(static_cast<char16_t>(icon)));
+    const QList<quint32> glyphs = font.glyphIndexesForString(text);
+    if (glyphs.isEmpty()) return;
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+    // Centred as a line of its text would be: by its advance, and by the font's ascent and descent.
+    const qreal width = advances.isEmpty() ? 0 : advances.first().x();
+    const qreal height = font.ascent() + font.descent();
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(0, 0)});
+    const QPointF baseline(box.left() + (box.width() - width) / 2,
+                           box.top() + (box.height() - height) / 2 + font.ascent());
     p.save();
-    p.setFont(font(static_cast<int>(std::min(box.width(), box.height()))));
     p.setPen(color);
-    p.drawText(box, Qt::AlignCenter, glyph(icon));
+    p.drawGlyphRun(baseline, run);
     p.restore();
 }
 

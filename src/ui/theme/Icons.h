@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QIcon>
-#include <QString>
+#include <QPixmap>
 
 class QPainter;
 class QRectF;
@@ -59,12 +58,8 @@ enum class Icon : char16_t {
     rateReview = 0xe560,
 };
 
-// The icon font, loaded once from the resources, and icons drawn with it.
+// The icon font, read once from the resources, and icons drawn with it.
 namespace Icons {
-// Registers the font with the application; later calls do nothing.
-void load();
-QFont font(int pixelSize);
-QString glyph(Icon icon);
 void paint(QPainter& p, const QRectF& box, Icon icon, const QColor& color);
 QPixmap pixmap(Icon icon, int size, const QColor& color);
 // Normal and disabled looks, for buttons.

@@ -1,6 +1,5 @@
 #include "ui/theme/Theme.h"
 
-#include "ui/theme/Icons.h"
 #include "ui/theme/PlainToolTips.h"
 
 #include <QApplication>
@@ -115,7 +114,6 @@ public:
 } // namespace
 
 void Theme::apply(QApplication& app) {
-    Icons::load();
     app.setStyle(new Style);
     PlainToolTips::install(app);
 
