@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev qt6-translations-l10n
-  libsimdjson-dev libicu-dev libssl-dev zlib1g-dev libsecret-1-dev
+  libsimdjson-dev libicu-dev libssl-dev zlib1g-dev libsecret-1-dev libfontconfig-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring at-spi2-core tzdata gsettings-desktop-schemas
   fonts-material-design-icons-iconfont fonts-noto-color-emoji

@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "core/OpenRequest.h"
 #include "net/SingleInstance.h"
+#include "platform/FontWarmUp.h"
 #include "platform/PlatformServices.h"
 #include "platform/SystemAppearance.h"
 #include "platform/TextScale.h"
@@ -29,14 +30,15 @@ class Tallymere {
 public:
     // Registers the platform's services first; none when another copy runs on the same data folder (it is
     // brought forward instead, and handed `request`). Throws when there is no data folder. A QApplication
-    // must exist.
-    static std::unique_ptr<Tallymere> start(const std::optional<OpenRequest>& request = std::nullopt) {
+    // must exist; the window waits for `fonts` before it is built.
+    static std::unique_ptr<Tallymere> start(FontWarmUp& fonts,
+                                            const std::optional<OpenRequest>& request = std::nullopt) {
         PlatformServices services = registerPlatformServices(platformRegistrations(versionText()));
         if (!services.files) throw StateError("Tallymere cannot run without its data folder.");
         // A second copy would tear or reset the first one's files: it brings the first forward instead.
         auto instance = std::make_unique<SingleInstance>(services.files->dir());
         if (!instance->claim(request)) return nullptr;
-        return std::unique_ptr<Tallymere>(new Tallymere(services, std::move(instance), request));
+        return std::unique_ptr<Tallymere>(new Tallymere(services, std::move(instance), fonts, request));
     }
 
     ~Tallymere() {
@@ -52,7 +54,7 @@ public:
     }
 
 private:
-    Tallymere(const PlatformServices& services, std::unique_ptr<SingleInstance> instance,
+    Tallymere(const PlatformServices& services, std::unique_ptr<SingleInstance> instance, FontWarmUp& fonts,
               const std::optional<OpenRequest>& request)
         : instance_(std::move(instance)), controller_(wireServices(Wiring{
                                               .files = *services.files,
@@ -70,6 +72,7 @@ private:
                                        : std::nullopt,
                                v.highContrast};
         };
+        fonts.wait();
         window_ = std::make_unique<TallymereApp>(controller_, memory_, desktop());
         QObject::connect(appearance_.get(), &SystemAppearance::changed, window_.get(),
                          [this, desktop] { window_->setSystemAppearance(desktop()); });
@@ -114,6 +117,7 @@ void setApplicationNames() {
 } // namespace
 
 extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
+    FontWarmUp fonts;
     setApplicationNames();
     const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     std::unique_ptr<Tallymere> tallymere;
@@ -121,7 +125,7 @@ extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
         std::vector<std::string> arguments;
         for (const QString& a : QCoreApplication::arguments())
             arguments.push_back(a.toStdString());
-        tallymere = Tallymere::start(requestAmong(arguments));
+        tallymere = Tallymere::start(fonts, requestAmong(arguments));
     } catch (const std::exception& e) {
         qCritical("%s", e.what());
         return 1;
@@ -144,7 +148,8 @@ std::unique_ptr<EmbeddedEngine> startEmbeddedEngine(const std::vector<std::strin
         };
         auto app = std::make_unique<App>();
         try {
-            app->tallymere = Tallymere::start(requestAmong(arguments));
+            FontWarmUp fonts;
+            app->tallymere = Tallymere::start(fonts, requestAmong(arguments));
         } catch (const std::exception& e) {
             qCritical("%s", e.what());
         }

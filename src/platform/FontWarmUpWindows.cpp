@@ -1,0 +1,3 @@
+#include "platform/FontWarmUp.h"
+
+FontWarmUp::FontWarmUp() = default;
