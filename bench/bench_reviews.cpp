@@ -178,7 +178,7 @@ BENCHMARK(BM_InboxScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
 std::size_t textBytes(const std::vector<Review>& reviews) {
     std::size_t n = 0;
     for (const Review& r : reviews)
-        n += r.text.size() + r.author.size() + (r.reply ? r.reply->size() : 0);
+        n += r.text().size() + r.author().size() + (r.reply() ? r.reply()->size() : 0);
     return n;
 }
 
@@ -221,7 +221,7 @@ const std::vector<std::vector<Review>>& largeVocabulary() {
             cumulative.push_back(total += 1.0 / (i + 1));
         std::vector<std::vector<Review>> out(10);
         for (int n = 0; n < 100'000; ++n) {
-            Review r;
+            ReviewFields r;
             r.author = "User " + std::to_string(rng.next() % 50'000);
             const std::size_t length = generated::reviewLength(rng);
             while (r.text.size() < length) {

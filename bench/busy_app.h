@@ -32,7 +32,7 @@ inline StateController& controller() {
             for (int n = i == 0 ? kReviews : 50; n > 0; --n)
                 reviews.push_back(generated::review(rng, false, nowUs));
             std::sort(reviews.begin(), reviews.end(),
-                      [](const Review& x, const Review& y) { return x.time > y.time; });
+                      [](const Review& x, const Review& y) { return x.time() > y.time(); });
             a.reviews = std::move(reviews);
             apps.push_back(std::move(a));
         }

@@ -168,7 +168,7 @@ inline size_t reviewLength(Rng& rng) {
 }
 
 inline Review review(Rng& rng, bool ios, std::int64_t newestUs) {
-    Review r;
+    ReviewFields r;
     r.id = ios ? digits(rng, 11) : "gp:AOqpTO" + randomToken(rng, 80);
     r.author = ios ? std::string(rng.pick(kAuthors)) + digits(rng, 3) : std::string(rng.pick(kAuthors));
     const double u = rng.unit();
@@ -193,7 +193,7 @@ inline Review review(Rng& rng, bool ios, std::int64_t newestUs) {
         // A few hours to two days after the review, without drawing: the rest of the data stays as it was.
         r.replyTime = r.time.addMicros(static_cast<std::int64_t>(r.reply->size() % 48 + 1) * 3'600'000'000);
     }
-    return r;
+    return Review(r);
 }
 
 // How big an account is.
@@ -338,7 +338,7 @@ inline Snapshot snapshot(Size size = {}) {
         for (int n = 0; n < counts[i]; ++n)
             reviews.push_back(review(rng, ios, nowUs));
         std::sort(reviews.begin(), reviews.end(),
-                  [](const Review& x, const Review& y) { return x.time > y.time; });
+                  [](const Review& x, const Review& y) { return x.time() > y.time(); });
         a.reviews = std::move(reviews);
         apps.push_back(std::move(a));
     }

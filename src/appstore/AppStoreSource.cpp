@@ -200,7 +200,7 @@ QCoro::Task<std::vector<Review>> AppStoreSource::reviews(std::string appId) {
         for (Element e : listField(root, "data")) {
             const Object item = JsonRead::object(e);
             const auto a = objectField(item, "attributes");
-            Review r;
+            ReviewFields r;
             r.id = requiredText(item, "id");
             r.author = optText(a, "reviewerNickname").value_or("");
             r.stars = stars(a);
@@ -221,7 +221,7 @@ QCoro::Task<std::vector<Review>> AppStoreSource::reviews(std::string appId) {
                                 r.replyTime = found->second.modified;
                             }
                         }
-            reviews.push_back(std::move(r));
+            reviews.emplace_back(r);
         }
         return reviews;
     });

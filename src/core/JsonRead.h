@@ -42,6 +42,11 @@ inline std::optional<std::string> optText(Element v) {
     if (isNull(v)) return std::nullopt;
     return text(v);
 }
+// Into the parsed document, valid as long as it is.
+inline std::optional<std::string_view> optTextView(Element v) {
+    if (isNull(v)) return std::nullopt;
+    return textView(v);
+}
 
 inline std::int64_t integer(Element v) {
     std::int64_t i;

@@ -29,7 +29,7 @@ public:
     void boolean(bool v);
     void null();
 
-    void optString(const std::optional<std::string>& v) { v ? string(*v) : null(); }
+    void optString(std::optional<std::string_view> v) { v ? string(*v) : null(); }
     void optInteger(const std::optional<std::int64_t>& v) { v ? integer(*v) : null(); }
     void optNumber(const std::optional<double>& v) { v ? number(*v) : null(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/Review.h"
 #include "core/SharedList.h"
 #include "core/SourceFailure.h"
 
@@ -37,22 +38,6 @@ struct TrackRelease {
     bool isProduction() const { return track == "production"; }
     bool isSubmitted() const { return status == "completed" || status == "inProgress"; }
     friend bool operator==(const TrackRelease&, const TrackRelease&) = default;
-};
-
-// One store review with the developer's reply.
-struct Review {
-    std::string id;
-    std::string author;
-    int stars = 0;
-    std::string text;
-    DateTime time;
-    std::optional<std::string> language;
-    std::optional<std::string> appVersion;
-    std::optional<std::string> device;
-    std::optional<std::string> reply;
-    // When the reply was written or last changed; none without a reply or when the store gave no date.
-    std::optional<DateTime> replyTime;
-    friend bool operator==(const Review&, const Review&) = default;
 };
 
 // What the overview needs of one review: kept for each app in a snapshot whose reviews are still being read.

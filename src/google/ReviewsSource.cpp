@@ -66,7 +66,7 @@ std::optional<Review> ReviewsSource::fromApi(simdjson::dom::element apiReview) {
         const auto id = textField(review, "reviewId");
         if (!user || !id) return std::nullopt;
 
-        Review r;
+        ReviewFields r;
         r.id = *id;
         const auto author = textField(review, "authorName");
         r.author = author && !trimmed(*author).empty() ? *author : "Anonim";
@@ -86,7 +86,7 @@ std::optional<Review> ReviewsSource::fromApi(simdjson::dom::element apiReview) {
             r.reply = textField(*developer, "text");
             if (r.reply) r.replyTime = modified(*developer);
         }
-        return r;
+        return Review(r);
     } catch (const JsonRead::Invalid&) {
         throw FormatError(kMalformed);
     }

@@ -75,18 +75,18 @@ void statusAlert(const AppData& was, const AppData& now, std::vector<Alert>& out
 void reviewsAlert(const AppData& was, const AppData& now, std::vector<Alert>& out) {
     std::unordered_set<std::string_view> known;
     for (const Review& r : was.reviews)
-        known.insert(r.id);
+        known.insert(r.id());
     std::vector<const Review*> fresh;
     for (const Review& r : now.reviews)
-        if (!known.contains(r.id)) fresh.push_back(&r);
+        if (!known.contains(r.id())) fresh.push_back(&r);
     if (fresh.empty()) return;
     std::string body;
     if (fresh.size() == 1) {
-        body =
-            "★" + std::to_string(fresh[0]->stars) + " · " + shortened(trimmed(fresh[0]->text), kReviewChars);
+        body = "★" + std::to_string(fresh[0]->stars()) + " · " +
+               shortened(trimmed(fresh[0]->text()), kReviewChars);
     } else {
         for (const Review* r : fresh)
-            body += (body.empty() ? "★" : " ★") + std::to_string(r->stars);
+            body += (body.empty() ? "★" : " ★") + std::to_string(r->stars());
     }
     out.push_back({.title = now.app.title + ": " + std::to_string(fresh.size()) + " yeni yorum",
                    .body = std::move(body),

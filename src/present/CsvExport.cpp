@@ -96,8 +96,8 @@ std::string safeId(std::string id) {
     return id;
 }
 
-CsvValue optionalText(const std::optional<std::string>& s) {
-    return s ? CsvValue(*s) : CsvValue();
+CsvValue optionalText(std::optional<std::string_view> s) {
+    return s ? CsvValue(std::string(*s)) : CsvValue();
 }
 } // namespace
 
@@ -120,11 +120,12 @@ std::string reviewsCsv(const ReviewPool& pool, const std::vector<ReviewPool::Ref
         const AppData& app = pool.app(ref);
         const Review& r = pool.review(ref);
         out.push_back({app.app.title, app.app.packageName,
-                       app.app.platform == StorePlatform::ios ? "app_store" : "google_play", r.id,
-                       r.time.toUtc().iso(), std::int64_t{r.stars}, r.author,
-                       optionalText(reviewLanguage(app, r)), optionalText(reviewCountry(app, r)),
-                       optionalText(r.appVersion), r.text, optionalText(r.reply),
-                       r.replyTime ? CsvValue(r.replyTime->toUtc().iso()) : CsvValue()});
+                       app.app.platform == StorePlatform::ios ? "app_store" : "google_play",
+                       std::string(r.id()), r.time().toUtc().iso(), std::int64_t{r.stars()},
+                       std::string(r.author()), optionalText(reviewLanguage(app, r)),
+                       optionalText(reviewCountry(app, r)), optionalText(r.appVersion()),
+                       std::string(r.text()), optionalText(r.reply()),
+                       r.replyTime() ? CsvValue(r.replyTime()->toUtc().iso()) : CsvValue()});
     }
     return csv(out);
 }

@@ -190,7 +190,7 @@ std::vector<const Review*> Metrics::reviews(const AppData& app) const {
     const DateTime from = period().start;
     std::vector<const Review*> out;
     for (const auto& r : app.reviews) {
-        if (r.time < from) break;
+        if (r.time() < from) break;
         out.push_back(&r);
     }
     return out;
@@ -198,20 +198,32 @@ std::vector<const Review*> Metrics::reviews(const AppData& app) const {
 
 namespace {
 bool replied(const Review& r) {
-    return r.reply.has_value();
+    return r.reply().has_value();
 }
 bool replied(const ReviewMark& m) {
     return m.replied;
+}
+DateTime timeOf(const Review& r) {
+    return r.time();
+}
+DateTime timeOf(const ReviewMark& m) {
+    return m.time;
+}
+int starsOf(const Review& r) {
+    return r.stars();
+}
+int starsOf(const ReviewMark& m) {
+    return m.stars;
 }
 
 // Over reviews or, in a partial snapshot, their marks: both newest first.
 template <class List> std::optional<double> averageStars(const List& list, DateTime from) {
     std::int64_t count = 0, sum = 0;
     for (const auto& r : list) {
-        if (r.time < from) break;
-        if (r.stars > 0) {
+        if (timeOf(r) < from) break;
+        if (starsOf(r) > 0) {
             ++count;
-            sum += r.stars;
+            sum += starsOf(r);
         }
     }
     if (count == 0) return std::nullopt;

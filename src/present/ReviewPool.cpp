@@ -19,11 +19,11 @@ std::pair<std::string_view, std::string_view> splitTag(std::string_view tag) {
 
 bool passes(const ReviewFilter& f, const AppData& app, const Review& r, std::int64_t fromUs,
             std::int64_t toUs) {
-    if (f.stars && r.stars != *f.stars) return false;
-    if (f.answered == Answered::unanswered && r.reply) return false;
-    if (f.answered == Answered::answered && !r.reply) return false;
-    if (r.time.us < fromUs || r.time.us >= toUs) return false;
-    if (f.version && r.appVersion != f.version) return false;
+    if (f.stars && r.stars() != *f.stars) return false;
+    if (f.answered == Answered::unanswered && r.reply()) return false;
+    if (f.answered == Answered::answered && !r.reply()) return false;
+    if (r.time().us < fromUs || r.time().us >= toUs) return false;
+    if (f.version && r.appVersion() != f.version) return false;
     if (f.language && reviewLanguage(app, r) != f.language) return false;
     if (f.country && reviewCountry(app, r) != f.country) return false;
     return true;
@@ -32,13 +32,13 @@ bool passes(const ReviewFilter& f, const AppData& app, const Review& r, std::int
 // The distinct values of a field: the raw texts are gathered first, as most reviews repeat a few of them.
 template <class Field>
 std::vector<std::string> distinct(const std::vector<const AppData*>& apps,
-                                  const std::optional<std::string> Review::*raw, Field field) {
+                                  std::optional<ReviewText> (Review::*raw)() const, Field field) {
     std::set<std::pair<bool, std::string_view>> seen; // per store, as they are read differently
     std::set<std::string> values;
     for (const AppData* app : apps) {
         const bool ios = app->app.platform == StorePlatform::ios;
         for (const Review& r : app->reviews) {
-            const std::optional<std::string>& v = r.*raw;
+            const std::optional<ReviewText> v = (r.*raw)();
             if (!v || !seen.emplace(ios, *v).second) continue;
             if (std::optional<std::string> value = field(*app, r)) values.insert(std::move(*value));
         }
@@ -48,14 +48,14 @@ std::vector<std::string> distinct(const std::vector<const AppData*>& apps,
 } // namespace
 
 std::optional<std::string> reviewLanguage(const AppData& app, const Review& r) {
-    if (app.app.platform == StorePlatform::ios || !r.language || r.language->empty()) return std::nullopt;
-    return asciiLower(splitTag(*r.language).first);
+    if (app.app.platform == StorePlatform::ios || !r.language() || r.language()->empty()) return std::nullopt;
+    return asciiLower(splitTag(*r.language()).first);
 }
 
 std::optional<std::string> reviewCountry(const AppData& app, const Review& r) {
-    if (!r.language || r.language->empty()) return std::nullopt;
+    if (!r.language() || r.language()->empty()) return std::nullopt;
     if (app.app.platform != StorePlatform::ios) {
-        const std::string_view region = splitTag(*r.language).second;
+        const std::string_view region = splitTag(*r.language()).second;
         if (region.size() != 2) return std::nullopt;
         return asciiUpper(region);
     }
@@ -66,7 +66,7 @@ std::optional<std::string> reviewCountry(const AppData& app, const Review& r) {
             out.emplace(icu::Locale("", *code).getISO3Country(), *code);
         return out;
     }();
-    const std::string territory = asciiUpper(*r.language);
+    const std::string territory = asciiUpper(*r.language());
     const auto found = twoLetters.find(territory);
     return found != twoLetters.end() ? found->second : territory;
 }
@@ -84,7 +84,7 @@ ReviewPool::ReviewPool(std::vector<const AppData*> apps) : apps_(std::move(apps)
     std::vector<std::pair<std::int64_t, Ref>> timed;
     timed.reserve(total);
     for (const Ref ref : newest_)
-        timed.emplace_back(-review(ref).time.us, ref);
+        timed.emplace_back(-review(ref).time().us, ref);
     std::stable_sort(timed.begin(), timed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < timed.size(); ++i)
@@ -135,7 +135,7 @@ ReviewPool::select(const ReviewFilter& f,
         // By stars, newest first among equals: a counting sort keeps it linear.
         const bool lowest = f.sort == ReviewSort::lowest;
         auto bucket = [&](Ref ref) {
-            const auto s = static_cast<std::size_t>(std::clamp(review(ref).stars, 0, 5));
+            const auto s = static_cast<std::size_t>(std::clamp(review(ref).stars(), 0, 5));
             return lowest ? s : 5 - s;
         };
         std::array<std::size_t, 7> next{};
@@ -162,5 +162,8 @@ std::vector<std::string> ReviewPool::countries() const {
 }
 
 std::vector<std::string> ReviewPool::versions() const {
-    return distinct(apps_, &Review::appVersion, [](const AppData&, const Review& r) { return r.appVersion; });
+    return distinct(apps_, &Review::appVersion, [](const AppData&, const Review& r) {
+        const auto v = r.appVersion();
+        return v ? std::optional<std::string>(*v) : std::nullopt;
+    });
 }

@@ -166,9 +166,9 @@ ReviewIndex::ReviewIndex(const std::vector<Review>& reviews) : count_(reviews.si
             });
         };
         const Review& r = reviews[doc];
-        add(r.text);
-        if (r.reply) add(*r.reply);
-        add(r.author);
+        add(r.text());
+        if (r.reply()) add(*r.reply());
+        add(r.author());
     }
     std::vector<std::pair<std::string_view, std::uint32_t>> sorted;
     sorted.reserve(ids.size());

@@ -103,10 +103,7 @@ QCoro::Task<Snapshot> Repository::withReply(Snapshot snapshot, std::string packa
         if (app.app.packageName != packageName) continue;
         std::vector<Review> reviews = app.reviews.items();
         for (Review& r : reviews)
-            if (r.id == reviewId) {
-                r.reply = text;
-                r.replyTime = now;
-            }
+            if (r.id() == reviewId) r = r.withReply(text, now);
         app.reviews = std::move(reviews);
     }
     snapshot.apps = std::move(apps);

@@ -65,11 +65,11 @@ void writeMarks(JsonWriter& w, const SharedList<Review>& reviews) {
     std::string letters;
     letters.reserve(reviews.size());
     for (const auto& r : reviews) {
-        const std::int64_t second = r.time.seconds();
+        const std::int64_t second = r.time().seconds();
         w.integer(before - second);
         before = second;
-        const int stars = std::clamp(r.stars, 0, 5);
-        letters += static_cast<char>((r.reply ? 'a' : '0') + stars);
+        const int stars = std::clamp(r.stars(), 0, 5);
+        letters += static_cast<char>((r.reply() ? 'a' : '0') + stars);
     }
     w.endArray();
     w.key("s");
@@ -82,25 +82,25 @@ void writeReviews(JsonWriter& w, const SharedList<Review>& reviews) {
     for (const auto& r : reviews) {
         w.beginObject();
         w.key("id");
-        w.string(r.id);
+        w.string(r.id());
         w.key("a");
-        w.string(r.author);
+        w.string(r.author());
         w.key("s");
-        w.integer(r.stars);
+        w.integer(r.stars());
         w.key("t");
-        w.string(r.text);
+        w.string(r.text());
         w.key("tm");
-        writeDateTime(w, r.time);
+        writeDateTime(w, r.time());
         w.key("l");
-        w.optString(r.language);
+        w.optString(r.language());
         w.key("v");
-        w.optString(r.appVersion);
+        w.optString(r.appVersion());
         w.key("d");
-        w.optString(r.device);
+        w.optString(r.device());
         w.key("r");
-        w.optString(r.reply);
+        w.optString(r.reply());
         w.key("rt");
-        writeDateTime(w, r.replyTime);
+        writeDateTime(w, r.replyTime());
         w.endObject();
     }
     w.endArray();
@@ -337,32 +337,37 @@ TrackRelease readRelease(Object o) {
 }
 
 Review readReview(Object o) {
-    Review r;
+    // Views into the parsed text, copied once into the review's block.
+    std::string_view id, author, text;
+    std::optional<std::string_view> language, appVersion, device, reply;
+    DateTime time;
+    std::optional<DateTime> replyTime;
+    int stars = 0;
     Seen seen;
     for (auto [k, v] : o) {
         if (k == "id")
-            r.id = text(v), seen.set(1);
+            id = textView(v), seen.set(1);
         else if (k == "a")
-            r.author = text(v), seen.set(2);
+            author = textView(v), seen.set(2);
         else if (k == "t")
-            r.text = text(v), seen.set(4);
+            text = textView(v), seen.set(4);
         else if (k == "tm")
-            r.time = dateTime(v), seen.set(8);
+            time = dateTime(v), seen.set(8);
         else if (k == "s")
-            r.stars = static_cast<int>(integer(v)), seen.set(16);
+            stars = static_cast<int>(integer(v)), seen.set(16);
         else if (k == "l")
-            r.language = optText(v);
+            language = optTextView(v);
         else if (k == "v")
-            r.appVersion = optText(v);
+            appVersion = optTextView(v);
         else if (k == "d")
-            r.device = optText(v);
+            device = optTextView(v);
         else if (k == "r")
-            r.reply = optText(v);
+            reply = optTextView(v);
         else if (k == "rt")
-            r.replyTime = optDateTime(v);
+            replyTime = optDateTime(v);
     }
     seen.require(31);
-    return r;
+    return Review(id, author, stars, text, time, language, appVersion, device, reply, replyTime);
 }
 
 SharedList<ReviewMark> readMarks(Object o) {
@@ -799,8 +804,8 @@ std::vector<AppData> readApps(Pieces& pieces, simdjson::dom::parser& parser, For
 }
 
 // One member of the snapshot's object, its key taken.
-void readMember(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, Seen& seen, const std::string& key,
-                const SnapshotJson::Release& release, Form form, FileStamp* of) {
+void readMember(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, Seen& seen,
+                const std::string& key, const SnapshotJson::Release& release, Form form, FileStamp* of) {
     if (key == "apps" && pieces.take('[')) {
         s.apps = readApps(pieces, parser, form, release);
     } else if (key == "rev" && pieces.take('[')) {

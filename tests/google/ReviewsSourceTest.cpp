@@ -39,7 +39,7 @@ std::string page(int from, int count, const std::string& next) {
 std::vector<std::string> ids(const std::vector<Review>& reviews) {
     std::vector<std::string> out;
     for (const auto& r : reviews)
-        out.push_back(r.id);
+        out.push_back(r.id());
     return out;
 }
 
@@ -52,7 +52,7 @@ TEST(ReviewsFromApi, FullReviewWithReply) {
           "appVersionName":"4.1.0","deviceMetadata":{"productName":"Galaxy A5 (2017)","manufacturer":"Samsung"}}},
         {"developerComment":{"text":"Teşekkürler!","lastModified":{"seconds":"1741180000"}}}]})j");
     ASSERT_TRUE(r);
-    Review want;
+    ReviewFields want;
     want.id = "gp:AOqp";
     want.author = "Ayşe Y.";
     want.stars = 5;
@@ -64,7 +64,7 @@ TEST(ReviewsFromApi, FullReviewWithReply) {
     want.reply = "Teşekkürler!";
     want.replyTime = DateTime::localFromMicros(1'741'180'000'000'000);
     EXPECT_EQ(*r, want);
-    EXPECT_FALSE(r->time.utc);
+    EXPECT_FALSE(r->time().utc);
 }
 
 TEST(ReviewsFromApi, FieldRules) {
@@ -76,59 +76,59 @@ TEST(ReviewsFromApi, FieldRules) {
     };
     const Case cases[] = {
         {"blank author", R"({"reviewId":"1","authorName":"   ",)" + comment + "}",
-         [](const Review& r) { EXPECT_EQ(r.author, "Anonim"); }},
+         [](const Review& r) { EXPECT_EQ(r.author(), "Anonim"); }},
         {"missing author", R"({"reviewId":"1",)" + comment + "}",
-         [](const Review& r) { EXPECT_EQ(r.author, "Anonim"); }},
+         [](const Review& r) { EXPECT_EQ(r.author(), "Anonim"); }},
         {"author kept with its spaces", R"({"reviewId":"1","authorName":" Ann ",)" + comment + "}",
-         [](const Review& r) { EXPECT_EQ(r.author, " Ann "); }},
+         [](const Review& r) { EXPECT_EQ(r.author(), " Ann "); }},
         {"defaults", R"({"reviewId":"1",)" + comment + "}",
          [](const Review& r) {
-             EXPECT_EQ(r.stars, 0);
-             EXPECT_EQ(r.time, DateTime::localFromMicros(0));
-             EXPECT_FALSE(r.language);
-             EXPECT_FALSE(r.appVersion);
-             EXPECT_FALSE(r.device);
-             EXPECT_FALSE(r.reply);
-             EXPECT_FALSE(r.replyTime);
+             EXPECT_EQ(r.stars(), 0);
+             EXPECT_EQ(r.time(), DateTime::localFromMicros(0));
+             EXPECT_FALSE(r.language());
+             EXPECT_FALSE(r.appVersion());
+             EXPECT_FALSE(r.device());
+             EXPECT_FALSE(r.reply());
+             EXPECT_FALSE(r.replyTime());
          }},
         {"missing text", R"({"reviewId":"1","comments":[{"userComment":{}}]})",
-         [](const Review& r) { EXPECT_EQ(r.text, ""); }},
+         [](const Review& r) { EXPECT_EQ(r.text(), ""); }},
         {"seconds not an integer",
          R"({"reviewId":"1","comments":[{"userComment":{"lastModified":{"seconds":"17.5"}}}]})",
-         [](const Review& r) { EXPECT_EQ(r.time.us, 0); }},
+         [](const Review& r) { EXPECT_EQ(r.time().us, 0); }},
         {"seconds as a number",
          R"({"reviewId":"1","comments":[{"userComment":{"lastModified":{"seconds":60}}}]})",
-         [](const Review& r) { EXPECT_EQ(r.time.us, 60'000'000); }},
+         [](const Review& r) { EXPECT_EQ(r.time().us, 60'000'000); }},
         {"seconds past any calendar",
          R"({"reviewId":"1","comments":[{"userComment":{"lastModified":{"seconds":"9223372036854775807"}}}]})",
-         [](const Review& r) { EXPECT_EQ(r.time.us, 0); }},
+         [](const Review& r) { EXPECT_EQ(r.time().us, 0); }},
         {"device without metadata", R"({"reviewId":"1","comments":[{"userComment":{"device":"hero2lte"}}]})",
-         [](const Review& r) { EXPECT_EQ(r.device, "hero2lte"); }},
+         [](const Review& r) { EXPECT_EQ(r.device(), "hero2lte"); }},
         {"metadata without product name",
          R"({"reviewId":"1","comments":[{"userComment":{"device":"hero2lte","deviceMetadata":{}}}]})",
-         [](const Review& r) { EXPECT_EQ(r.device, "hero2lte"); }},
+         [](const Review& r) { EXPECT_EQ(r.device(), "hero2lte"); }},
         {"first comments of each kind win",
          R"({"reviewId":"1","comments":[{"developerComment":{"text":"d1","lastModified":{"seconds":"5"}}},)"
          R"({"userComment":{"text":"u1"}},{"userComment":{"text":"u2"}},)"
          R"({"developerComment":{"text":"d2","lastModified":{"seconds":"9"}}}]})",
          [](const Review& r) {
-             EXPECT_EQ(r.text, "u1");
-             EXPECT_EQ(r.reply, "d1");
-             EXPECT_EQ(r.replyTime, DateTime::localFromMicros(5'000'000));
+             EXPECT_EQ(r.text(), "u1");
+             EXPECT_EQ(r.reply(), "d1");
+             EXPECT_EQ(r.replyTime(), DateTime::localFromMicros(5'000'000));
          }},
         {"reply without a date",
          R"({"reviewId":"1","comments":[{"userComment":{"text":"u"}},)"
          R"({"developerComment":{"text":"d","lastModified":{"seconds":"x"}}}]})",
          [](const Review& r) {
-             EXPECT_EQ(r.reply, "d");
-             EXPECT_FALSE(r.replyTime);
+             EXPECT_EQ(r.reply(), "d");
+             EXPECT_FALSE(r.replyTime());
          }},
         {"a date without a reply text",
          R"({"reviewId":"1","comments":[{"userComment":{"text":"u"}},)"
          R"({"developerComment":{"lastModified":{"seconds":"5"}}}]})",
          [](const Review& r) {
-             EXPECT_FALSE(r.reply);
-             EXPECT_FALSE(r.replyTime);
+             EXPECT_FALSE(r.reply());
+             EXPECT_FALSE(r.replyTime());
          }},
     };
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST_F(Reviews, PagesFollowTheTokenUntilItIsEmpty) {
 
     ASSERT_EQ(reviews.size(), 237u);
     for (size_t i = 0; i < reviews.size(); ++i)
-        ASSERT_EQ(reviews[i].id, "r" + std::to_string(i));
+        ASSERT_EQ(reviews[i].id(), "r" + std::to_string(i));
     ASSERT_EQ(http.requests.size(), 2u);
     EXPECT_EQ(http.requests[0].url.toString().toStdString(),
               "https://publisher.test/androidpublisher/v3/applications/com.a/reviews?maxResults=200");

@@ -67,30 +67,30 @@ TEST(AppStoreSource, ReadsAppsVersionsAndReviews) {
     const std::vector<Review> reviews = await(source.reviews(kLumenNotes));
     ASSERT_GE(reviews.size(), 5u);
     for (size_t i = 1; i < reviews.size(); ++i)
-        EXPECT_GT(reviews[i - 1].time, reviews[i].time) << "newest first";
-    EXPECT_TRUE(reviews[0].time.utc);
-    EXPECT_EQ(reviews[0].text, "Exactly what I needed\nSimple, fast and no ads. Using it every day.");
-    EXPECT_EQ(reviews[1].text, "Works well on my iPad too.") << "no title: the body alone";
-    EXPECT_EQ(reviews[4].text, "Meh\n");
-    EXPECT_FALSE(reviews[0].reply);
-    EXPECT_FALSE(reviews[0].replyTime);
-    EXPECT_EQ(reviews[1].reply, "Thank you for the feedback! We're on it.");
-    ASSERT_TRUE(reviews[1].replyTime);
-    EXPECT_GT(*reviews[1].replyTime, reviews[1].time) << "answered after it was written";
-    EXPECT_TRUE(reviews[1].replyTime->utc);
-    EXPECT_TRUE(reviews[0].language && reviews[0].language->size() == 3);
-    EXPECT_GE(reviews[0].stars, 1);
-    EXPECT_FALSE(reviews[0].author.empty());
+        EXPECT_GT(reviews[i - 1].time(), reviews[i].time()) << "newest first";
+    EXPECT_TRUE(reviews[0].time().utc);
+    EXPECT_EQ(reviews[0].text(), "Exactly what I needed\nSimple, fast and no ads. Using it every day.");
+    EXPECT_EQ(reviews[1].text(), "Works well on my iPad too.") << "no title: the body alone";
+    EXPECT_EQ(reviews[4].text(), "Meh\n");
+    EXPECT_FALSE(reviews[0].reply());
+    EXPECT_FALSE(reviews[0].replyTime());
+    EXPECT_EQ(reviews[1].reply(), "Thank you for the feedback! We're on it.");
+    ASSERT_TRUE(reviews[1].replyTime());
+    EXPECT_GT(*reviews[1].replyTime(), reviews[1].time()) << "answered after it was written";
+    EXPECT_TRUE(reviews[1].replyTime()->utc);
+    EXPECT_TRUE(reviews[0].language() && reviews[0].language()->size() == 3);
+    EXPECT_GE(reviews[0].stars(), 1);
+    EXPECT_FALSE(reviews[0].author().empty());
     EXPECT_EQ(f.sandbox.requests().count("/v1/apps"), 1);
 }
 
 TEST(AppStoreSource, ReplyShowsUpWithTheReview) {
     AscFixture f;
     AppStoreSource source = f.source();
-    const std::string id = await(source.reviews(kLumenNotes))[0].id;
+    const std::string id = await(source.reviews(kLumenNotes))[0].id();
     await(source.reply(id, "Glad it helps — thank you!"));
     EXPECT_EQ(f.sandbox.appStore().reviewResponses().at(id), "Glad it helps — thank you!");
-    EXPECT_EQ(await(source.reviews(kLumenNotes))[0].reply, "Glad it helps — thank you!");
+    EXPECT_EQ(await(source.reviews(kLumenNotes))[0].reply(), "Glad it helps — thank you!");
 
     // A refused reply carries the whole body, as the server sent it.
     const std::string body = R"({"errors":[{"status":"409","detail":"too long"}]})";
@@ -224,18 +224,18 @@ TEST(AppStoreSource, AnswersAreReadFieldByField) {
            R"({"type":"somethingElse","id":"gone","attributes":{"responseBody":"not a response"}}]})");
     const auto reviews = await(source.reviews("7"));
     ASSERT_EQ(reviews.size(), 2u);
-    EXPECT_EQ(reviews[0].stars, 4);
-    EXPECT_EQ(reviews[0].text, "");
-    EXPECT_EQ(reviews[0].time, DateTime::fromUtcMicros(1'741'370'400'000'000));
-    EXPECT_FALSE(reviews[0].reply) << "its response is not among the included ones";
-    EXPECT_FALSE(reviews[0].replyTime);
-    EXPECT_FALSE(reviews[0].language);
-    EXPECT_EQ(reviews[1].stars, 0);
-    EXPECT_EQ(reviews[1].author, "");
-    EXPECT_EQ(reviews[1].text, "Only a title\n");
-    EXPECT_EQ(reviews[1].time, DateTime::localMidnight(QDate(1970, 1, 1)));
-    EXPECT_EQ(reviews[1].reply, "Thanks");
-    EXPECT_EQ(reviews[1].replyTime, DateTime::fromUtcMicros(1'741'455'000'000'000));
+    EXPECT_EQ(reviews[0].stars(), 4);
+    EXPECT_EQ(reviews[0].text(), "");
+    EXPECT_EQ(reviews[0].time(), DateTime::fromUtcMicros(1'741'370'400'000'000));
+    EXPECT_FALSE(reviews[0].reply()) << "its response is not among the included ones";
+    EXPECT_FALSE(reviews[0].replyTime());
+    EXPECT_FALSE(reviews[0].language());
+    EXPECT_EQ(reviews[1].stars(), 0);
+    EXPECT_EQ(reviews[1].author(), "");
+    EXPECT_EQ(reviews[1].text(), "Only a title\n");
+    EXPECT_EQ(reviews[1].time(), DateTime::localMidnight(QDate(1970, 1, 1)));
+    EXPECT_EQ(reviews[1].reply(), "Thanks");
+    EXPECT_EQ(reviews[1].replyTime(), DateTime::fromUtcMicros(1'741'455'000'000'000));
 
     answer("/v1/apps/7/customerReviews",
            R"({"data":[{"id":"c","relationships":{"response":{"data":{"id":"r2"}}}}],"included":[)"
@@ -243,8 +243,8 @@ TEST(AppStoreSource, AnswersAreReadFieldByField) {
            R"("attributes":{"responseBody":"Ok","lastModifiedDate":"soon"}}]})");
     const auto undated = await(source.reviews("7"));
     ASSERT_EQ(undated.size(), 1u);
-    EXPECT_EQ(undated[0].reply, "Ok");
-    EXPECT_FALSE(undated[0].replyTime) << "a date that does not read";
+    EXPECT_EQ(undated[0].reply(), "Ok");
+    EXPECT_FALSE(undated[0].replyTime()) << "a date that does not read";
 
     answer("/v1/apps/7/customerReviews", R"({"data":[{"attributes":{"rating":5}}]})");
     EXPECT_THROW(await(source.reviews("7")), FormatError) << "a review without an id";

@@ -38,7 +38,7 @@ struct Commands : SandboxFixture {
         for (const AppData& a : controller->state().snapshot->apps)
             if (a.app.platform == StorePlatform::android)
                 for (const Review& r : a.reviews)
-                    if (!r.reply) return {a.app.packageName, r.id};
+                    if (!r.reply()) return {a.app.packageName, r.id()};
         throw std::runtime_error("no unanswered review");
     }
     // The first review of an app of that store that already has a reply.
@@ -46,7 +46,7 @@ struct Commands : SandboxFixture {
         for (const AppData& a : controller->state().snapshot->apps)
             if (a.app.platform == platform)
                 for (const Review& r : a.reviews)
-                    if (r.reply) return {a.app.packageName, r};
+                    if (r.reply()) return {a.app.packageName, r};
         throw std::runtime_error("no answered review");
     }
     static std::optional<Review> reviewIn(const Snapshot& s, const std::string& package,
@@ -54,7 +54,7 @@ struct Commands : SandboxFixture {
         for (const AppData& a : s.apps)
             if (a.app.packageName == package)
                 for (const Review& r : a.reviews)
-                    if (r.id == id) return r;
+                    if (r.id() == id) return r;
         return std::nullopt;
     }
     static std::optional<std::string> replyIn(const Snapshot& s, const std::string& package,
@@ -62,7 +62,7 @@ struct Commands : SandboxFixture {
         for (const AppData& a : s.apps)
             if (a.app.packageName == package)
                 for (const Review& r : a.reviews)
-                    if (r.id == id) return r.reply;
+                    if (r.id() == id) return r.reply();
         return std::nullopt;
     }
     Settings storedSettings() const { return Settings::fromJson(*files.tryReadNow("settings.json")); }
@@ -248,7 +248,7 @@ TEST(Commands, AppStoreAppsComeAndGoWithTheKey) {
     for (const AppData& a : s.controller->state().snapshot->apps)
         if (a.app.platform == StorePlatform::ios)
             for (const Review& r : a.reviews)
-                if (!r.reply && id.empty()) std::tie(package, id) = std::pair(a.app.packageName, r.id);
+                if (!r.reply() && id.empty()) std::tie(package, id) = std::pair(a.app.packageName, r.id());
     ASSERT_FALSE(id.empty()) << "no unanswered App Store review";
     await(s.controller->reply(package, id, "We hear you."));
     EXPECT_EQ(s.sandbox.appStore().reviewResponses()[id], "We hear you.");
@@ -293,32 +293,32 @@ TEST(Commands, EditingAReplyReplacesItOnTheStoreAndInTheSnapshot) {
         Commands s;
         connectFor(s, c.platform);
         const auto [package, old] = s.answeredReview(c.platform);
-        ASSERT_TRUE(old.replyTime) << "the store dates its replies";
+        ASSERT_TRUE(old.replyTime()) << "the store dates its replies";
         // The app's clock runs apart from the store's, so the recorded date is seen to be the app's.
         s.clockShift = -5 * 60 * 1'000'000LL;
         const DateTime before = DateTime::now().addMicros(s.clockShift);
-        await(s.controller->reply(package, old.id, "Fixed in 2.4, thanks for waiting!"));
+        await(s.controller->reply(package, old.id(), "Fixed in 2.4, thanks for waiting!"));
         const DateTime after = DateTime::now().addMicros(s.clockShift);
 
         const auto saved = SnapshotJson::read(*s.files.tryReadNow("snapshot.json"));
         ASSERT_TRUE(saved);
         for (const Snapshot& snapshot : {*s.controller->state().snapshot, *saved}) {
-            const auto edited = Commands::reviewIn(snapshot, package, old.id);
+            const auto edited = Commands::reviewIn(snapshot, package, old.id());
             ASSERT_TRUE(edited);
-            EXPECT_EQ(edited->reply, "Fixed in 2.4, thanks for waiting!");
-            ASSERT_TRUE(edited->replyTime);
-            EXPECT_GE(*edited->replyTime, before);
-            EXPECT_LE(*edited->replyTime, after);
+            EXPECT_EQ(edited->reply(), "Fixed in 2.4, thanks for waiting!");
+            ASSERT_TRUE(edited->replyTime());
+            EXPECT_GE(*edited->replyTime(), before);
+            EXPECT_LE(*edited->replyTime(), after);
         }
 
         // The store now serves the new text in place of the old, dated by itself.
         await(s.controller->refresh());
-        const auto served = Commands::reviewIn(*s.controller->state().snapshot, package, old.id);
+        const auto served = Commands::reviewIn(*s.controller->state().snapshot, package, old.id());
         ASSERT_TRUE(served);
-        EXPECT_EQ(served->reply, "Fixed in 2.4, thanks for waiting!");
-        ASSERT_TRUE(served->replyTime);
-        EXPECT_GT(*served->replyTime, *old.replyTime);
-        EXPECT_GT(*served->replyTime, after);
+        EXPECT_EQ(served->reply(), "Fixed in 2.4, thanks for waiting!");
+        ASSERT_TRUE(served->replyTime());
+        EXPECT_GT(*served->replyTime(), *old.replyTime());
+        EXPECT_GT(*served->replyTime(), after);
     }
 }
 
@@ -339,21 +339,21 @@ TEST(Commands, AFailedEditKeepsTheOldReplyOnTheStoreAndInTheSnapshot) {
                                       : "/androidpublisher/v3/applications/" + package + "/reviews/";
         s.sandbox.faults().add({.pathPrefix = route, .status = c.status, .times = -1});
         try {
-            await(s.controller->reply(package, old.id, "Fixed in 2.4"));
+            await(s.controller->reply(package, old.id(), "Fixed in 2.4"));
             ADD_FAILURE() << "the refused edit went through";
         } catch (const HttpStatusError& e) {
             EXPECT_EQ(e.kind(),
                       c.edit.platform == StorePlatform::ios ? FailureKind::appStore : FailureKind::google);
             EXPECT_EQ(e.status(), c.status);
         }
-        EXPECT_EQ(Commands::reviewIn(*s.controller->state().snapshot, package, old.id), old);
+        EXPECT_EQ(Commands::reviewIn(*s.controller->state().snapshot, package, old.id()), old);
         EXPECT_EQ(*s.files.tryReadNow("snapshot.json"), stored);
 
         s.sandbox.faults().clear();
         await(s.controller->refresh());
-        const auto served = Commands::reviewIn(*s.controller->state().snapshot, package, old.id);
+        const auto served = Commands::reviewIn(*s.controller->state().snapshot, package, old.id());
         ASSERT_TRUE(served);
-        EXPECT_EQ(served->reply, old.reply) << "the store lost its reply";
-        EXPECT_EQ(served->replyTime, old.replyTime);
+        EXPECT_EQ(served->reply(), old.reply()) << "the store lost its reply";
+        EXPECT_EQ(served->replyTime(), old.replyTime());
     }
 }

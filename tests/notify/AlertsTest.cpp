@@ -15,7 +15,7 @@ namespace {
 const QDate kToday(2025, 3, 7);
 
 Review review(std::string id, int stars, std::string text = "ok") {
-    return {.id = std::move(id), .author = "A", .stars = stars, .text = std::move(text)};
+    return Review(ReviewFields{.id = std::move(id), .author = "A", .stars = stars, .text = std::move(text)});
 }
 
 // Days ending today, newest last, all with the same users; a rate of none leaves the day without one.
@@ -127,11 +127,7 @@ TEST(Alerts, NewReviews) {
          Alert{"Notes: 1 yeni yorum", "★1 · ok", pkg, true}},
         {"replied meanwhile is not new",
          {review("a", 3)},
-         {[] {
-             auto r = review("a", 3);
-             r.reply = "Thanks";
-             return r;
-         }()},
+         {[] { return review("a", 3).withReply("Thanks", std::nullopt); }()},
          std::nullopt},
         {"review gone", {review("a", 3)}, {}, std::nullopt},
     };

@@ -34,12 +34,12 @@ inline RevenueDay revenueDay(QDate day, std::string adMobAppId, double earnings,
 }
 
 inline Review review(DateTime time, int stars, std::optional<std::string> reply = std::nullopt) {
-    Review r;
+    ReviewFields r;
     r.id = std::to_string(time.us);
     r.stars = stars;
     r.time = time;
     r.reply = std::move(reply);
-    return r;
+    return Review(r);
 }
 
 inline Snapshot snapshotOf(std::vector<AppData> apps, std::vector<AdMobApp> admob = {},

@@ -84,7 +84,7 @@ TEST(Metrics, ReviewsFromTheStartOnCountAndAverageRatedOnes) {
                  review(start.addMicros(-1), 1, "thanks"), review(hours(-48), 1)};
     const Metrics m = metricsOn(kMar10, Range::d7, snapshotOf({a}));
     ASSERT_EQ(m.reviews(a).size(), 3u);
-    EXPECT_EQ(m.reviews(a)[2]->time, start);
+    EXPECT_EQ(m.reviews(a)[2]->time(), start);
     EXPECT_EQ(m.avgStars(a), 4.5); // the 0-star review and those before the start are left out
     EXPECT_EQ(m.unanswered(a), 3); // over all reviews, in the period or not
 

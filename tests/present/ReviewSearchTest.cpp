@@ -9,12 +9,12 @@
 namespace {
 Review said(std::string id, std::string text, std::string author = "",
             std::optional<std::string> reply = {}) {
-    Review r;
+    ReviewFields r;
     r.id = std::move(id);
     r.text = std::move(text);
     r.author = std::move(author);
     r.reply = std::move(reply);
-    return r;
+    return Review(r);
 }
 
 const std::vector<Review>& corpus() {
@@ -35,7 +35,7 @@ std::vector<std::string> found(const ReviewIndex& index, const std::string& quer
     const ReviewBits bits = index.matches(searchWords(query));
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < corpus().size(); ++i)
-        if (bits.test(i)) ids.push_back(corpus()[i].id);
+        if (bits.test(i)) ids.push_back(corpus()[i].id());
     return ids;
 }
 } // namespace
@@ -100,20 +100,20 @@ AppData appWith(std::string package, StorePlatform platform, std::vector<Review>
 
 Review rated(std::string id, int stars, QDate day, std::optional<std::string> language = {},
              std::optional<std::string> version = {}, bool answered = false) {
-    Review r;
+    ReviewFields r;
     r.id = std::move(id);
     r.stars = stars;
     r.time = DateTime::localFromWall(day, 12, 0, 0);
     r.language = std::move(language);
     r.appVersion = std::move(version);
     if (answered) r.reply = "Thanks";
-    return r;
+    return Review(r);
 }
 
 std::vector<std::string> ids(const ReviewPool& pool, const std::vector<ReviewPool::Ref>& refs) {
     std::vector<std::string> out;
     for (const auto ref : refs)
-        out.push_back(pool.review(ref).id);
+        out.push_back(pool.review(ref).id());
     return out;
 }
 } // namespace
@@ -178,12 +178,12 @@ TEST(ReviewPool, FiltersAndSortsTheReviewsOfEveryApp) {
 
 TEST(ReviewPool, SearchesWithEachAppsIndexAndFindsNothingWhereThereIsNone) {
     const QDate d(2025, 6, 1);
-    Review a = rated("a", 5, d.addDays(2));
+    ReviewFields a = rated("a", 5, d.addDays(2)).fields();
     a.text = "Çok güzel";
-    Review b = rated("b", 2, d.addDays(1));
+    ReviewFields b = rated("b", 2, d.addDays(1)).fields();
     b.text = "Güzel değil";
     const AppData first = appWith("one", StorePlatform::android, {a, b});
-    Review c = rated("c", 4, d.addDays(3));
+    ReviewFields c = rated("c", 4, d.addDays(3)).fields();
     c.text = "guzel";
     const AppData second = appWith("two", StorePlatform::android, {c});
     const ReviewPool pool({&first, &second});

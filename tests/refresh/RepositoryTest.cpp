@@ -182,10 +182,10 @@ TEST(Repository, ReplyIsRecordedAndSaved) {
     s.apps = {a, b};
 
     const Snapshot replied = await(t.repo.withReply(s, "com.a", "r2", "Sorry!"));
-    EXPECT_EQ(replied.apps[0].reviews[1].reply, "Sorry!");
-    EXPECT_FALSE(replied.apps[0].reviews[0].reply);
-    EXPECT_FALSE(replied.apps[1].reviews[1].reply);
-    EXPECT_FALSE(s.apps[0].reviews[1].reply); // the snapshot given is not changed in place
+    EXPECT_EQ(replied.apps[0].reviews[1].reply(), "Sorry!");
+    EXPECT_FALSE(replied.apps[0].reviews[0].reply());
+    EXPECT_FALSE(replied.apps[1].reviews[1].reply());
+    EXPECT_FALSE(s.apps[0].reviews[1].reply()); // the snapshot given is not changed in place
     EXPECT_EQ(await(t.repo.cached()), replied);
 
     t.put("snapshot.json", "{}");

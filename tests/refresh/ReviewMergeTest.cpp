@@ -4,7 +4,7 @@
 
 namespace {
 Review review(std::string id, std::int64_t seconds, std::optional<std::string> reply = std::nullopt) {
-    Review r;
+    ReviewFields r;
     r.id = std::move(id);
     r.time = DateTime::localFromMicros(seconds * 1'000'000);
     r.reply = std::move(reply);

@@ -133,8 +133,8 @@ TEST(SnapshotJson, AppFieldsFollowTheReadingRules) {
     EXPECT_FALSE(a.consoleCheckedAt);
     EXPECT_EQ(a.releases[0].versionCodes, (std::vector<std::string>{"42", "43", "true"}));
     EXPECT_FALSE(a.releases[0].name);
-    EXPECT_EQ(a.reviews[0].time, DateTime::fromUtcMicros(1741330800 * kS));
-    EXPECT_FALSE(a.reviews[0].replyTime);
+    EXPECT_EQ(a.reviews[0].time(), DateTime::fromUtcMicros(1741330800 * kS));
+    EXPECT_FALSE(a.reviews[0].replyTime());
     EXPECT_EQ(a.vitals[0].crashRate, 1.0);
     EXPECT_FALSE(a.vitals[0].users);
 }
@@ -314,8 +314,8 @@ TEST(SnapshotJson, PreviewHoldsWhatTheFirstFrameShowsWithTheReviewsAsTheirMarks)
     for (AppData& a : apps) {
         std::vector<ReviewMark> marks;
         for (const Review& r : a.reviews) {
-            const std::int64_t second = r.time.us / kS - (r.time.us % kS < 0);
-            marks.push_back({DateTime::fromUtcMicros(second * kS), r.stars, r.reply.has_value()});
+            const std::int64_t second = r.time().us / kS - (r.time().us % kS < 0);
+            marks.push_back({DateTime::fromUtcMicros(second * kS), r.stars(), r.reply().has_value()});
         }
         a.reviews = {};
         a.reviewMarks = std::move(marks);

@@ -83,7 +83,7 @@ TEST(Announce, AScreenReaderHearsHowManyReviewsTheSearchFound) {
     app.app.packageName = "com.example.notes";
     std::vector<Review> reviews;
     for (const char* text : {"Çok güzel, teşekkürler", "Güzel ama yavaş", "Crashes on start"}) {
-        Review r;
+        ReviewFields r;
         r.id = text;
         r.text = text;
         reviews.push_back(r);

@@ -60,12 +60,12 @@ struct OnSandbox {
         for (const AppData& a : snapshot().apps) {
             if (a.app.platform != platform) continue;
             for (const Review& r : a.reviews)
-                if (!r.reply) {
+                if (!r.reply()) {
                     AppPage& page = open(a.app.packageName);
                     page.tabs()->setCurrentIndex(AppPage::reviews);
                     ReviewsTab* tab = page.reviewsTab();
                     for (int row = 0; row < tab->model().rowCount(); ++row)
-                        if (tab->model().review(row).id == r.id) return {tab, row};
+                        if (tab->model().review(row).id() == r.id()) return {tab, row};
                 }
         }
         throw std::logic_error("no unanswered review");
@@ -124,7 +124,7 @@ TEST(AppPageOnSandbox, RepliesToPlayAndAppStoreReviewsReachTheStoresAndTheCards)
     for (const StorePlatform platform : {StorePlatform::android, StorePlatform::ios}) {
         SCOPED_TRACE(platform == StorePlatform::ios ? "App Store" : "Play");
         auto [tab, row] = s.unanswered(platform);
-        const std::string id = tab->model().review(row).id;
+        const std::string id = tab->model().review(row).id();
         const QString text = platform == StorePlatform::ios ? "We hear you 🙏" : "Thanks, fixed in 2.1!";
         QApplication::processEvents();
         const int before = tab->list()->visualRect(tab->model().index(row)).height();
@@ -137,8 +137,8 @@ TEST(AppPageOnSandbox, RepliesToPlayAndAppStoreReviewsReachTheStoresAndTheCards)
         // The card of the same page now shows the reply instead of the button.
         ReviewsTab* shown = named<AppPage>(*s.shell, "appPage")->reviewsTab();
         EXPECT_EQ(shown, tab);
-        EXPECT_EQ(shown->model().review(row).id, id);
-        EXPECT_EQ(shown->model().review(row).reply, text.toStdString());
+        EXPECT_EQ(shown->model().review(row).id(), id);
+        EXPECT_EQ(shown->model().review(row).reply(), text.toStdString());
         // The card grew to hold the reply box, so nothing overlaps the next one.
         waitFor([&] { return shown->list()->visualRect(shown->model().index(row)).height() > before; }, 2000);
         EXPECT_GT(shown->list()->visualRect(shown->model().index(row)).height(), before);
@@ -152,7 +152,7 @@ TEST(AppPageOnSandbox, RepliesToPlayAndAppStoreReviewsReachTheStoresAndTheCards)
 TEST(AppPageOnSandbox, AFailedReplyKeepsTheTypedTextAndTheNextTrySucceeds) {
     OnSandbox s;
     auto [tab, row] = s.unanswered(StorePlatform::android);
-    const std::string id = tab->model().review(row).id;
+    const std::string id = tab->model().review(row).id();
     s.dashboard.sandbox.faults().add(
         {.pathPrefix = "/androidpublisher/v3/applications/", .status = 500, .times = -1});
     ReplyDialog* dialog = tab->reply(row);
@@ -162,7 +162,7 @@ TEST(AppPageOnSandbox, AFailedReplyKeepsTheTypedTextAndTheNextTrySucceeds) {
     EXPECT_TRUE(named<QLabel>(*dialog, "replyError")->text().startsWith("Couldn't send: "));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->field()->toPlainText(), "Sorry about that.");
-    EXPECT_FALSE(tab->model().review(row).reply);
+    EXPECT_FALSE(tab->model().review(row).reply());
 
     s.dashboard.sandbox.faults().clear();
     QSignalSpy messages(tab, &ReviewsTab::messageRaised);

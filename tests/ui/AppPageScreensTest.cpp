@@ -52,7 +52,7 @@ TEST(Screens, AppPageTabsForPlayAndIosAppsInBothLanguages) {
             ASSERT_TRUE(reviews);
             EXPECT_EQ(reviews->model().rowCount(), static_cast<int>(app.reviews.size()));
             for (int row = 0; row < reviews->model().rowCount(); ++row) {
-                if (reviews->model().review(row).reply) continue;
+                if (reviews->model().review(row).reply()) continue;
                 ReplyDialog* dialog = reviews->reply(row);
                 dialog->field()->setPlainText(QStringLiteral("Thanks for writing! We fixed this in 2.1 🙏"));
                 save(withDialog(s.window, *dialog),
@@ -86,7 +86,7 @@ TEST(Screens, AppPageWithLongTitleLongReviewAndRightToLeftText) {
     essay.resize(4000);
     std::vector<Review> reviews;
     auto add = [&](std::string id, int stars, std::string text, std::optional<std::string> reply = {}) {
-        Review r;
+        ReviewFields r;
         r.id = std::move(id);
         r.author = stars == 5 ? std::string(120, 'W') : "محمد";
         r.stars = stars;

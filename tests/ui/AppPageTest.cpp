@@ -44,7 +44,7 @@ DateTime hoursAgo(int h) {
 }
 
 Review review(std::string id, int stars, std::optional<std::string> reply = std::nullopt, int ageHours = 1) {
-    Review r;
+    ReviewFields r;
     r.id = std::move(id);
     r.author = "Ayşe";
     r.stars = stars;
@@ -74,7 +74,7 @@ struct AppPageFixture : ShellFixture {
 std::vector<std::string> shownIds(const ReviewsTab& tab) {
     std::vector<std::string> out;
     for (int row = 0; row < tab.model().rowCount(); ++row)
-        out.push_back(tab.model().review(row).id);
+        out.push_back(tab.model().review(row).id());
     return out;
 }
 
@@ -271,7 +271,7 @@ TEST(ReviewSummary, AverageAndStars) {
 
 TEST(ReviewCard, DetailsWithTimesInLocalTime) {
     const ScopedLang lang(AppLang::en);
-    Review play = review("p", 4);
+    ReviewFields play = review("p", 4).fields();
     play.time = DateTime::localFromWall(QDate(2025, 3, 7), 14, 5, 0);
     play.appVersion = "2.1.0";
     play.device = "a52q";
@@ -280,7 +280,7 @@ TEST(ReviewCard, DetailsWithTimesInLocalTime) {
     play.device.reset();
     EXPECT_EQ(ReviewCard::details(play), "7 Mar 14:05 · v2.1.0 · tr_TR");
     // App Store reviews are stored in UTC and shown in local time: 23:30 UTC is 01:30 the next day in Berlin.
-    Review ios = review("i", 2);
+    ReviewFields ios = review("i", 2).fields();
     ios.time = *DateTime::parse("2025-10-06T23:30:00Z");
     ios.language = "TUR";
     EXPECT_EQ(ReviewCard::details(ios), "7 Oct 01:30 · TUR");
@@ -288,7 +288,7 @@ TEST(ReviewCard, DetailsWithTimesInLocalTime) {
 }
 
 TEST(ReviewCard, LongTextsWrapInsideTheCardWithoutOverlapping) {
-    Review r = review("long", 5, std::string(340, 'r'));
+    ReviewFields r = review("long", 5, std::string(340, 'r')).fields();
     QString text;
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("word%1 ").arg(i);
@@ -392,7 +392,7 @@ TEST_F(AppPageFixture, InstallsTabNotesAndCountries) {
 TEST_F(AppPageFixture, ARatingWithoutWordsHasNoQuoteInTheReplyDialog) {
     for (const auto& [text, quoted] :
          {std::pair{"", false}, std::pair{" \n", false}, std::pair{"Nice", true}}) {
-        Review r = review("r", 2);
+        ReviewFields r = review("r", 2).fields();
         r.text = text;
         show(snapshotOf({withReviews(app("p", "P"), {r})}));
         ReplyDialog* dialog = reviewsOf(open("p")).reply(0);
@@ -539,10 +539,10 @@ TEST_F(AppPageFixture, TheReviewListKeepsItsPlaceWhenARefreshBringsNewReviews) {
         controller.set({.snapshot = snapshotOf({withReviews(app("p", "P"), refreshed)})});
         ASSERT_TRUE(waitUntil(laidOut));
         QApplication::processEvents();
-        EXPECT_EQ(tab.model().review(topRow().row()).id, c.top);
+        EXPECT_EQ(tab.model().review(topRow().row()).id(), c.top);
         if (c.scrolled) {
             EXPECT_EQ(list.visualRect(topRow()).top(), offset);
         }
-        EXPECT_EQ(tab.model().review(list.currentIndex().row()).id, "old" + std::to_string(c.current));
+        EXPECT_EQ(tab.model().review(list.currentIndex().row()).id(), "old" + std::to_string(c.current));
     }
 }

@@ -30,7 +30,7 @@ namespace {
 const PlayApp kApp{"com.example.notes", "Notes Pro"};
 
 Review review(std::string author, std::optional<std::string> reply = std::nullopt) {
-    Review r;
+    ReviewFields r;
     r.id = "r1";
     r.author = std::move(author);
     r.stars = 2;
@@ -255,16 +255,16 @@ TEST(ReplyDialog, UpdatingAnAnswerReplacesItOnTheStoreAndInTheSnapshot) {
     const Review* answered = nullptr;
     for (const AppData& a : shown.apps)
         for (const Review& r : a.reviews)
-            if (!answered && a.app.platform == StorePlatform::android && r.reply) {
+            if (!answered && a.app.platform == StorePlatform::android && r.reply()) {
                 app = &a;
                 answered = &r;
             }
     ASSERT_TRUE(answered) << "the sandbox has an answered Play review";
-    const std::string id = answered->id, package = app->app.packageName;
+    const std::string id = answered->id(), package = app->app.packageName;
     auto* dialog = new ReplyDialog(*s.dashboard.controller, app->app, *answered, &s.window);
     QPointer<ReplyDialog> watch(dialog);
     dialog->open();
-    EXPECT_EQ(dialog->field()->toPlainText(), qs(*answered->reply));
+    EXPECT_EQ(dialog->field()->toPlainText(), qs(*answered->reply()));
     dialog->field()->setPlainText("Fixed for good in 2.2.");
     named<QPushButton>(*dialog, "publish")->click();
     EXPECT_EQ(named<QPushButton>(*dialog, "publish")->text(), "Updating…");
@@ -273,7 +273,7 @@ TEST(ReplyDialog, UpdatingAnAnswerReplacesItOnTheStoreAndInTheSnapshot) {
     std::optional<std::string> recorded;
     for (const AppData& a : s.dashboard.controller->state().snapshot->apps)
         for (const Review& r : a.reviews)
-            if (a.app.packageName == package && r.id == id) recorded = r.reply;
+            if (a.app.packageName == package && r.id() == id) recorded = r.reply();
     EXPECT_EQ(recorded, "Fixed for good in 2.2.");
 }
 
@@ -309,7 +309,7 @@ TEST(Screens, SavedRepliesOnTheSettingsPageAndInTheReplyDialog) {
         named<AppPage>(shell, "appPage")->tabs()->setCurrentIndex(AppPage::reviews);
         settleImages();
         Review r = app.reviews.isEmpty() ? review("Ayşe Yılmaz") : app.reviews[0];
-        r.reply.reset();
+        r.reply().reset();
         auto* dialog = new ReplyDialog(*s.dashboard.controller, app.app, r, &s.window);
         dialog->open();
         dialog->insertSaved(0);

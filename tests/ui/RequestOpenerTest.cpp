@@ -162,7 +162,8 @@ struct NotificationClicks : Opener {
         Snapshot before = twoApps(), after = twoApps();
         std::vector<AppData> was = before.apps.items(), now = after.apps.items();
         was[0].status = AppStatus::pending;
-        now[1].reviews = SharedList<Review>({Review{.id = "r1", .author = "A", .stars = 2, .text = "Slow"}});
+        now[1].reviews =
+            SharedList<Review>({ReviewFields{.id = "r1", .author = "A", .stars = 2, .text = "Slow"}});
         before.apps = SharedList<AppData>(std::move(was));
         after.apps = SharedList<AppData>(std::move(now));
         build({.phase = Phase::ready, .snapshot = after});

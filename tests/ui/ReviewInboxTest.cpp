@@ -53,7 +53,7 @@ struct Inbox {
 std::vector<std::string> shownIds(const ReviewModel& m) {
     std::vector<std::string> ids;
     for (int row = 0; row < m.rowCount(); ++row)
-        ids.push_back(m.review(row).id);
+        ids.push_back(m.review(row).id());
     return ids;
 }
 } // namespace
@@ -66,14 +66,14 @@ TEST(ReviewInbox, AnswersAnUnansweredReviewOfEachStoreAndItLeavesTheList) {
     std::size_t unanswered = 0;
     for (const AppData& a : inbox.snapshot().apps)
         for (const Review& r : a.reviews)
-            unanswered += r.reply ? 0 : 1;
+            unanswered += r.reply() ? 0 : 1;
     // Unanswered only, newest first, both stores together.
     EXPECT_EQ(static_cast<std::size_t>(m.rowCount()), unanswered);
     bool play = false, ios = false;
     for (int row = 0; row < m.rowCount(); ++row) {
-        EXPECT_FALSE(m.review(row).reply);
+        EXPECT_FALSE(m.review(row).reply());
         if (row > 0) {
-            EXPECT_GE(m.review(row - 1).time, m.review(row).time);
+            EXPECT_GE(m.review(row - 1).time(), m.review(row).time());
         }
         (m.app(row).app.platform == StorePlatform::ios ? ios : play) = true;
     }
@@ -87,7 +87,7 @@ TEST(ReviewInbox, AnswersAnUnansweredReviewOfEachStoreAndItLeavesTheList) {
         int row = 0;
         while (m.app(row).app.platform != platform)
             ++row;
-        const std::string id = m.review(row).id;
+        const std::string id = m.review(row).id();
         ReplyDialog* dialog = list.reply(row);
         dialog->field()->setPlainText(QStringLiteral("Thanks for writing!"));
         named<QPushButton>(*dialog, "publish")->click();
@@ -126,8 +126,9 @@ TEST(ReviewInbox, SearchFindsTurkishAndAccentedWordsInBothLanguages) {
             const std::vector<std::string> words = searchWords(c.query);
             for (int row = 0; row < m.rowCount(); ++row) {
                 const Review& r = m.review(row);
-                const QString all = qs(r.text + " " + r.reply.value_or("") + " " + r.author);
-                EXPECT_FALSE(searchHits(all, words).empty()) << r.text;
+                const QString all = qs(std::string(r.text()) + " " + std::string(r.reply().value_or("")) +
+                                       " " + std::string(r.author()));
+                EXPECT_FALSE(searchHits(all, words).empty()) << r.text();
             }
             const QString hits = list.hits()->text();
             const int n = m.rowCount();
@@ -174,7 +175,7 @@ TEST(ReviewInbox, TheKeyboardSearchesClearsAndOpensTheReviewsAppAndFiltersAreKep
     const auto depth = [&](int row) {
         const auto& all = list.model().app(row).reviews.items();
         return std::find_if(all.begin(), all.end(),
-                            [&](const Review& r) { return r.id == list.model().review(row).id; }) -
+                            [&](const Review& r) { return r.id() == list.model().review(row).id(); }) -
                all.begin();
     };
     int chosen = 0;
@@ -182,7 +183,7 @@ TEST(ReviewInbox, TheKeyboardSearchesClearsAndOpensTheReviewsAppAndFiltersAreKep
         ++chosen;
     ASSERT_LT(chosen, list.model().rowCount());
     list.list()->setCurrentIndex(list.model().index(chosen));
-    const std::string app = list.model().app(chosen).app.packageName, id = list.model().review(chosen).id;
+    const std::string app = list.model().app(chosen).app.packageName, id = list.model().review(chosen).id();
     QTest::keyClick(list.list(), Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(inbox.shell().openApp(), app);
@@ -192,9 +193,9 @@ TEST(ReviewInbox, TheKeyboardSearchesClearsAndOpensTheReviewsAppAndFiltersAreKep
     EXPECT_TRUE(reviews->hasFocus());
     ASSERT_TRUE(waitUntil([&] {
         const QModelIndex top = reviews->indexAt(QPoint(reviews->viewport()->width() / 2, 1));
-        return top.isValid() && page.reviewsTab()->model().review(top.row()).id == id;
+        return top.isValid() && page.reviewsTab()->model().review(top.row()).id() == id;
     })) << "the chosen review is not at the top of the app's list";
-    EXPECT_EQ(page.reviewsTab()->model().review(reviews->currentIndex().row()).id, id);
+    EXPECT_EQ(page.reviewsTab()->model().review(reviews->currentIndex().row()).id(), id);
 
     // The app's query and filters stay with the app, and the inbox's with the inbox.
     ReviewsTab& tab = *page.reviewsTab();
@@ -253,14 +254,14 @@ TEST(ReviewInbox, ExportsTheReviewsShownAndTheyReadBack) {
         EXPECT_EQ(f[0], a.app.title);
         EXPECT_EQ(f[1], a.app.packageName);
         EXPECT_EQ(f[2], a.app.platform == StorePlatform::ios ? "app_store" : "google_play");
-        EXPECT_EQ(f[3], r.id);
-        EXPECT_EQ(DateTime::parse(f[4])->us / 1000, r.time.us / 1000);
+        EXPECT_EQ(f[3], r.id());
+        EXPECT_EQ(DateTime::parse(f[4])->us / 1000, r.time().us / 1000);
         EXPECT_TRUE(f[4].ends_with("Z"));
-        EXPECT_EQ(f[5], std::to_string(r.stars));
+        EXPECT_EQ(f[5], std::to_string(r.stars()));
         // A text of the store's that a spreadsheet would read as a formula gets a leading quote.
-        EXPECT_TRUE(f[10] == r.text || f[10] == "'" + r.text);
-        EXPECT_EQ(f[11], r.reply.value_or(""));
-        EXPECT_EQ(f[12].empty(), !r.replyTime);
+        EXPECT_TRUE(f[10] == r.text() || f[10] == "'" + std::string(r.text()));
+        EXPECT_EQ(f[11], r.reply().value_or(""));
+        EXPECT_EQ(f[12].empty(), !r.replyTime());
         if (row > 0) {
             EXPECT_LE(std::stoi(rows[static_cast<std::size_t>(row)][5]), std::stoi(f[5]));
         }
@@ -308,7 +309,7 @@ TEST(ReviewInbox, AnAnsweredCardEditsItsReplyOnEachStoreAndAFailedEditKeepsBothT
         int row = 0;
         while (m.app(row).app.platform != c.platform)
             ++row;
-        const std::string id = m.review(row).id, before = *m.review(row).reply;
+        const std::string id = m.review(row).id(), before = *m.review(row).reply();
         list.list()->scrollTo(m.index(row));
         QApplication::processEvents();
         // The card's own button, as the user clicks it.
@@ -328,7 +329,7 @@ TEST(ReviewInbox, AnAnsweredCardEditsItsReplyOnEachStoreAndAFailedEditKeepsBothT
         ASSERT_TRUE(waitUntil([&] { return findNamed<QLabel>(*dialog, "replyError") != nullptr; }));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->field()->toPlainText(), "Fixed in 2.2, thanks for waiting.");
-        EXPECT_EQ(m.review(m.rowOf(id)).reply, before);
+        EXPECT_EQ(m.review(m.rowOf(id)).reply(), before);
 
         inbox.s.dashboard.sandbox.faults().clear();
         dialog->publish();
@@ -339,7 +340,7 @@ TEST(ReviewInbox, AnAnsweredCardEditsItsReplyOnEachStoreAndAFailedEditKeepsBothT
                                      : inbox.s.dashboard.sandbox.publisher().replyOf(id);
         EXPECT_EQ(sent, "Fixed in 2.2, thanks for waiting.");
         QApplication::processEvents();
-        EXPECT_EQ(m.review(m.rowOf(id)).reply, "Fixed in 2.2, thanks for waiting.");
+        EXPECT_EQ(m.review(m.rowOf(id)).reply(), "Fixed in 2.2, thanks for waiting.");
         if (watch) delete watch;
     }
 }

@@ -257,7 +257,7 @@ TEST_F(ShellFixture, UnansweredPillCountsEveryStoredReviewAndExplainsItself) {
     AppData a = app("a", "Alpha");
     std::vector<Review> reviews;
     for (int i = 0; i < 4; ++i) {
-        Review r;
+        ReviewFields r;
         r.id = std::to_string(i);
         r.time = DateTime::localMidnight(daysAgo(200)); // far before every period
         if (i == 0) r.reply = "thanks";

@@ -150,7 +150,7 @@ TEST_F(ShellFixture, TheSheetListsEveryShortcutTheCodeBinds) {
     // Every place that binds keys: the overview's figures, an app's page with its tabs and reviews, every
     // app's reviews, the settings with their saved replies, and the reply dialog.
     AppData a = withInstalls(app("a.live", "Alpha"), {{1, 5}});
-    Review r;
+    ReviewFields r;
     r.id = "r1";
     r.author = "Ayşe";
     r.stars = 4;

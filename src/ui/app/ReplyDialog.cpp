@@ -50,9 +50,9 @@ QString publishText(bool editing) {
 
 ReplyDialog::ReplyDialog(DashboardController& controller, const PlayApp& app, const Review& review,
                          QWidget* parent)
-    : QDialog(parent), controller_(controller), packageName_(app.packageName), reviewId_(review.id),
-      author_(review.author), appTitle_(app.title), saved_(controller.state().settings.replies),
-      editing_(review.reply.has_value()) {
+    : QDialog(parent), controller_(controller), packageName_(app.packageName), reviewId_(review.id()),
+      author_(review.author()), appTitle_(app.title), saved_(controller.state().settings.replies),
+      editing_(review.reply().has_value()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const QString title =
@@ -65,7 +65,7 @@ ReplyDialog::ReplyDialog(DashboardController& controller, const PlayApp& app, co
     column->addWidget(textLabel(title, 17, Theme::text, QFont::DemiBold, this));
 
     // A rating without words has nothing to quote.
-    if (const QString text = qs(review.text).trimmed(); !text.isEmpty()) {
+    if (const QString text = qs(review.text()).trimmed(); !text.isEmpty()) {
         const QFont quoteFont = Theme::font(13);
         auto* quote = textLabel(elidedLines(u'"' + text + u'"', quoteFont, kWidth - 48, 4), 13, Theme::grey,
                                 QFont::Normal, this);
@@ -154,7 +154,7 @@ ReplyDialog::ReplyDialog(DashboardController& controller, const PlayApp& app, co
 
     field_->installEventFilter(this);
     if (editing_) {
-        field_->setPlainText(qs(*review.reply));
+        field_->setPlainText(qs(*review.reply()));
         field_->moveCursor(QTextCursor::End);
     }
     fitHeight();

@@ -74,6 +74,6 @@ int ReviewSummary::filledStars(std::optional<double> avg) {
 std::array<int, 5> ReviewSummary::counts(const AppData& app) {
     std::array<int, 5> out{};
     for (const Review& r : app.reviews)
-        if (r.stars >= 1 && r.stars <= 5) ++out[static_cast<std::size_t>(r.stars - 1)];
+        if (r.stars() >= 1 && r.stars() <= 5) ++out[static_cast<std::size_t>(r.stars() - 1)];
     return out;
 }

@@ -104,10 +104,10 @@ ReviewCard::ReviewCard(const ReviewModel& model, QObject* parent)
 
 QString ReviewCard::details(const Review& r) {
     // Local time whatever zone the store sent, so Play and App Store reviews read alike.
-    QStringList parts{fmtDateTime(r.time.toLocal())};
-    if (r.appVersion) parts << u'v' + qs(*r.appVersion);
-    if (r.device) parts << qs(*r.device);
-    if (r.language) parts << qs(*r.language);
+    QStringList parts{fmtDateTime(r.time().toLocal())};
+    if (r.appVersion()) parts << u'v' + qs(*r.appVersion());
+    if (r.device()) parts << qs(*r.device());
+    if (r.language()) parts << qs(*r.language());
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -125,12 +125,12 @@ ReviewCard::Parts ReviewCard::parts(const QRect& item, const Review& r, bool nam
     }
     out.header = QRectF(x, top, inner, kHeader);
     const qreal textH = layOut(text ? *text : ownText, ReviewModel::shownText(r), textFont(), inner,
-                               r.text.empty() ? QList<QTextLayout::FormatRange>()
-                                              : hitFormats(searchHits(qs(r.text), words)));
+                               r.text().empty() ? QList<QTextLayout::FormatRange>()
+                                                : hitFormats(searchHits(qs(r.text()), words)));
     out.text = QRectF(x, out.header.bottom() + 8, inner, textH);
-    if (r.reply) {
+    if (r.reply()) {
         // The label before the reply is not searched.
-        const QString shown = ReviewModel::replyText(r), answer = qs(*r.reply);
+        const QString shown = ReviewModel::replyText(r), answer = qs(*r.reply());
         const qreal h =
             layOut(reply ? *reply : ownReply, shown, textFont(), inner - 2 * kBoxPad,
                    hitFormats(searchHits(answer, words), static_cast<int>(shown.size() - answer.size()))) +
@@ -195,7 +195,7 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
 
     // Header: stars, author, and the details at the right end; the author gives way first.
     const QRectF& h = parts.header;
-    Stars::paint(*p, QPointF(h.left(), h.center().y() - kStar / 2.0), r.stars, kStar);
+    Stars::paint(*p, QPointF(h.left(), h.center().y() - kStar / 2.0), r.stars(), kStar);
     const QFontMetricsF dm(detailsFont());
     const qreal left = h.left() + 5 * kStar + 10;
     const qreal room = h.right() - left;
@@ -207,7 +207,7 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
                 Qt::AlignRight | Qt::AlignVCenter, details);
     const QFontMetricsF am(authorFont());
     const qreal authorW = std::max<qreal>(0, room - detailsW - 12);
-    const QString author = am.elidedText(qs(r.author), Qt::ElideRight, authorW);
+    const QString author = am.elidedText(qs(r.author()), Qt::ElideRight, authorW);
     p->setPen(Qt::NoPen);
     p->setBrush(highlight());
     for (const auto& [start, end] : searchHits(author, words)) {
@@ -219,11 +219,11 @@ void ReviewCard::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     p->setPen(Theme::text);
     p->drawText(QRectF(left, h.top(), authorW, h.height()), Qt::AlignLeft | Qt::AlignVCenter, author);
 
-    p->setPen(r.text.empty() ? Theme::grey : Theme::text);
+    p->setPen(r.text().empty() ? Theme::grey : Theme::text);
     text.draw(p, parts.text.topLeft());
 
     const bool hovered = option.state & QStyle::State_MouseOver;
-    if (r.reply) {
+    if (r.reply()) {
         p->setPen(Qt::NoPen);
         p->setBrush(Theme::raised);
         p->drawRoundedRect(parts.reply, 8, 8);
@@ -243,7 +243,7 @@ bool ReviewCard::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOpt
     if (e->button() != Qt::LeftButton) return false;
     const Review& r = model_.review(index.row());
     const Parts p = parts(option.rect, r, model_.namesApps());
-    if ((r.reply ? p.edit : p.reply).contains(e->position())) {
+    if ((r.reply() ? p.edit : p.reply).contains(e->position())) {
         emit replyRequested(index.row());
         return true;
     }

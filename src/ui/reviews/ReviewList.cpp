@@ -103,15 +103,16 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
     card_ = new ReviewCard(*model_, list_);
     list_->setItemDelegate(card_);
     connect(card_, &ReviewCard::replyRequested, this, [this](int row) { reply(row); });
-    connect(card_, &ReviewCard::appRequested, this,
-            [this](int row) { emit appRequested(model_->app(row).app.packageName, model_->review(row).id); });
+    connect(card_, &ReviewCard::appRequested, this, [this](int row) {
+        emit appRequested(model_->app(row).app.packageName, std::string(model_->review(row).id()));
+    });
     // The current card's text, whole, for the clipboard.
     auto* copy = new QAction(tr2("Metni kopyala", "Copy text"), list_);
     copy->setShortcuts(Shortcuts::keys(Shortcut::copyReview));
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] {
         const QModelIndex current = list_->currentIndex();
-        if (current.isValid()) QApplication::clipboard()->setText(qs(model_->review(current.row()).text));
+        if (current.isValid()) QApplication::clipboard()->setText(qs(model_->review(current.row()).text()));
     });
     list_->addAction(copy);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -249,7 +250,8 @@ bool ReviewList::eventFilter(QObject* watched, QEvent* event) {
         // In the inbox Enter opens the review's app; Ctrl+Enter answers there, as Enter does in an app's tab.
         const bool inbox = model_->namesApps();
         if (inbox && Shortcuts::matches(Shortcut::openReviewApp, e))
-            emit appRequested(model_->app(current.row()).app.packageName, model_->review(current.row()).id);
+            emit appRequested(model_->app(current.row()).app.packageName,
+                              std::string(model_->review(current.row()).id()));
         else if (Shortcuts::matches(inbox ? Shortcut::answerFromInbox : Shortcut::answerReview, e))
             reply(current.row());
         return true;
@@ -268,16 +270,18 @@ void ReviewList::contextMenu(const QPoint& at) {
             Shortcuts::keys(model_->namesApps() ? Shortcut::answerFromInbox : Shortcut::answerReview));
     menu.addActions(list_->actions());
     if (model_->namesApps())
-        menu.addAction(
-                tr2("Uygulamanın yorumlarını aç", "Open the app's reviews"), this,
-                [this, row] { emit appRequested(model_->app(row).app.packageName, model_->review(row).id); })
+        menu.addAction(tr2("Uygulamanın yorumlarını aç", "Open the app's reviews"), this,
+                       [this, row] {
+                           emit appRequested(model_->app(row).app.packageName,
+                                             std::string(model_->review(row).id()));
+                       })
             ->setShortcuts(Shortcuts::keys(Shortcut::openReviewApp));
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
 
 ReplyDialog* ReviewList::reply(int row) {
     auto* dialog = new ReplyDialog(controller_, model_->app(row).app, model_->review(row), window());
-    const bool editing = model_->review(row).reply.has_value();
+    const bool editing = model_->review(row).reply().has_value();
     connect(dialog, &ReplyDialog::published, this, [this, editing] {
         emit messageRaised(editing ? tr2("Yanıt güncellendi.", "Reply updated.")
                                    : tr2("Cevap yayınlandı.", "Reply published."));
@@ -312,14 +316,14 @@ ReviewList::Place ReviewList::place() const {
     if (model_->rowCount() == 0) return p;
     const QModelIndex current = list_->currentIndex();
     if (current.isValid()) {
-        p.current = model_->review(current.row()).id;
+        p.current = model_->review(current.row()).id();
         p.selected = list_->selectionModel()->isSelected(current);
     }
     // At the very top the newest reviews are what the reader looks at, new ones included.
     if (list_->verticalScrollBar()->value() == 0) return p;
     const QModelIndex top = list_->indexAt(QPoint(list_->viewport()->width() / 2, 0));
     if (top.isValid()) {
-        p.top = model_->review(top.row()).id;
+        p.top = model_->review(top.row()).id();
         p.offset = list_->visualRect(top).top();
     }
     return p;

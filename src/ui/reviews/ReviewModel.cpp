@@ -16,7 +16,7 @@ bool sameReviews(const std::vector<const AppData*>& a, const std::vector<const A
         if (x.sameAs(y)) continue;
         if (x.size() != y.size()) return false;
         for (std::size_t r = 0; r < x.size(); ++r)
-            if (x[r].id != y[r].id) return false;
+            if (x[r].id() != y[r].id()) return false;
     }
     return true;
 }
@@ -108,26 +108,26 @@ int ReviewModel::storedIndex(int row) const {
 
 int ReviewModel::rowOf(const std::string& id) const {
     for (int row = 0; row < rowCount(); ++row)
-        if (review(row).id == id) return row;
+        if (review(row).id() == id) return row;
     return -1;
 }
 
 QString ReviewModel::spoken(const Review& r) {
     return QStringLiteral("%1, %2, %3, %4")
-        .arg(qs(r.author), tr2("%1 yıldız", "%1 stars").arg(r.stars), fmtDateTime(r.time.toLocal()),
+        .arg(qs(r.author()), tr2("%1 yıldız", "%1 stars").arg(r.stars()), fmtDateTime(r.time().toLocal()),
              shownText(r));
 }
 
 QString ReviewModel::shownText(const Review& r) {
-    return r.text.empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text);
+    return r.text().empty() ? tr2("(yalnızca puan)", "(rating only)") : qs(r.text());
 }
 
 QString ReviewModel::replyText(const Review& r) {
-    return tr2("Cevabın: %1", "Your reply: %1").arg(qs(*r.reply));
+    return tr2("Cevabın: %1", "Your reply: %1").arg(qs(*r.reply()));
 }
 
 QString ReviewModel::answerLabel(const Review& r) {
-    return r.reply ? tr2("Yanıtı düzenle", "Edit reply") : tr2("Cevapla", "Reply");
+    return r.reply() ? tr2("Yanıtı düzenle", "Edit reply") : tr2("Cevapla", "Reply");
 }
 
 int ReviewModel::rowCount(const QModelIndex& parent) const {
@@ -143,7 +143,7 @@ QVariant ReviewModel::data(const QModelIndex& index, int role) const {
         // In the inbox the app is part of what the card says.
         return namesApps_ ? qs(app(index.row()).app.title) + QStringLiteral(", ") + spoken(r) : spoken(r);
     case Qt::AccessibleDescriptionRole:
-        return r.reply ? replyText(r) : tr2("Cevaplanmamış", "Unanswered");
+        return r.reply() ? replyText(r) : tr2("Cevaplanmamış", "Unanswered");
     default:
         return {};
     }
