@@ -10,7 +10,8 @@
 // `dbus-run-session -- scripts/with-keyring.sh` with DISPLAY and QT_QPA_PLATFORM=xcb measures a desktop's
 // start.
 //
-// Targets: dashboard / baseline <= 2x (medians); the dashboard's peak memory <= 2x the snapshot's size.
+// Targets: dashboard / baseline <= 2x (medians of 15 starts each: on a virtual machine single starts vary by
+// a quarter); the dashboard's peak memory <= 2x the snapshot's size.
 
 #include "generated_snapshot.h"
 #include "refresh/Repository.h"
@@ -127,7 +128,7 @@ void BM_StartUp(benchmark::State& state) {
     summary::check(std::string("start-up peak memory / snapshot, ") + account.name, memory, "x", "<= 2x",
                    memory <= 2);
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A signed-in data folder whose servers, images' included, refuse at once: nothing waits on the network or
 // leaves the machine, and the dashboard shows the cached snapshot.
