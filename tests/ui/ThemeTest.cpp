@@ -4,6 +4,7 @@
 #include "ui/theme/Icons.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,5 +55,20 @@ TEST(Theme, IconsAreDrawnCentredInTheirBox) {
             EXPECT_GE(right - left + 1, size / 2) << which;
             EXPECT_NEAR((left + right + 1) / 2.0, size / 2.0, 1.0) << which;
             EXPECT_NEAR((top + bottom + 1) / 2.0, size / 2.0, 1.0) << which;
+        }
+}
+
+// A translucent colour laid over a ground ahead of painting looks as the colour painted over it does.
+TEST(Theme, ALaidOverColourIsWhatPaintingTheTranslucentOneGives) {
+    for (const double opacity : {0.0, 0.07, 0.35, 1.0})
+        for (const QColor& ground : {QColor(13, 17, 23), QColor(255, 255, 255)}) {
+            QImage painted(1, 1, QImage::Format_ARGB32_Premultiplied);
+            painted.fill(ground);
+            QPainter(&painted).fillRect(0, 0, 1, 1, Theme::alpha(Theme::blue, opacity));
+            const QColor want = painted.pixelColor(0, 0), got = Theme::over(Theme::blue, opacity, ground);
+            EXPECT_EQ(got.alpha(), 255);
+            for (const auto& [a, b] : {std::pair(want.red(), got.red()), std::pair(want.green(), got.green()),
+                                       std::pair(want.blue(), got.blue())})
+                EXPECT_NEAR(a, b, 1) << opacity << " over " << ground.name().toStdString();
         }
 }

@@ -42,7 +42,8 @@ InstallsSetupCard::InstallsSetupCard(DashboardController& controller, QWidget* p
 void InstallsSetupCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::alpha(Theme::blue, 0.35), 1));
-    p.setBrush(Theme::alpha(Theme::blue, 0.07));
+    // Over the page's own ground: opaque, the card fills in a fraction of the time.
+    p.setPen(QPen(Theme::over(Theme::blue, 0.35, Theme::background), 1));
+    p.setBrush(Theme::over(Theme::blue, 0.07, Theme::background));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -93,6 +93,14 @@ QColor Theme::alpha(const QColor& c, double opacity) {
     return out;
 }
 
+QColor Theme::over(const QColor& c, double opacity, const QColor& ground) {
+    // At the opacity the translucent colour would have had, in 8 bits.
+    const float a = alpha(c, opacity).alphaF();
+    const auto mix = [a](float top, float under) { return under + (top - under) * a; };
+    return QColor::fromRgbF(mix(c.redF(), ground.redF()), mix(c.greenF(), ground.greenF()),
+                            mix(c.blueF(), ground.blueF()));
+}
+
 QFont Theme::font(int pixelSize, QFont::Weight weight) {
     QFont f = QApplication::font();
     f.setPixelSize(pixelSize);

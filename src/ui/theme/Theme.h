@@ -47,6 +47,9 @@ inline constexpr int kTooltipDelayMs = 400;
 
 // A colour at the given opacity (0 to 1).
 QColor alpha(const QColor& c, double opacity);
+// The same colour laid over `ground`, as one opaque colour: large areas fill several times faster than
+// with a translucent one.
+QColor over(const QColor& c, double opacity, const QColor& ground);
 // The app's text font at a pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
