@@ -25,9 +25,11 @@ const QByteArray& fontData() {
 }
 
 const QRawFont& rawFont(int pixelSize) {
+    // Read from the file once; each further size shares the parsed face.
+    static const QRawFont loaded(fontData(), 24, QFont::PreferDefaultHinting);
     static std::map<int, QRawFont> fonts;
-    auto [at, added] = fonts.try_emplace(pixelSize);
-    if (added) at->second.loadFromData(fontData(), pixelSize, QFont::PreferDefaultHinting);
+    auto [at, added] = fonts.try_emplace(pixelSize, loaded);
+    if (added) at->second.setPixelSize(pixelSize);
     return at->second;
 }
 } // namespace
