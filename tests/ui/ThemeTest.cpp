@@ -3,6 +3,7 @@
 #include "present/StatusOrder.h"
 #include "ui/theme/Icons.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -71,4 +72,24 @@ TEST(Theme, ALaidOverColourIsWhatPaintingTheTranslucentOneGives) {
                                        std::pair(want.blue(), got.blue())})
                 EXPECT_NEAR(a, b, 1) << opacity << " over " << ground.name().toStdString();
         }
+}
+
+// A button's icon is drawn when first shown, never larger than it was made for, greyed when disabled.
+TEST(Theme, ButtonIconsAreDrawnAtTheSizeAskedForUpToTheirOwn) {
+    const QIcon icon = Icons::icon(Icon::close, 18, Qt::white);
+    EXPECT_EQ(icon.actualSize(QSize(64, 64)), QSize(18, 18));
+    EXPECT_EQ(icon.pixmap(QSize(64, 64)).size(), QSize(18, 18));
+    EXPECT_EQ(icon.pixmap(QSize(12, 12)).size(), QSize(12, 12));
+    const auto strongest = [](const QImage& image) {
+        QColor out(Qt::black);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255 && image.pixelColor(x, y).value() > out.value())
+                    out = image.pixelColor(x, y);
+        return out;
+    };
+    EXPECT_EQ(strongest(icon.pixmap(QSize(18, 18)).toImage()), QColor(Qt::white));
+    const QColor disabled = strongest(icon.pixmap(QSize(18, 18), QIcon::Disabled).toImage());
+    EXPECT_LT(disabled.value(), 200);
+    EXPECT_GT(disabled.value(), 0) << "nothing drawn";
 }

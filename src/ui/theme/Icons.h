@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
+#include <optional>
 
 class QPainter;
 class QRectF;
@@ -61,7 +62,8 @@ enum class Icon : char16_t {
 // The icon font, read once from the resources, and icons drawn with it.
 namespace Icons {
 void paint(QPainter& p, const QRectF& box, Icon icon, const QColor& color);
-QPixmap pixmap(Icon icon, int size, const QColor& color);
+// At the application's device pixel ratio unless told another.
+QPixmap pixmap(Icon icon, int size, const QColor& color, std::optional<qreal> scale = std::nullopt);
 // Normal and disabled looks, for buttons.
 QIcon icon(Icon icon, int size, const QColor& color);
 } // namespace Icons
