@@ -1,5 +1,9 @@
 #include "ui/artwork/ImageLoader.h"
+#include "present/Metrics.h"
+#include "ui/StateController.h"
 #include "ui/artwork/AppIcon.h"
+#include "ui/reviews/ReviewList.h"
+#include "ui/reviews/ReviewViews.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -103,6 +107,37 @@ TEST(ImageLoader, ListsThatDrawIconsRepaintWhenOneArrives) {
     QCoreApplication::processEvents();
     painted = 0;
     ASSERT_EQ(waitFor(server.url("/icon.png?list")).state, ImageLoader::State::ready);
+    QCoreApplication::processEvents();
+    EXPECT_GE(painted, 1);
+}
+
+// The inbox's cards show their app's icon: when it arrives, the list draws them again.
+TEST(ImageLoader, TheInboxRepaintsItsCardsWhenAnAppIconArrives) {
+    ImageServer server;
+    AppData app;
+    app.app = {"com.example.notes", "Notes"};
+    app.iconUrl = server.url("/icon.png").toStdString() + "?inbox";
+    app.reviews =
+        std::vector<Review>{Review(ReviewFields{.id = "r1", .author = "A", .stars = 4, .text = "Nice"})};
+    Snapshot snapshot;
+    snapshot.apps = std::vector<AppData>{app};
+    const auto metrics = std::make_shared<const Metrics>(snapshot, Range::d28);
+    StateController controller;
+    ReviewViews views;
+    ReviewList inbox(controller, views, "inbox", true, ReviewFilter{});
+    inbox.resize(900, 600);
+    inbox.show(metrics, {&metrics->snapshot().apps[0]});
+    inbox.QWidget::show();
+    auto* list = inbox.findChild<QListView*>(QStringLiteral("reviewList"));
+    ASSERT_TRUE(list);
+    int painted = 0;
+    EventCounter counter(QEvent::Paint, painted);
+    list->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    ASSERT_GE(painted, 1) << "the card was never drawn";
+    painted = 0;
+    const QString asked = AppIcon::address(metrics->snapshot().apps[0], 18);
+    ASSERT_NE(waitFor(asked).state, ImageLoader::State::loading);
     QCoreApplication::processEvents();
     EXPECT_GE(painted, 1);
 }

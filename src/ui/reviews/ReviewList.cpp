@@ -2,6 +2,7 @@
 
 #include "present/CsvExport.h"
 #include "ui/app/ReplyDialog.h"
+#include "ui/artwork/AppIcon.h"
 #include "ui/reviews/ReviewCard.h"
 #include "ui/reviews/ReviewModel.h"
 #include "ui/reviews/ReviewViews.h"
@@ -102,6 +103,8 @@ ReviewList::ReviewList(DashboardController& controller, ReviewViews& views, std:
     list_->installEventFilter(this);
     card_ = new ReviewCard(*model_, list_);
     list_->setItemDelegate(card_);
+    // The inbox's cards show their app's icon, which may arrive after they are drawn.
+    if (namesApps) AppIcon::repaintOnArrival(*list_);
     connect(card_, &ReviewCard::replyRequested, this, [this](int row) { reply(row); });
     connect(card_, &ReviewCard::appRequested, this, [this](int row) {
         emit appRequested(model_->app(row).app.packageName, std::string(model_->review(row).id()));
