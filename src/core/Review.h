@@ -31,8 +31,8 @@ struct ReviewText : std::string_view {
 };
 
 // One store review with the developer's reply, as the snapshot holds it: its texts in one block of their
-// own. An account keeps its reviews in memory by the hundred thousand; a field apiece made each twice the
-// size of its texts' characters.
+// own. An account keeps its reviews in memory by the hundred thousand; a string apiece cost each some 300
+// bytes beyond its characters.
 class Review {
 public:
     Review() = default;
