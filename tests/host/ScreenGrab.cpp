@@ -2,39 +2,59 @@
 
 #include <cstdio>
 
-std::pair<int, int> grabScreen(const std::string& path, HWND window) {
+Picture pictureOf(HWND window) {
     RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     // Another process's window is read through its own device context: Wine's screen shows none of it.
     if (window) GetClientRect(window, &r);
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
+    Picture p;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    if (p.width <= 0 || p.height <= 0) return {};
     HDC screen = GetDC(window);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biWidth = p.width;
+    info.bmiHeader.biHeight = p.height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, p.width, p.height, screen, 0, 0, SRCCOPY);
     SelectObject(memory, old);
-    const DWORD size = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof header + sizeof info.bmiHeader;
-    header.bfSize = header.bfOffBits + size;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&header, sizeof header, 1, f);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-        std::fwrite(bits, size, 1, f);
-        std::fclose(f);
+    if (bits) {
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        p.pixels.assign(first, first + static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+    } else {
+        p = {};
     }
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(window, screen);
-    return {width, height};
+    return p;
+}
+
+std::pair<int, int> grabScreen(const std::string& path, HWND window) {
+    const Picture p = pictureOf(window);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = p.width;
+    info.biHeight = p.height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD size = static_cast<DWORD>(p.pixels.size() * sizeof(std::uint32_t));
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof header + sizeof info;
+    header.bfSize = header.bfOffBits + size;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&header, sizeof header, 1, f);
+        std::fwrite(&info, sizeof info, 1, f);
+        std::fwrite(p.pixels.data(), size, 1, f);
+        std::fclose(f);
+    }
+    return {p.width, p.height};
 }
