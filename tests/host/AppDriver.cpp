@@ -1,8 +1,8 @@
 // Drives the real application under Wine as a person would: starts Tallymere.exe, waits for its window (the
 // host shows it once the first frame is drawn), when asked walks the set-up guide to its file picker, opens
-// it, cancels it, opens it again and picks a file, waits for a file the app writes, pictures the window,
-// closes it and reports the app's exit code. What the app says through OutputDebugString, as it does on a
-// user's Windows, is passed on.
+// it, cancels it, opens it again and picks a file, clicking the guide's buttons where they are drawn, waits
+// for a file the app writes, pictures the window, closes it and reports the app's exit code. What the app
+// says through OutputDebugString, as it does on a user's Windows, is passed on.
 // Usage: app_driver <Tallymere.exe> <picture.bmp or -> <file to wait for or -> [seconds to wait for it]
 //                   [file to pick in the set-up guide]
 #include "host/DebugStrings.h"
@@ -11,7 +11,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,14 +34,6 @@ template <typename Ready> bool waitFor(Ready ready, int seconds) {
 void say(const std::string& line) {
     std::printf("app_driver: %s\n", line.c_str());
     std::fflush(stdout);
-}
-
-void press(WORD key) {
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
 }
 
 // A left click at a point of the window's client area.
@@ -94,43 +89,156 @@ HWND findEdit(HWND dialog) {
     return found;
 }
 
-// Presses the focused button, which opens the file picker, and waits for the dialog; none when it does
-// not come.
-HWND openPicker(HWND window, DWORD process) {
-    SetForegroundWindow(window);
-    press(VK_RETURN);
-    HWND dialog = nullptr;
-    if (!waitFor([&] { return (dialog = findDialog(process)) != nullptr; }, 30)) {
-        say("no dialog");
-        return nullptr;
-    }
-    wchar_t title[256]{};
-    GetWindowTextW(dialog, title, 256);
-    say("dialog \"" + utf8FromUtf16(title) + "\"");
-    return dialog;
-}
-
 // Ends the dialog with a button and waits until it is gone.
 bool endDialog(DWORD process, HWND dialog, int button) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-    return waitFor([&] { return findDialog(process) == nullptr; }, 30);
+    return waitFor([&] { return findDialog(process) == nullptr; }, 60);
 }
 
-// The set-up guide from its welcome page to the client-file step, whose picker gets the focus: the footer's
-// forward button sits in the bottom right corner, 40 by 20 pixels in from the edges.
-void walkToThePicker(HWND window, DWORD process, const std::wstring& pick) {
-    SetForegroundWindow(window);
-    RECT area{};
-    GetClientRect(window, &area);
-    for (int step = 0; step < 4; ++step) {
-        click(window, {area.right - 52, area.bottom - 34});
-        // The page slides in over 220 ms.
-        Sleep(800);
+bool greenish(std::uint32_t pixel) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return g > r + 40 && g > b + 40;
+}
+
+bool bluish(std::uint32_t pixel) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return b > r + 60 && b > g + 30;
+}
+
+// The largest patch of a colour in a part of the picture that is at least `minWidth` by `minHeight`: a filled
+// button, found where it is drawn. A row's run of the colour may be broken by the button's text, so gaps of
+// up to `minHeight` pixels are bridged; runs one under the other make one patch.
+std::optional<RECT> findPatch(const Picture& p, RECT within, bool (*colour)(std::uint32_t), int minWidth,
+                              int minHeight) {
+    within.right = std::min<LONG>(within.right, p.width);
+    within.bottom = std::min<LONG>(within.bottom, p.height);
+    std::optional<RECT> best;
+    std::optional<RECT> patch;
+    const auto close = [&] {
+        const auto area = [](const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
+        if (patch && patch->bottom - patch->top >= minHeight && (!best || area(*patch) > area(*best)))
+            best = patch;
+        patch.reset();
+    };
+    for (int y = within.top; y < within.bottom; ++y) {
+        // The row's longest run, gaps bridged.
+        int runLeft = 0, runRight = 0, left = -1, last = -1;
+        for (int x = within.left; x < within.right; ++x) {
+            if (!colour(p.at(x, y))) continue;
+            if (left < 0 || x - last > minHeight) left = x;
+            last = x;
+            if (last + 1 - left > runRight - runLeft) {
+                runLeft = left;
+                runRight = last + 1;
+            }
+        }
+        const bool run = runRight - runLeft >= minWidth;
+        if (run && patch && runLeft < patch->right && runRight > patch->left) {
+            patch->left = std::min<LONG>(patch->left, runLeft);
+            patch->right = std::max<LONG>(patch->right, runRight);
+            patch->bottom = y + 1;
+            continue;
+        }
+        close();
+        if (run) patch = RECT{runLeft, y, runRight, y + 1};
     }
+    close();
+    return best;
+}
+
+POINT centre(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The client-file step's green "Choose the JSON file" button, the only green button of the set-up guide;
+// a disabled one would be grey.
+std::optional<RECT> pickerButton(const Picture& p) {
+    return findPatch(p, {0, 0, p.width, p.height}, greenish, 60, 16);
+}
+
+// The footer's blue forward button in the bottom right corner of the guide, on every step before the
+// client file's.
+std::optional<RECT> forwardButton(const Picture& p) {
+    return findPatch(p, {p.width / 2, p.height * 17 / 20, p.width, p.height}, bluish, 40, 16);
+}
+
+// Whether the pictures differ above row `y`, where the guide's pages are.
+bool changedAbove(const Picture& a, const Picture& b, int y) {
+    if (a.width != b.width || a.height != b.height) return true;
+    // Bottom row first: the rows above `y` are the last ones.
+    const size_t from = static_cast<size_t>(a.height - y) * a.width;
+    return !std::equal(a.pixels.begin() + from, a.pixels.end(), b.pixels.begin() + from);
+}
+
+// Clicks the set-up guide's forward button until the client-file step shows its picker; false when it does
+// not in two minutes. The guide is drawn some time after the window shows on a busy machine, and each click
+// waits for the page it brings before the next; one that changed nothing for a long while is taken for lost
+// and made again. A click too many does no harm: the last step has no forward button.
+bool walkToThePicker(HWND window) {
+    constexpr DWORD kLost = 15000;
+    Picture atClick;
+    DWORD clickedAt = 0;
+    std::optional<RECT> clicked;
+    int clicks = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 120000) {
+        const Picture now = pictureOf(window);
+        if (pickerButton(now)) {
+            say("the guide's client-file step after " + std::to_string(clicks) + " clicks");
+            return true;
+        }
+        const std::optional<RECT> forward = forwardButton(now);
+        const bool changed = clicked && changedAbove(atClick, now, clicked->top);
+        const bool lost = clicked && !changed && GetTickCount() - clickedAt > kLost;
+        if (forward && (!clicked || changed || lost)) {
+            if (lost) say("a click on the guide changed nothing");
+            click(window, centre(*forward));
+            atClick = now;
+            clickedAt = GetTickCount();
+            clicked = forward;
+            ++clicks;
+        }
+        Sleep(200);
+    }
+    say("the guide shows no picker");
+    return false;
+}
+
+// Clicks the picker's button and waits for the system's dialog; none when it does not come. The button is
+// clicked once it is drawn and the window takes clicks; while the window is disabled, a dialog is on its way.
+// A click that brought none in a long while is made again.
+HWND openPicker(HWND window, DWORD process) {
+    const DWORD start = GetTickCount();
+    DWORD clickedAt = 0;
+    bool clicked = false;
+    while (GetTickCount() - start < 120000) {
+        if (HWND dialog = findDialog(process)) {
+            wchar_t title[256]{};
+            GetWindowTextW(dialog, title, 256);
+            say("dialog \"" + utf8FromUtf16(title) + "\"");
+            return dialog;
+        }
+        if (IsWindowEnabled(window) && (!clicked || GetTickCount() - clickedAt > 20000)) {
+            if (const std::optional<RECT> button = pickerButton(pictureOf(window))) {
+                if (clicked) say("no dialog after a click on the picker");
+                click(window, centre(*button));
+                clickedAt = GetTickCount();
+                clicked = true;
+            }
+        }
+        Sleep(100);
+    }
+    say("no dialog");
+    return nullptr;
+}
+
+// The set-up guide from its welcome page to the client-file step, whose picker is opened, cancelled, opened
+// again and given `pick`.
+void pickInTheGuide(HWND window, DWORD process, const std::wstring& pick) {
+    if (!walkToThePicker(window)) return;
     HWND dialog = openPicker(window, process);
     if (!dialog) return;
     say(endDialog(process, dialog, IDCANCEL) ? "dialog cancelled" : "the dialog stayed after cancel");
-    Sleep(1000);
     dialog = openPicker(window, process);
     if (!dialog) return;
     HWND edit = findEdit(dialog);
@@ -188,7 +296,7 @@ int wmain(int argc, wchar_t** argv) {
         return 3;
     }
     say("first frame after " + std::to_string(GetTickCount() - started) + " ms");
-    if (!pick.empty()) walkToThePicker(window, process.dwProcessId, pick);
+    if (!pick.empty()) pickInTheGuide(window, process.dwProcessId, pick);
     if (awaited != L"-") {
         const bool appeared = waitFor(
             [&] { return GetFileAttributesW(awaited.c_str()) != INVALID_FILE_ATTRIBUTES; }, awaitSeconds);
