@@ -72,15 +72,9 @@ std::optional<DateTime> Review::replyTime() const {
     return DateTime{replyTimeUs_, (flags_ & kReplyTimeUtc) != 0};
 }
 
-namespace {
-std::optional<std::string> owned(std::optional<std::string_view> v) {
-    return v ? std::optional<std::string>(*v) : std::nullopt;
-}
-} // namespace
-
 ReviewFields Review::fields() const {
-    return {std::string(id()), std::string(author()), stars(),         std::string(text()), time(),
-            owned(language()), owned(appVersion()),   owned(device()), owned(reply()),      replyTime()};
+    return {id(),       author(),     stars(),  text(),  time(),
+            language(), appVersion(), device(), reply(), replyTime()};
 }
 
 Review Review::withReply(std::string_view text, std::optional<DateTime> time) const {

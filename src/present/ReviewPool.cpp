@@ -163,7 +163,6 @@ std::vector<std::string> ReviewPool::countries() const {
 
 std::vector<std::string> ReviewPool::versions() const {
     return distinct(apps_, &Review::appVersion, [](const AppData&, const Review& r) {
-        const auto v = r.appVersion();
-        return v ? std::optional<std::string>(*v) : std::nullopt;
+        return std::optional<std::string>(r.appVersion());
     });
 }

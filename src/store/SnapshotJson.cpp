@@ -811,7 +811,7 @@ void readMember(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, Seen
     } else if (key == "rev" && pieces.take('[')) {
         s.revenue = readRuns(pieces, parser, readRevenue);
     } else if (key == "ios" && pieces.take('{')) {
-        // Day by day, for the same reason.
+        // Day by day, so that it is never parsed whole either.
         s.iosSales.clear();
         for (bool firstDay = true; pieces.next('}', firstDay);) {
             std::string day = memberKey(pieces, parser);
