@@ -11,9 +11,17 @@ const QString kWineServer = QStringLiteral("/usr/lib/wine/wineserver");
 // Large enough that the 150 % window fits whole, as it would on a screen with that scale.
 const QString kScreen = QStringLiteral("-screen 0 2560x1600x24");
 
+// Wine links the user's Desktop, Documents and the rest to folders in HOME. The prefix is kept between test
+// runs, and the runs' own HOME is a temporary folder (scripts/with-keyring.sh): once it is gone, every file
+// dialog crashes in Wine, which cannot make its desktop folder. So each prefix has a HOME of its own.
+QString homeOf(const QString& prefix) {
+    return prefix + QStringLiteral("/unix-home");
+}
+
 QProcessEnvironment environment(const QString& prefix) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), prefix);
+    env.insert(QStringLiteral("HOME"), homeOf(prefix));
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     // No Mono or Gecko: nothing here needs them, and Wine would ask to install them.
     env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
@@ -51,14 +59,21 @@ bool waitForServer(const QString& prefix) {
     return server.waitForFinished(60000);
 }
 
-// Wine's `reg` with `arguments` in the prefix; false, with its complaint in `why`, when it failed.
+// Wine's `reg` with `arguments` in the prefix; false, with its exit and what it printed in `why`, when it
+// failed. `reg` prints its complaints on standard output.
 bool runReg(const QString& prefix, const QStringList& arguments, QString& why) {
     QProcess reg;
     reg.setProcessEnvironment(environment(prefix));
+    reg.setProcessChannelMode(QProcess::MergedChannels);
     reg.start(kWine, QStringList{QStringLiteral("reg")} + arguments);
-    if (reg.waitForFinished(120000) && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0)
-        return true;
-    why = QStringLiteral("wine reg failed: ") + QString::fromUtf8(reg.readAllStandardError());
+    const bool finished = reg.waitForFinished(120000);
+    if (finished && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0) return true;
+    why = QStringLiteral("wine reg %1 failed (%2): %3")
+              .arg(arguments.join(u' '),
+                   !finished                                  ? QStringLiteral("no end in 120 s")
+                   : reg.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit %1").arg(reg.exitCode())
+                                                              : QStringLiteral("crashed"),
+                   QString::fromUtf8(reg.readAll()));
     return false;
 }
 
@@ -76,7 +91,7 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
          QStringLiteral("REG_SZ"), QStringLiteral("DejaVu Sans")},
     };
     // The stamp holds the settings the prefix was made with; a prefix made with others is made again.
-    QByteArray made;
+    QByteArray made = "HOME|" + homeOf(prefix).toUtf8() + '\n';
     for (const QStringList& s : settings)
         made += s.join(u'|').toUtf8() + '\n';
     const QString ready = prefix + QStringLiteral("/.tallymere-ready");
@@ -84,11 +99,16 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
     if (stamp.open(QIODevice::ReadOnly) && stamp.readAll() == made) return true;
     stamp.close();
     QDir(prefix).removeRecursively();
-    QDir().mkpath(QFileInfo(prefix).path());
+    QDir().mkpath(homeOf(prefix));
     QString output;
     if (inDisplay(prefix, {kWine, QStringLiteral("wineboot"), QStringLiteral("-i")}, QDir::tempPath(), 180000,
                   &output) != 0) {
         why = QStringLiteral("wineboot failed: ") + output.right(400);
+        return false;
+    }
+    // What wineboot started ends with its display; the settings go into a prefix at rest.
+    if (!waitForServer(prefix)) {
+        why = QStringLiteral("the wineserver did not stop after wineboot");
         return false;
     }
     for (const QStringList& s : settings)
