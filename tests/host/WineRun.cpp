@@ -111,12 +111,16 @@ bool createPrefix(const QString& prefix, int dpi, QString& why) {
         why = QStringLiteral("the wineserver did not stop after wineboot");
         return false;
     }
-    for (const QStringList& s : settings)
-        if (!runReg(prefix,
-                    {QStringLiteral("add"), s[0], QStringLiteral("/v"), s[1], QStringLiteral("/t"), s[2],
-                     QStringLiteral("/d"), s[3], QStringLiteral("/f")},
-                    why))
-            return false;
+    for (const QStringList& s : settings) {
+        const QStringList add{QStringLiteral("add"), s[0], QStringLiteral("/v"), s[1],
+                              QStringLiteral("/t"),  s[2], QStringLiteral("/d"), s[3],
+                              QStringLiteral("/f")};
+        // On a loaded machine reg has once failed in a prefix just made, without a word on standard error; a
+        // second try tells a passing hitch from a fault, and the log keeps the first complaint.
+        if (runReg(prefix, add, why)) continue;
+        qWarning("%s; trying once more", qPrintable(why));
+        if (!waitForServer(prefix) || !runReg(prefix, add, why)) return false;
+    }
     if (!waitForServer(prefix)) {
         why = QStringLiteral("the wineserver did not stop");
         return false;
