@@ -9,6 +9,7 @@
 #include "store/SnapshotJson.h"
 
 #include <QCoro/QCoroTimer>
+#include <thread>
 
 namespace {
 const QString kSnapshot = QStringLiteral("snapshot.json");
@@ -84,8 +85,11 @@ QCoro::Task<std::optional<Snapshot>> Repository::preview() const {
         std::optional<SnapshotJson::Preview> preview;
         try {
             // Mapped, not copied: the text is only walked once.
+            // Its parts read side by side, one core left to the window being built meanwhile, and at least
+            // two threads, as with two cores the window mostly waits for the preview.
+            const unsigned cores = std::thread::hardware_concurrency();
             if (const auto mapped = files.tryMapNow(kPreview))
-                preview = SnapshotJson::readPreview(mapped->text());
+                preview = SnapshotJson::readPreview(mapped->text(), cores > 2 ? cores - 1 : 2);
         } catch (const FileError& e) {
             qWarning("Cannot read the snapshot preview: %s", e.what());
         }

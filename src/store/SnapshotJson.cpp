@@ -838,32 +838,61 @@ void readMembers(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, See
     if (!pieces.atEnd()) invalid();
 }
 
-// The rest of a preview from the apps' list on, whose opening bracket was taken: on a thread of its own, the
-// apps from the comma that `half` points at and the members after them, into `s`; here, the apps before it.
-void readHalves(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening, std::int64_t half, FileStamp* of) {
+// The rest of a preview from the apps' list on, whose opening bracket was taken. The preview's parts begin
+// past the commas that `splits` point at (from the opening bracket), each a run of apps of about the same
+// size, the last with the members after the apps; up to `threads` threads read a run of parts each, side by
+// side, into `s`.
+void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
+               const std::vector<std::int64_t>& splits, unsigned threads, FileStamp* of) {
     const std::string_view all = pieces.text();
-    const size_t split = opening + static_cast<size_t>(half);
-    if (half <= 0 || split >= all.size() || all[split] != ',') invalid();
-    std::vector<AppData> apps;
-    std::vector<AppData> second;
+    std::vector<size_t> commas;
+    for (const std::int64_t split : splits) {
+        const size_t at = opening + static_cast<size_t>(split);
+        if (split <= 0 || at >= all.size() || all[at] != ',' || (!commas.empty() && at <= commas.back()))
+            invalid();
+        commas.push_back(at);
+    }
+    // Where each thread's run ends, at one of the commas; the last runs to the end.
+    const size_t parts = commas.size() + 1;
+    const size_t runs = std::clamp<size_t>(threads, 1, parts);
+    std::vector<size_t> ends;
+    for (size_t r = 1; r < runs; ++r)
+        ends.push_back(commas[r * parts / runs - 1]);
+
+    std::vector<std::vector<AppData>> read(runs);
     Seen restSeen;
     {
-        // Should this thread fail, leaving the block waits for the other before what it writes to is gone.
-        auto rest = std::async(std::launch::async, [&s, &restSeen, all, split, of] {
-            // From past the comma, as from the list's opening bracket.
-            Pieces after(all, split + 1);
-            simdjson::dom::parser parser;
-            std::vector<AppData> theirs = readApps(after, parser, Form::preview, {});
-            readMembers(after, parser, s, restSeen, false, {}, Form::preview, of);
-            return theirs;
-        });
+        // Should a thread fail, leaving the block waits for the others before what they write to is gone.
+        std::vector<std::future<void>> others;
+        for (size_t r = 1; r < runs; ++r)
+            others.push_back(std::async(std::launch::async, [&, r] {
+                // From past the comma, as from the list's opening bracket.
+                Pieces run(all, ends[r - 1] + 1);
+                simdjson::dom::parser parser;
+                if (r + 1 < runs) {
+                    read[r] = readApps(run, parser, Form::preview, {}, ends[r]);
+                    // A run must end where the next begins.
+                    if (run.position() != ends[r]) invalid();
+                } else {
+                    read[r] = readApps(run, parser, Form::preview, {});
+                    readMembers(run, parser, s, restSeen, false, {}, Form::preview, of);
+                }
+            }));
         simdjson::dom::parser parser;
-        apps = readApps(pieces, parser, Form::preview, {}, split);
-        second = rest.get();
+        if (runs == 1) {
+            read[0] = readApps(pieces, parser, Form::preview, {});
+            readMembers(pieces, parser, s, restSeen, false, {}, Form::preview, of);
+        } else {
+            read[0] = readApps(pieces, parser, Form::preview, {}, ends[0]);
+            if (pieces.position() != ends[0]) invalid();
+        }
+        for (std::future<void>& other : others)
+            other.get();
     }
-    // The first half must end where the second begins.
-    if (pieces.position() != split) invalid();
-    apps.insert(apps.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    std::vector<AppData> apps = std::move(read[0]);
+    for (size_t r = 1; r < runs; ++r)
+        apps.insert(apps.end(), std::make_move_iterator(read[r].begin()),
+                    std::make_move_iterator(read[r].end()));
     s.apps = std::move(apps);
     seen.set(restSeen.bits);
     pieces.jump(all.size());
@@ -871,21 +900,28 @@ void readHalves(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening, std::in
 
 // A snapshot, or in the preview form a partial one and the stamp `of` of the file it was made from.
 Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, Form form,
-                    FileStamp* of = nullptr) {
+                    FileStamp* of = nullptr, unsigned threads = 1) {
     Pieces pieces(all);
     simdjson::dom::parser parser;
     Snapshot s;
     s.partial = form == Form::preview;
     Seen seen;
-    // Where a preview's second half of apps begins, from its list's opening bracket.
-    std::optional<std::int64_t> half;
+    // Where a preview's parts begin, from its list's opening bracket.
+    std::optional<std::vector<std::int64_t>> splits;
     pieces.expect('{');
     for (bool first = true; pieces.next('}', first);) {
         const std::string key = memberKey(pieces, parser);
-        if (key == "half" && form == Form::preview) {
-            half = integer(parsePiece(parser, pieces.value()));
-        } else if (key == "apps" && half && pieces.take('[')) {
-            readHalves(pieces, s, seen, pieces.position() - 1, *half, of);
+        if (key == "parts" && form == Form::preview) {
+            simdjson::dom::array numbers;
+            if (parsePiece(parser, pieces.value()).get_array().get(numbers)) invalid();
+            splits.emplace();
+            for (const Element n : numbers)
+                splits->push_back(integer(n));
+        } else if (key == "half" && form == Form::preview) {
+            // As previews were written before they had more than two parts.
+            splits = std::vector<std::int64_t>{integer(parsePiece(parser, pieces.value()))};
+        } else if (key == "apps" && splits && pieces.take('[')) {
+            readParts(pieces, s, seen, pieces.position() - 1, *splits, threads, of);
             break;
         } else {
             readMember(pieces, parser, s, seen, key, release, form, of);
@@ -975,8 +1011,8 @@ void writeTail(JsonWriter& w, const Snapshot& s, Form form) {
 }
 
 // The preview's apps and the members after them, written apart first so that the preview can say where its
-// second half of apps begins: one thread reads the apps before it, another the apps from it and the rest,
-// side by side before the first frame. The half is chosen so that both read about as much.
+// parts begin: runs of apps of about the same size, the last with the members after the apps, which threads
+// read side by side before the first frame.
 void writePreviewParts(JsonWriter& w, const Snapshot& s) {
     std::string tailObject;
     JsonWriter tailWriter(tailObject);
@@ -995,16 +1031,21 @@ void writePreviewParts(JsonWriter& w, const Snapshot& s) {
         ends.push_back(apps.size());
     }
     part.endArray();
-    // The comma before the first app of the second half; none with fewer than two apps.
-    size_t half = 0;
-    const size_t share = (apps.size() + tail.size()) / 2;
-    for (size_t i = 1; i < ends.size(); ++i) {
-        half = ends[i - 1];
-        if (half >= share) break;
+    // The comma before the first app of each part after the first; fewer parts where there are few apps.
+    std::vector<size_t> splits;
+    const size_t total = apps.size() + tail.size();
+    for (size_t p = 1, i = 1; p < SnapshotJson::kPreviewParts && i < ends.size(); ++p) {
+        while (i + 1 < ends.size() && ends[i - 1] < total * p / SnapshotJson::kPreviewParts)
+            ++i;
+        splits.push_back(ends[i - 1]);
+        ++i;
     }
-    if (half > 0) {
-        w.key("half");
-        w.integer(static_cast<std::int64_t>(half));
+    if (!splits.empty()) {
+        w.key("parts");
+        w.beginArray();
+        for (const size_t split : splits)
+            w.integer(static_cast<std::int64_t>(split));
+        w.endArray();
     }
     w.key("apps");
     w.raw(apps);
@@ -1046,10 +1087,10 @@ std::optional<Snapshot> SnapshotJson::read(std::string_view text, const Release&
     }
 }
 
-std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string_view text) {
+std::optional<SnapshotJson::Preview> SnapshotJson::readPreview(std::string_view text, unsigned threads) {
     try {
         Preview p;
-        p.snapshot = readPieces(text, {}, Form::preview, &p.of);
+        p.snapshot = readPieces(text, {}, Form::preview, &p.of, threads);
         return p;
     } catch (const Invalid&) {
         return std::nullopt;

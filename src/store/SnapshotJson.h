@@ -28,5 +28,8 @@ struct Preview {
     Snapshot snapshot; // partial
     FileStamp of;
 };
-std::optional<Preview> readPreview(std::string_view text);
+// How many parts a preview is written in, for as many threads to read side by side.
+inline constexpr size_t kPreviewParts = 4;
+// Read with up to `threads` threads.
+std::optional<Preview> readPreview(std::string_view text, unsigned threads = 2);
 } // namespace SnapshotJson

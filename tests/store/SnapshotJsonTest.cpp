@@ -334,41 +334,67 @@ TEST(SnapshotJson, PreviewHoldsWhatTheFirstFrameShowsWithTheReviewsAsTheirMarks)
     EXPECT_TRUE(whole->apps[0].reviewMarks.isEmpty());
 }
 
-// The second half of a preview's apps is read on a thread of its own from where the preview says it begins;
-// a preview that points anywhere else is none, however it was damaged.
-TEST(SnapshotJson, APreviewsTwoHalvesReadAsOne) {
+// A preview's parts are read side by side from where the preview says they begin, by as many threads as
+// asked; a preview that points anywhere else is none, however it was damaged.
+TEST(SnapshotJson, APreviewsPartsReadAsOne) {
     Snapshot s = sample();
     std::vector<AppData> apps = s.apps.items();
-    for (int i = 0; i < 5; ++i) {
-        AppData a = apps[0];
+    for (int i = 0; i < 9; ++i) {
+        AppData a = apps[i % apps.size()];
         a.app.packageName += std::to_string(i);
         apps.push_back(a);
     }
     s.apps = apps;
     const std::string text = previewText(s, {1, 2});
-    const auto preview = SnapshotJson::readPreview(text);
-    ASSERT_TRUE(preview);
-    ASSERT_EQ(preview->snapshot.apps.size(), apps.size());
-    for (size_t i = 0; i < apps.size(); ++i)
-        EXPECT_EQ(preview->snapshot.apps[i].app, apps[i].app) << i;
-
-    const size_t at = text.find(R"("half":)");
-    ASSERT_NE(at, std::string::npos);
-    const size_t digits = at + 7;
-    const size_t end = text.find(',', digits);
-    const long half = std::stol(text.substr(digits, end - digits));
-    for (const long wrong : {half - 1, half + 1, 0L, -5L, 999999999L}) {
-        std::string damaged = text;
-        damaged.replace(digits, end - digits, std::to_string(wrong));
-        EXPECT_FALSE(SnapshotJson::readPreview(damaged)) << wrong;
+    for (const unsigned threads : {1u, 2u, 3u, 4u, 9u}) {
+        const auto preview = SnapshotJson::readPreview(text, threads);
+        ASSERT_TRUE(preview) << threads;
+        ASSERT_EQ(preview->snapshot.apps.size(), apps.size());
+        for (size_t i = 0; i < apps.size(); ++i)
+            EXPECT_EQ(preview->snapshot.apps[i].app, apps[i].app) << threads << " " << i;
+        EXPECT_EQ(preview->snapshot.currency, s.currency);
     }
-    // What follows the apps is read with the second half, and held to the same rules.
+
+    // The list of where the parts begin, and each of its numbers.
+    const size_t list = text.find(R"("parts":[)") + 9;
+    const size_t listEnd = text.find(']', list);
+    std::vector<long> splits;
+    for (size_t at = list; at < listEnd; at = text.find(',', at) + 1) {
+        splits.push_back(std::stol(text.substr(at)));
+        if (text.find(',', at) > listEnd) break;
+    }
+    ASSERT_EQ(splits.size(), SnapshotJson::kPreviewParts - 1);
+    const auto withSplits = [&](const std::vector<long>& numbers) {
+        std::string joined;
+        for (const long n : numbers)
+            joined += (joined.empty() ? "" : ",") + std::to_string(n);
+        return std::string(text).replace(list, listEnd - list, joined);
+    };
+    for (size_t i = 0; i < splits.size(); ++i)
+        for (const long wrong : {splits[i] - 1, splits[i] + 1, 0L, -5L, 999999999L}) {
+            std::vector<long> damaged = splits;
+            damaged[i] = wrong;
+            EXPECT_FALSE(SnapshotJson::readPreview(withSplits(damaged), SnapshotJson::kPreviewParts))
+                << i << " " << wrong;
+        }
+    EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[1], splits[0], splits[2]}), 4))
+        << "out of order";
+    EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[0], splits[0], splits[2]}), 4)) << "twice";
+    // A preview written before it had more than two parts.
+    std::string halves = text;
+    halves.replace(list - 9, listEnd + 1 - (list - 9), R"("half":)" + std::to_string(splits[1]));
+    const auto old = SnapshotJson::readPreview(halves, 4);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->snapshot.apps.size(), apps.size());
+
+    // What follows the apps is read with the last part, and held to the same rules.
     for (const std::string& tail : {std::string(R"("cur":7)"), std::string(R"("cur":"EUR"} )")}) {
         std::string damaged = text;
         const size_t cur = damaged.find(R"("cur":)");
         ASSERT_NE(cur, std::string::npos);
         damaged.replace(cur, damaged.find(',', cur) - cur, tail);
-        EXPECT_FALSE(SnapshotJson::readPreview(damaged)) << tail;
+        for (const unsigned threads : {1u, 4u})
+            EXPECT_FALSE(SnapshotJson::readPreview(damaged, threads)) << tail << " " << threads;
     }
 }
 
