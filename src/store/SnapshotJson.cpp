@@ -840,10 +840,12 @@ void readMembers(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, See
 
 // The rest of a preview from the apps' list on, whose opening bracket was taken. The preview's parts begin
 // past the commas that `splits` point at (from the opening bracket), each a run of apps of about the same
-// size, the last with the members after the apps; up to `threads` threads read a run of parts each, side by
-// side, into `s`.
+// size, the last with the members after the apps, which begin past the list's closing bracket at `tail`;
+// up to `threads` threads read a run of parts each, side by side, into `s`, and where there are more threads
+// than parts, the members after the apps have one of their own.
 void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
-               const std::vector<std::int64_t>& splits, unsigned threads, FileStamp* of) {
+               const std::vector<std::int64_t>& splits, std::optional<std::int64_t> tail, unsigned threads,
+               FileStamp* of) {
     const std::string_view all = pieces.text();
     std::vector<size_t> commas;
     for (const std::int64_t split : splits) {
@@ -855,6 +857,13 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
     // Where each thread's run ends, at one of the commas; the last runs to the end.
     const size_t parts = commas.size() + 1;
     const size_t runs = std::clamp<size_t>(threads, 1, parts);
+    std::optional<size_t> members;
+    if (tail && threads > parts) {
+        members = opening + static_cast<size_t>(*tail);
+        if (*tail <= 0 || *members >= all.size() || all[*members] != ']' ||
+            (!commas.empty() && *members <= commas.back()))
+            invalid();
+    }
     std::vector<size_t> ends;
     for (size_t r = 1; r < runs; ++r)
         ends.push_back(commas[r * parts / runs - 1]);
@@ -875,13 +884,26 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
                     if (run.position() != ends[r]) invalid();
                 } else {
                     read[r] = readApps(run, parser, Form::preview, {});
-                    readMembers(run, parser, s, restSeen, false, {}, Form::preview, of);
+                    if (!members)
+                        readMembers(run, parser, s, restSeen, false, {}, Form::preview, of);
+                    else if (run.position() != *members + 1)
+                        invalid();
                 }
+            }));
+        if (members)
+            others.push_back(std::async(std::launch::async, [&] {
+                // From past the closing bracket, as past the apps' list.
+                Pieces after(all, *members + 1);
+                simdjson::dom::parser parser;
+                readMembers(after, parser, s, restSeen, false, {}, Form::preview, of);
             }));
         simdjson::dom::parser parser;
         if (runs == 1) {
             read[0] = readApps(pieces, parser, Form::preview, {});
-            readMembers(pieces, parser, s, restSeen, false, {}, Form::preview, of);
+            if (!members)
+                readMembers(pieces, parser, s, restSeen, false, {}, Form::preview, of);
+            else if (pieces.position() != *members + 1)
+                invalid();
         } else {
             read[0] = readApps(pieces, parser, Form::preview, {}, ends[0]);
             if (pieces.position() != ends[0]) invalid();
@@ -908,6 +930,7 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
     Seen seen;
     // Where a preview's parts begin, from its list's opening bracket.
     std::optional<std::vector<std::int64_t>> splits;
+    std::optional<std::int64_t> tail;
     pieces.expect('{');
     for (bool first = true; pieces.next('}', first);) {
         const std::string key = memberKey(pieces, parser);
@@ -917,11 +940,13 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
             splits.emplace();
             for (const Element n : numbers)
                 splits->push_back(integer(n));
+        } else if (key == "tail" && form == Form::preview) {
+            tail = integer(parsePiece(parser, pieces.value()));
         } else if (key == "half" && form == Form::preview) {
             // As previews were written before they had more than two parts.
             splits = std::vector<std::int64_t>{integer(parsePiece(parser, pieces.value()))};
         } else if (key == "apps" && splits && pieces.take('[')) {
-            readParts(pieces, s, seen, pieces.position() - 1, *splits, threads, of);
+            readParts(pieces, s, seen, pieces.position() - 1, *splits, tail, threads, of);
             break;
         } else {
             readMember(pieces, parser, s, seen, key, release, form, of);
@@ -1011,8 +1036,8 @@ void writeTail(JsonWriter& w, const Snapshot& s, Form form) {
 }
 
 // The preview's apps and the members after them, written apart first so that the preview can say where its
-// parts begin: runs of apps of about the same size, the last with the members after the apps, which threads
-// read side by side before the first frame.
+// parts begin, runs of apps of about the same size, the last with the members after the apps, and where those
+// members begin: threads read them side by side before the first frame.
 void writePreviewParts(JsonWriter& w, const Snapshot& s) {
     std::string tailObject;
     JsonWriter tailWriter(tailObject);
@@ -1046,6 +1071,8 @@ void writePreviewParts(JsonWriter& w, const Snapshot& s) {
         for (const size_t split : splits)
             w.integer(static_cast<std::int64_t>(split));
         w.endArray();
+        w.key("tail");
+        w.integer(static_cast<std::int64_t>(apps.size() - 1));
     }
     w.key("apps");
     w.raw(apps);

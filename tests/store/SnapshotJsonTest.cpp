@@ -377,6 +377,15 @@ TEST(SnapshotJson, APreviewsPartsReadAsOne) {
             EXPECT_FALSE(SnapshotJson::readPreview(withSplits(damaged), SnapshotJson::kPreviewParts))
                 << i << " " << wrong;
         }
+    // Where the members after the apps begin, read by a thread of their own where there are threads to spare.
+    const size_t tailAt = text.find(R"("tail":)") + 7;
+    const size_t tailEnd = text.find(',', tailAt);
+    const long tail = std::stol(text.substr(tailAt));
+    for (const long wrong : {tail - 1, tail + 1, splits[2], 0L, 999999999L}) {
+        std::string damaged = text;
+        damaged.replace(tailAt, tailEnd - tailAt, std::to_string(wrong));
+        EXPECT_FALSE(SnapshotJson::readPreview(damaged, 9)) << "tail " << wrong;
+    }
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[1], splits[0], splits[2]}), 4))
         << "out of order";
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[0], splits[0], splits[2]}), 4)) << "twice";
