@@ -840,9 +840,8 @@ void readMembers(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, See
 
 // The rest of a preview from the apps' list on, whose opening bracket was taken. The preview's parts begin
 // past the commas that `splits` point at (from the opening bracket), each a run of apps of about the same
-// size, the last with the members after the apps, which begin past the list's closing bracket at `tail`;
-// up to `threads` threads read a run of parts each, side by side, into `s`, and where there are more threads
-// than parts, the members after the apps have one of their own.
+// size, and the members after the apps past the list's closing bracket at `tail`; up to `threads` threads
+// read a run of parts each, side by side, into `s`.
 void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
                const std::vector<std::int64_t>& splits, std::optional<std::int64_t> tail, unsigned threads,
                FileStamp* of) {
@@ -854,19 +853,26 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
             invalid();
         commas.push_back(at);
     }
-    // Where each thread's run ends, at one of the commas; the last runs to the end.
-    const size_t parts = commas.size() + 1;
-    const size_t runs = std::clamp<size_t>(threads, 1, parts);
+    // The members after the apps read slower by the byte than apps: where there are three threads or more,
+    // they have one of their own.
     std::optional<size_t> members;
-    if (tail && threads > parts) {
+    if (tail && threads >= 3) {
         members = opening + static_cast<size_t>(*tail);
         if (*tail <= 0 || *members >= all.size() || all[*members] != ']' ||
             (!commas.empty() && *members <= commas.back()))
             invalid();
     }
+    // Where each thread's run ends: at the comma nearest to an equal share of what the threads for apps read.
+    const size_t appThreads = std::max<size_t>(1, members ? threads - 1 : threads);
+    const size_t span = (members ? *members : all.size()) - opening;
     std::vector<size_t> ends;
-    for (size_t r = 1; r < runs; ++r)
-        ends.push_back(commas[r * parts / runs - 1]);
+    for (size_t r = 1; r < appThreads; ++r) {
+        const size_t share = opening + r * span / appThreads;
+        auto comma = std::lower_bound(commas.begin(), commas.end(), share);
+        if (comma != commas.begin() && (comma == commas.end() || share - comma[-1] < *comma - share)) --comma;
+        if (comma != commas.end() && (ends.empty() || *comma > ends.back())) ends.push_back(*comma);
+    }
+    const size_t runs = ends.size() + 1;
 
     std::vector<std::vector<AppData>> read(runs);
     Seen restSeen;
@@ -1036,8 +1042,8 @@ void writeTail(JsonWriter& w, const Snapshot& s, Form form) {
 }
 
 // The preview's apps and the members after them, written apart first so that the preview can say where its
-// parts begin, runs of apps of about the same size, the last with the members after the apps, and where those
-// members begin: threads read them side by side before the first frame.
+// parts begin, runs of apps of about the same size, and where the members after the apps begin: threads read
+// them side by side before the first frame.
 void writePreviewParts(JsonWriter& w, const Snapshot& s) {
     std::string tailObject;
     JsonWriter tailWriter(tailObject);
@@ -1058,7 +1064,7 @@ void writePreviewParts(JsonWriter& w, const Snapshot& s) {
     part.endArray();
     // The comma before the first app of each part after the first; fewer parts where there are few apps.
     std::vector<size_t> splits;
-    const size_t total = apps.size() + tail.size();
+    const size_t total = apps.size();
     for (size_t p = 1, i = 1; p < SnapshotJson::kPreviewParts && i < ends.size(); ++p) {
         while (i + 1 < ends.size() && ends[i - 1] < total * p / SnapshotJson::kPreviewParts)
             ++i;

@@ -29,7 +29,7 @@ struct Preview {
     FileStamp of;
 };
 // How many parts a preview is written in, for as many threads to read side by side.
-inline constexpr size_t kPreviewParts = 4;
+inline constexpr size_t kPreviewParts = 8;
 // Read with up to `threads` threads.
 std::optional<Preview> readPreview(std::string_view text, unsigned threads = 2);
 } // namespace SnapshotJson

@@ -346,7 +346,7 @@ TEST(SnapshotJson, APreviewsPartsReadAsOne) {
     }
     s.apps = apps;
     const std::string text = previewText(s, {1, 2});
-    for (const unsigned threads : {1u, 2u, 3u, 4u, 9u}) {
+    for (const unsigned threads : {1u, 2u, 3u, 5u, 16u}) {
         const auto preview = SnapshotJson::readPreview(text, threads);
         ASSERT_TRUE(preview) << threads;
         ASSERT_EQ(preview->snapshot.apps.size(), apps.size());
@@ -384,7 +384,7 @@ TEST(SnapshotJson, APreviewsPartsReadAsOne) {
     for (const long wrong : {tail - 1, tail + 1, splits[2], 0L, 999999999L}) {
         std::string damaged = text;
         damaged.replace(tailAt, tailEnd - tailAt, std::to_string(wrong));
-        EXPECT_FALSE(SnapshotJson::readPreview(damaged, 9)) << "tail " << wrong;
+        EXPECT_FALSE(SnapshotJson::readPreview(damaged, 3)) << "tail " << wrong;
     }
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[1], splits[0], splits[2]}), 4))
         << "out of order";
