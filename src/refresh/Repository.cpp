@@ -9,6 +9,7 @@
 #include "store/SnapshotJson.h"
 
 #include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -86,10 +87,11 @@ QCoro::Task<std::optional<Snapshot>> Repository::preview() const {
         try {
             // Mapped, not copied: the text is only walked once.
             // Its parts read side by side, one core left to the window being built meanwhile, and at least
-            // two threads, as with two cores the window mostly waits for the preview.
+            // two threads, as with two cores the window mostly waits for the preview. More than six were no
+            // sooner: the threads then wait on each other for fresh memory.
             const unsigned cores = std::thread::hardware_concurrency();
             if (const auto mapped = files.tryMapNow(kPreview))
-                preview = SnapshotJson::readPreview(mapped->text(), cores > 2 ? cores - 1 : 2);
+                preview = SnapshotJson::readPreview(mapped->text(), std::clamp(cores, 3u, 7u) - 1);
         } catch (const FileError& e) {
             qWarning("Cannot read the snapshot preview: %s", e.what());
         }

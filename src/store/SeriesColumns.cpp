@@ -5,22 +5,22 @@
 using namespace JsonRead;
 
 namespace {
-template <class Day> void writeDays(JsonWriter& w, const SharedList<Day>& days) {
+template <class Days> void writeDays(JsonWriter& w, const Days& days) {
     w.key("d");
     w.beginArray();
     qint64 before = 0;
-    for (const Day& d : days) {
+    for (const auto& d : days) {
         w.integer(d.day.toJulianDay() - before);
         before = d.day.toJulianDay();
     }
     w.endArray();
 }
 
-template <class Day, class Write>
-void writeColumn(JsonWriter& w, const char* key, const SharedList<Day>& days, Write write) {
+template <class Days, class Write>
+void writeColumn(JsonWriter& w, const char* key, const Days& days, Write write) {
     w.key(key);
     w.beginArray();
-    for (const Day& d : days)
+    for (const auto& d : days)
         write(d);
     w.endArray();
 }
@@ -96,7 +96,7 @@ void SeriesColumns::write(JsonWriter& w, const SharedList<VitalsDay>& days) {
     w.endObject();
 }
 
-void SeriesColumns::write(JsonWriter& w, const SharedList<RevenueDay>& days) {
+void SeriesColumns::write(JsonWriter& w, std::span<const RevenueDay> days) {
     // Each AdMob app once, in the order it first comes; the rows keep theirs.
     std::map<std::string_view, std::int64_t> index;
     std::vector<std::string_view> apps;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <span>
 
 using namespace JsonRead;
 
@@ -166,6 +167,9 @@ void writeRevenue(JsonWriter& w, const SharedList<RevenueDay>& days) {
 }
 
 enum class Form { whole, preview };
+
+// The AdMob days of a preview's block: about 140 kB of text.
+constexpr size_t kRevenueBlock = 4096;
 
 void writeApp(JsonWriter& w, const AppData& a, Form form) {
     w.beginObject();
@@ -592,6 +596,12 @@ AppData readAppData(Object o, Form form) {
     return a;
 }
 
+// A preview's block of AdMob days in columns, after the blocks before it.
+void appendRevenueBlock(std::vector<RevenueDay>& rows, Object block) {
+    std::vector<RevenueDay> read = SeriesColumns::readRevenue(block);
+    rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+}
+
 // One top-level member other than the apps, alike for a whole document and one read piece by piece.
 void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
     if (k == "at")
@@ -600,7 +610,12 @@ void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
         s.admobApps = list(v, readAdMobApp);
     else if (k == "rev")
         s.revenue = v.is_object() ? SeriesColumns::readRevenue(object(v)) : list(v, readRevenue);
-    else if (k == "cur")
+    else if (k == "revp") {
+        std::vector<RevenueDay> rows;
+        for (const Object block : list(v, [](Object o) { return o; }))
+            appendRevenueBlock(rows, block);
+        s.revenue = std::move(rows);
+    } else if (k == "cur")
         s.currency = isNull(v) ? "USD" : text(v);
     else if (k == "fail") {
         for (SourceFailure& f : list(v, readFailure))
@@ -810,6 +825,11 @@ void readMember(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, Seen
         s.apps = readApps(pieces, parser, form, release);
     } else if (key == "rev" && pieces.take('[')) {
         s.revenue = readRuns(pieces, parser, readRevenue);
+    } else if (key == "revp" && pieces.take('[')) {
+        std::vector<RevenueDay> rows;
+        for (bool first = true; pieces.next(']', first);)
+            appendRevenueBlock(rows, object(parsePiece(parser, pieces.value())));
+        s.revenue = std::move(rows);
     } else if (key == "ios" && pieces.take('{')) {
         // Day by day, so that it is never parsed whole either.
         s.iosSales.clear();
@@ -1007,11 +1027,19 @@ void writeTail(JsonWriter& w, const Snapshot& s, Form form) {
         w.endObject();
     }
     w.endArray();
-    w.key("rev");
-    if (form == Form::preview)
-        SeriesColumns::write(w, s.revenue);
-    else
+    if (form == Form::preview) {
+        // Columns in blocks, each parsed apart: parsing a studio's days at once took 10 ms, most of it for
+        // the parser's fresh memory.
+        w.key("revp");
+        w.beginArray();
+        const std::span<const RevenueDay> rows = s.revenue.items();
+        for (size_t at = 0; at < rows.size(); at += kRevenueBlock)
+            SeriesColumns::write(w, rows.subspan(at, std::min(kRevenueBlock, rows.size() - at)));
+        w.endArray();
+    } else {
+        w.key("rev");
         writeRevenue(w, s.revenue);
+    }
     w.key("cur");
     w.string(s.currency);
     w.key("fail");

@@ -334,6 +334,28 @@ TEST(SnapshotJson, PreviewHoldsWhatTheFirstFrameShowsWithTheReviewsAsTheirMarks)
     EXPECT_TRUE(whole->apps[0].reviewMarks.isEmpty());
 }
 
+// A preview's AdMob days are written in blocks, each parsed apart; all of them come back, in their order,
+// and a damaged block makes the preview none.
+TEST(SnapshotJson, APreviewsAdMobDaysComeBackFromTheirBlocks) {
+    Snapshot s = sample();
+    std::vector<RevenueDay> rows;
+    for (int i = 0; i < 9000; ++i)
+        rows.push_back({QDate(2025, 1, 1).addDays(i % 90), "ca-app-pub-1~" + std::to_string(i % 7), i * 0.25,
+                        i, 2 * i, i + 1});
+    s.revenue = rows;
+    const std::string text = previewText(s, {1, 2});
+    for (const unsigned threads : {1u, 2u, 3u}) {
+        const auto preview = SnapshotJson::readPreview(text, threads);
+        ASSERT_TRUE(preview) << threads;
+        EXPECT_EQ(preview->snapshot.revenue.items(), rows) << threads;
+    }
+    std::string damaged = text;
+    const size_t second = damaged.find(R"(},{"apps":)", damaged.find(R"("revp":)"));
+    ASSERT_NE(second, std::string::npos);
+    damaged.replace(second, 2, "},7,");
+    EXPECT_FALSE(SnapshotJson::readPreview(damaged));
+}
+
 // A preview's parts are read side by side from where the preview says they begin, by as many threads as
 // asked; a preview that points anywhere else is none, however it was damaged.
 TEST(SnapshotJson, APreviewsPartsReadAsOne) {
