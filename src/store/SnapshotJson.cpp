@@ -861,7 +861,8 @@ void readMembers(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, See
 // The rest of a preview from the apps' list on, whose opening bracket was taken. The preview's parts begin
 // past the commas that `splits` point at (from the opening bracket), each a run of apps of about the same
 // size, and the members after the apps past the list's closing bracket at `tail`; up to `threads` threads
-// read a run of parts each, side by side, into `s`.
+// read a run of parts each, side by side, into `s`. Every split must fall between two apps and the tail at
+// the list's end, however many threads read: the preview reads the same on every machine.
 void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
                const std::vector<std::int64_t>& splits, std::optional<std::int64_t> tail, unsigned threads,
                FileStamp* of) {
@@ -873,18 +874,19 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
             invalid();
         commas.push_back(at);
     }
-    // The members after the apps read slower by the byte than apps: where there are three threads or more,
-    // they have one of their own.
-    std::optional<size_t> members;
-    if (tail && threads >= 3) {
-        members = opening + static_cast<size_t>(*tail);
-        if (*tail <= 0 || *members >= all.size() || all[*members] != ']' ||
-            (!commas.empty() && *members <= commas.back()))
+    std::optional<size_t> listEnd;
+    if (tail) {
+        listEnd = opening + static_cast<size_t>(*tail);
+        if (*tail <= 0 || *listEnd >= all.size() || all[*listEnd] != ']' ||
+            (!commas.empty() && *listEnd <= commas.back()))
             invalid();
     }
+    // The members after the apps read slower by the byte than apps: where there are three threads or more,
+    // they have one of their own.
+    const bool membersApart = listEnd && threads >= 3;
     // Where each thread's run ends: at the comma nearest to an equal share of what the threads for apps read.
-    const size_t appThreads = std::max<size_t>(1, members ? threads - 1 : threads);
-    const size_t span = (members ? *members : all.size()) - opening;
+    const size_t appThreads = std::max<size_t>(1, membersApart ? threads - 1 : threads);
+    const size_t span = (membersApart ? *listEnd : all.size()) - opening;
     std::vector<size_t> ends;
     for (size_t r = 1; r < appThreads; ++r) {
         const size_t share = opening + r * span / appThreads;
@@ -894,46 +896,40 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
     }
     const size_t runs = ends.size() + 1;
 
+    // Run r's apps, from past the comma its run begins after (the list's bracket for the first), as from the
+    // list's opening bracket; the last run also reads the members after the apps, unless they have a thread.
     std::vector<std::vector<AppData>> read(runs);
     Seen restSeen;
+    const auto readRun = [&](size_t r, Pieces& run) {
+        simdjson::dom::parser parser;
+        const size_t from = run.position();
+        // Where each app ends: every split inside the run must be one of them.
+        std::vector<size_t> appEnds;
+        const SnapshotJson::Release note = [&appEnds](size_t at) { appEnds.push_back(at); };
+        const bool last = r + 1 == runs;
+        read[r] = readApps(run, parser, Form::preview, note, last ? std::nullopt : std::optional(ends[r]));
+        const size_t to = last ? run.position() : ends[r];
+        if (!last && run.position() != to) invalid();
+        for (auto c = std::upper_bound(commas.begin(), commas.end(), from); c != commas.end() && *c < to; ++c)
+            if (!std::binary_search(appEnds.begin(), appEnds.end(), *c)) invalid();
+        if (last && listEnd && run.position() != *listEnd + 1) invalid();
+        if (last && !membersApart) readMembers(run, parser, s, restSeen, false, {}, Form::preview, of);
+    };
     {
         // Should a thread fail, leaving the block waits for the others before what they write to is gone.
         std::vector<std::future<void>> others;
         for (size_t r = 1; r < runs; ++r)
             others.push_back(std::async(std::launch::async, [&, r] {
-                // From past the comma, as from the list's opening bracket.
                 Pieces run(all, ends[r - 1] + 1);
-                simdjson::dom::parser parser;
-                if (r + 1 < runs) {
-                    read[r] = readApps(run, parser, Form::preview, {}, ends[r]);
-                    // A run must end where the next begins.
-                    if (run.position() != ends[r]) invalid();
-                } else {
-                    read[r] = readApps(run, parser, Form::preview, {});
-                    if (!members)
-                        readMembers(run, parser, s, restSeen, false, {}, Form::preview, of);
-                    else if (run.position() != *members + 1)
-                        invalid();
-                }
+                readRun(r, run);
             }));
-        if (members)
+        if (membersApart)
             others.push_back(std::async(std::launch::async, [&] {
-                // From past the closing bracket, as past the apps' list.
-                Pieces after(all, *members + 1);
+                Pieces after(all, *listEnd + 1);
                 simdjson::dom::parser parser;
                 readMembers(after, parser, s, restSeen, false, {}, Form::preview, of);
             }));
-        simdjson::dom::parser parser;
-        if (runs == 1) {
-            read[0] = readApps(pieces, parser, Form::preview, {});
-            if (!members)
-                readMembers(pieces, parser, s, restSeen, false, {}, Form::preview, of);
-            else if (pieces.position() != *members + 1)
-                invalid();
-        } else {
-            read[0] = readApps(pieces, parser, Form::preview, {}, ends[0]);
-            if (pieces.position() != ends[0]) invalid();
-        }
+        readRun(0, pieces);
         for (std::future<void>& other : others)
             other.get();
     }

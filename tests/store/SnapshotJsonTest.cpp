@@ -408,6 +408,17 @@ TEST(SnapshotJson, APreviewsPartsReadAsOne) {
         damaged.replace(tailAt, tailEnd - tailAt, std::to_string(wrong));
         EXPECT_FALSE(SnapshotJson::readPreview(damaged, 3)) << "tail " << wrong;
     }
+    // A split at a comma inside an app, and a tail at a bracket inside the last, are found with any number
+    // of threads: a preview reads the same on every machine.
+    const size_t opening = text.find(R"("apps":[)") + 7;
+    std::vector<long> inside = splits;
+    inside[0] = static_cast<long>(text.find(',', opening + splits[0] + 1) - opening);
+    std::string early = text;
+    early.replace(tailAt, tailEnd - tailAt, std::to_string(text.rfind(']', opening + tail - 1) - opening));
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        EXPECT_FALSE(SnapshotJson::readPreview(withSplits(inside), threads)) << threads;
+        EXPECT_FALSE(SnapshotJson::readPreview(early, threads)) << threads;
+    }
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[1], splits[0], splits[2]}), 4))
         << "out of order";
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[0], splits[0], splits[2]}), 4)) << "twice";
