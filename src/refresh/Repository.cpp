@@ -85,11 +85,11 @@ QCoro::Task<std::optional<Snapshot>> Repository::preview() const {
         if (!current) return std::nullopt;
         std::optional<SnapshotJson::Preview> preview;
         try {
-            // Mapped, not copied: the text is only walked once.
             // Its parts read side by side, one core left to the window being built meanwhile, and at least
             // two threads, as with two cores the window mostly waits for the preview. More than six were no
             // sooner: the threads then wait on each other for fresh memory.
             const unsigned cores = std::thread::hardware_concurrency();
+            // Mapped, not copied: the text is only walked once.
             if (const auto mapped = files.tryMapNow(kPreview))
                 preview = SnapshotJson::readPreview(mapped->text(), std::clamp(cores, 3u, 7u) - 1);
         } catch (const FileError& e) {
