@@ -1,5 +1,7 @@
 #include "store/SeriesColumns.h"
 
+#include "store/PackedColumn.h"
+
 #include <map>
 
 using namespace JsonRead;
@@ -7,43 +9,41 @@ using namespace JsonRead;
 namespace {
 template <class Days> void writeDays(JsonWriter& w, const Days& days) {
     w.key("d");
-    w.beginArray();
-    qint64 before = 0;
-    for (const auto& d : days) {
-        w.integer(d.day.toJulianDay() - before);
-        before = d.day.toJulianDay();
-    }
-    w.endArray();
+    w.plainString([&days](std::string& out) {
+        qint64 before = 0;
+        for (const auto& d : days) {
+            PackedColumn::appendInteger(out, d.day.toJulianDay() - before);
+            before = d.day.toJulianDay();
+        }
+    });
 }
 
-template <class Days, class Write>
-void writeColumn(JsonWriter& w, const char* key, const Days& days, Write write) {
+template <class Days, class Append>
+void writeColumn(JsonWriter& w, const char* key, const Days& days, Append append) {
     w.key(key);
-    w.beginArray();
-    for (const auto& d : days)
-        write(d);
-    w.endArray();
+    w.plainString([&](std::string& out) {
+        for (const auto& d : days)
+            append(out, d);
+    });
 }
 
 // A series' columns by name, walked in step with its days.
 class Columns {
 public:
     explicit Columns(Object o) {
-        for (auto [k, v] : o) {
-            simdjson::dom::array a;
-            if (v.get_array().get(a)) invalid();
-            columns_.emplace_back(k, a);
-        }
+        for (auto [k, v] : o)
+            columns_.emplace_back(k, v);
     }
 
     // One row for each day, with its day.
     template <class Day> std::vector<Day> days() const {
-        const simdjson::dom::array days = column("d");
+        const std::string_view packed = column("d");
         std::vector<Day> rows;
-        rows.reserve(days.size());
+        // A day takes a character at least.
+        rows.reserve(packed.size());
         qint64 at = 0;
-        for (Element d : days) {
-            const std::int64_t step = integer(d);
+        for (PackedColumn::Reader days(packed); !days.atEnd();) {
+            const std::int64_t step = days.integer();
             // Far outside any calendar a report could give: a damaged file.
             if (step > kFarthest || step < -kFarthest) invalid();
             at += step;
@@ -55,44 +55,56 @@ public:
         return rows;
     }
 
-    // Sets each row's field from the column of that name, as long as the rows.
+    // Sets each row's field from the column of that name, which holds as many values as there are rows.
     template <class Day, class Set> void fill(std::vector<Day>& rows, std::string_view name, Set set) const {
-        const simdjson::dom::array values = column(name);
-        if (values.size() != rows.size()) invalid();
-        size_t i = 0;
-        for (Element e : values)
-            set(rows[i++], e);
+        PackedColumn::Reader values(column(name));
+        for (Day& row : rows)
+            set(row, values);
+        if (!values.atEnd()) invalid();
     }
 
-    simdjson::dom::array column(std::string_view name) const {
-        for (const auto& [k, a] : columns_)
-            if (k == name) return a;
+    std::string_view column(std::string_view name) const { return textView(element(name)); }
+    Element element(std::string_view name) const {
+        for (const auto& [k, v] : columns_)
+            if (k == name) return v;
         invalid();
     }
 
 private:
     static constexpr std::int64_t kFarthest = 10'000'000;
-    std::vector<std::pair<std::string_view, simdjson::dom::array>> columns_;
+    std::vector<std::pair<std::string_view, Element>> columns_;
 };
 } // namespace
 
 void SeriesColumns::write(JsonWriter& w, const SharedList<InstallDay>& days) {
     w.beginObject();
     writeDays(w, days);
-    writeColumn(w, "i", days, [&w](const InstallDay& d) { w.integer(d.installs); });
-    writeColumn(w, "u", days, [&w](const InstallDay& d) { w.integer(d.uninstalls); });
-    writeColumn(w, "a", days, [&w](const InstallDay& d) { w.integer(d.active); });
+    writeColumn(w, "i", days,
+                [](std::string& out, const InstallDay& d) { PackedColumn::appendInteger(out, d.installs); });
+    writeColumn(w, "u", days, [](std::string& out, const InstallDay& d) {
+        PackedColumn::appendInteger(out, d.uninstalls);
+    });
+    writeColumn(w, "a", days,
+                [](std::string& out, const InstallDay& d) { PackedColumn::appendInteger(out, d.active); });
     w.endObject();
 }
 
 void SeriesColumns::write(JsonWriter& w, const SharedList<VitalsDay>& days) {
     w.beginObject();
     writeDays(w, days);
-    writeColumn(w, "c", days, [&w](const VitalsDay& d) { w.optNumber(d.crashRate); });
-    writeColumn(w, "uc", days, [&w](const VitalsDay& d) { w.optNumber(d.userPerceivedCrashRate); });
-    writeColumn(w, "a", days, [&w](const VitalsDay& d) { w.optNumber(d.anrRate); });
-    writeColumn(w, "ua", days, [&w](const VitalsDay& d) { w.optNumber(d.userPerceivedAnrRate); });
-    writeColumn(w, "u", days, [&w](const VitalsDay& d) { w.optInteger(d.users); });
+    writeColumn(w, "c", days, [](std::string& out, const VitalsDay& d) {
+        PackedColumn::appendOptNumber(out, d.crashRate);
+    });
+    writeColumn(w, "uc", days, [](std::string& out, const VitalsDay& d) {
+        PackedColumn::appendOptNumber(out, d.userPerceivedCrashRate);
+    });
+    writeColumn(w, "a", days,
+                [](std::string& out, const VitalsDay& d) { PackedColumn::appendOptNumber(out, d.anrRate); });
+    writeColumn(w, "ua", days, [](std::string& out, const VitalsDay& d) {
+        PackedColumn::appendOptNumber(out, d.userPerceivedAnrRate);
+    });
+    writeColumn(w, "u", days,
+                [](std::string& out, const VitalsDay& d) { PackedColumn::appendOptInteger(out, d.users); });
     w.endObject();
 }
 
@@ -109,48 +121,59 @@ void SeriesColumns::write(JsonWriter& w, std::span<const RevenueDay> days) {
         w.string(a);
     w.endArray();
     writeDays(w, days);
-    writeColumn(w, "x", days, [&](const RevenueDay& d) { w.integer(index.at(d.adMobAppId)); });
-    writeColumn(w, "e", days, [&w](const RevenueDay& d) { w.number(d.earnings); });
-    writeColumn(w, "i", days, [&w](const RevenueDay& d) { w.integer(d.impressions); });
-    writeColumn(w, "r", days, [&w](const RevenueDay& d) { w.integer(d.requests); });
-    writeColumn(w, "m", days, [&w](const RevenueDay& d) { w.integer(d.matchedRequests); });
+    writeColumn(w, "x", days, [&index](std::string& out, const RevenueDay& d) {
+        PackedColumn::appendInteger(out, index.at(d.adMobAppId));
+    });
+    writeColumn(w, "e", days,
+                [](std::string& out, const RevenueDay& d) { PackedColumn::appendNumber(out, d.earnings); });
+    writeColumn(w, "i", days, [](std::string& out, const RevenueDay& d) {
+        PackedColumn::appendInteger(out, d.impressions);
+    });
+    writeColumn(w, "r", days,
+                [](std::string& out, const RevenueDay& d) { PackedColumn::appendInteger(out, d.requests); });
+    writeColumn(w, "m", days, [](std::string& out, const RevenueDay& d) {
+        PackedColumn::appendInteger(out, d.matchedRequests);
+    });
     w.endObject();
 }
 
 std::vector<InstallDay> SeriesColumns::readInstalls(Object o) {
     const Columns c(o);
     auto rows = c.days<InstallDay>();
-    c.fill(rows, "i", [](InstallDay& d, Element e) { d.installs = integer(e); });
-    c.fill(rows, "u", [](InstallDay& d, Element e) { d.uninstalls = integer(e); });
-    c.fill(rows, "a", [](InstallDay& d, Element e) { d.active = integer(e); });
+    c.fill(rows, "i", [](InstallDay& d, PackedColumn::Reader& r) { d.installs = r.integer(); });
+    c.fill(rows, "u", [](InstallDay& d, PackedColumn::Reader& r) { d.uninstalls = r.integer(); });
+    c.fill(rows, "a", [](InstallDay& d, PackedColumn::Reader& r) { d.active = r.integer(); });
     return rows;
 }
 
 std::vector<VitalsDay> SeriesColumns::readVitals(Object o) {
     const Columns c(o);
     auto rows = c.days<VitalsDay>();
-    c.fill(rows, "c", [](VitalsDay& d, Element e) { d.crashRate = optNumber(e); });
-    c.fill(rows, "uc", [](VitalsDay& d, Element e) { d.userPerceivedCrashRate = optNumber(e); });
-    c.fill(rows, "a", [](VitalsDay& d, Element e) { d.anrRate = optNumber(e); });
-    c.fill(rows, "ua", [](VitalsDay& d, Element e) { d.userPerceivedAnrRate = optNumber(e); });
-    c.fill(rows, "u", [](VitalsDay& d, Element e) { d.users = optInteger(e); });
+    c.fill(rows, "c", [](VitalsDay& d, PackedColumn::Reader& r) { d.crashRate = r.optNumber(); });
+    c.fill(rows, "uc",
+           [](VitalsDay& d, PackedColumn::Reader& r) { d.userPerceivedCrashRate = r.optNumber(); });
+    c.fill(rows, "a", [](VitalsDay& d, PackedColumn::Reader& r) { d.anrRate = r.optNumber(); });
+    c.fill(rows, "ua", [](VitalsDay& d, PackedColumn::Reader& r) { d.userPerceivedAnrRate = r.optNumber(); });
+    c.fill(rows, "u", [](VitalsDay& d, PackedColumn::Reader& r) { d.users = r.optInteger(); });
     return rows;
 }
 
 std::vector<RevenueDay> SeriesColumns::readRevenue(Object o) {
     const Columns c(o);
     std::vector<std::string> apps;
-    for (Element n : c.column("apps"))
+    simdjson::dom::array names;
+    if (c.element("apps").get_array().get(names)) invalid();
+    for (Element n : names)
         apps.push_back(text(n));
     auto rows = c.days<RevenueDay>();
-    c.fill(rows, "x", [&apps](RevenueDay& d, Element e) {
-        const std::int64_t i = integer(e);
+    c.fill(rows, "x", [&apps](RevenueDay& d, PackedColumn::Reader& r) {
+        const std::int64_t i = r.integer();
         if (i < 0 || i >= std::int64_t(apps.size())) invalid();
         d.adMobAppId = apps[static_cast<size_t>(i)];
     });
-    c.fill(rows, "e", [](RevenueDay& d, Element e) { d.earnings = number(e); });
-    c.fill(rows, "i", [](RevenueDay& d, Element e) { d.impressions = integer(e); });
-    c.fill(rows, "r", [](RevenueDay& d, Element e) { d.requests = integer(e); });
-    c.fill(rows, "m", [](RevenueDay& d, Element e) { d.matchedRequests = integer(e); });
+    c.fill(rows, "e", [](RevenueDay& d, PackedColumn::Reader& r) { d.earnings = r.number(); });
+    c.fill(rows, "i", [](RevenueDay& d, PackedColumn::Reader& r) { d.impressions = r.integer(); });
+    c.fill(rows, "r", [](RevenueDay& d, PackedColumn::Reader& r) { d.requests = r.integer(); });
+    c.fill(rows, "m", [](RevenueDay& d, PackedColumn::Reader& r) { d.matchedRequests = r.integer(); });
     return rows;
 }

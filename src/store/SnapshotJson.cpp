@@ -2,6 +2,7 @@
 
 #include "core/JsonRead.h"
 #include "core/JsonWriter.h"
+#include "store/PackedColumn.h"
 #include "store/SeriesColumns.h"
 
 #include <algorithm>
@@ -30,9 +31,6 @@ void writeDateTime(JsonWriter& w, const std::optional<DateTime>& t) {
     writeDateTime(w, *t);
 }
 
-// Each review's time in whole seconds (the first since 1970, then each as the difference to the one before)
-// and one letter of stars and reply: '0'..'5' unanswered, 'a'..'f' answered. Whole seconds answer "from
-// this moment on" exactly, as periods start on a whole second.
 // {"s": source, "a": app, "k": kind, "c": status, "d": detail}; an older file's entry keeps its label as "l".
 void writeFailure(JsonWriter& w, const SourceFailure& f) {
     w.beginObject();
@@ -58,21 +56,24 @@ void writeFailure(JsonWriter& w, const SourceFailure& f) {
     w.endObject();
 }
 
+// Each review's time in whole seconds (the first since 1970, then each as the difference to the one before),
+// packed, and one letter of stars and reply: '0'..'5' unanswered, 'a'..'f' answered. Whole seconds answer
+// "from this moment on" exactly, as periods start on a whole second.
 void writeMarks(JsonWriter& w, const SharedList<Review>& reviews) {
     w.beginObject();
     w.key("t");
-    w.beginArray();
-    std::int64_t before = 0;
     std::string letters;
     letters.reserve(reviews.size());
-    for (const auto& r : reviews) {
-        const std::int64_t second = r.time().seconds();
-        w.integer(before - second);
-        before = second;
-        const int stars = std::clamp(r.stars(), 0, 5);
-        letters += static_cast<char>((r.reply() ? 'a' : '0') + stars);
-    }
-    w.endArray();
+    w.plainString([&](std::string& out) {
+        std::int64_t before = 0;
+        for (const auto& r : reviews) {
+            const std::int64_t second = r.time().seconds();
+            PackedColumn::appendInteger(out, before - second);
+            before = second;
+            const int stars = std::clamp(r.stars(), 0, 5);
+            letters += static_cast<char>((r.reply() ? 'a' : '0') + stars);
+        }
+    });
     w.key("s");
     w.string(letters);
     w.endObject();
@@ -375,31 +376,29 @@ Review readReview(Object o) {
 }
 
 SharedList<ReviewMark> readMarks(Object o) {
-    simdjson::dom::array times;
+    std::string_view times;
     std::string_view letters;
     Seen seen;
     for (auto [k, v] : o) {
-        if (k == "t") {
-            if (v.get_array().get(times)) invalid();
-            seen.set(1);
-        } else if (k == "s")
+        if (k == "t")
+            times = textView(v), seen.set(1);
+        else if (k == "s")
             letters = textView(v), seen.set(2);
     }
     seen.require(3);
-    if (times.size() != letters.size()) invalid();
     std::vector<ReviewMark> marks;
     marks.reserve(letters.size());
     std::uint64_t at = 0; // wraps instead of overflowing on a damaged file
-    size_t i = 0;
-    for (Element t : times) {
-        at -= static_cast<std::uint64_t>(integer(t));
-        const char c = letters[i++];
+    PackedColumn::Reader steps(times);
+    for (const char c : letters) {
+        at -= static_cast<std::uint64_t>(steps.integer());
         const bool replied = c >= 'a';
         const int stars = c - (replied ? 'a' : '0');
         if (stars < 0 || stars > 5) invalid();
         marks.push_back(
             {DateTime::fromUtcMicros(static_cast<std::int64_t>(at * 1'000'000u)), stars, replied});
     }
+    if (!steps.atEnd()) invalid();
     return marks;
 }
 
@@ -864,8 +863,7 @@ void readMembers(Pieces& pieces, simdjson::dom::parser& parser, Snapshot& s, See
 // read a run of parts each, side by side, into `s`. Every split must fall between two apps and the tail at
 // the list's end, however many threads read: the preview reads the same on every machine.
 void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
-               const std::vector<std::int64_t>& splits, std::optional<std::int64_t> tail, unsigned threads,
-               FileStamp* of) {
+               const std::vector<std::int64_t>& splits, std::int64_t tail, unsigned threads, FileStamp* of) {
     const std::string_view all = pieces.text();
     std::vector<size_t> commas;
     for (const std::int64_t split : splits) {
@@ -874,19 +872,16 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
             invalid();
         commas.push_back(at);
     }
-    std::optional<size_t> listEnd;
-    if (tail) {
-        listEnd = opening + static_cast<size_t>(*tail);
-        if (*tail <= 0 || *listEnd >= all.size() || all[*listEnd] != ']' ||
-            (!commas.empty() && *listEnd <= commas.back()))
-            invalid();
-    }
+    const size_t listEnd = opening + static_cast<size_t>(tail);
+    if (tail <= 0 || listEnd >= all.size() || all[listEnd] != ']' ||
+        (!commas.empty() && listEnd <= commas.back()))
+        invalid();
     // The members after the apps read slower by the byte than apps: where there are three threads or more,
     // they have one of their own.
-    const bool membersApart = listEnd && threads >= 3;
+    const bool membersApart = threads >= 3;
     // Where each thread's run ends: at the comma nearest to an equal share of what the threads for apps read.
     const size_t appThreads = std::max<size_t>(1, membersApart ? threads - 1 : threads);
-    const size_t span = (membersApart ? *listEnd : all.size()) - opening;
+    const size_t span = (membersApart ? listEnd : all.size()) - opening;
     std::vector<size_t> ends;
     for (size_t r = 1; r < appThreads; ++r) {
         const size_t share = opening + r * span / appThreads;
@@ -912,7 +907,7 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
         if (!last && run.position() != to) invalid();
         for (auto c = std::upper_bound(commas.begin(), commas.end(), from); c != commas.end() && *c < to; ++c)
             if (!std::binary_search(appEnds.begin(), appEnds.end(), *c)) invalid();
-        if (last && listEnd && run.position() != *listEnd + 1) invalid();
+        if (last && run.position() != listEnd + 1) invalid();
         if (last && !membersApart) readMembers(run, parser, s, restSeen, false, {}, Form::preview, of);
     };
     {
@@ -925,7 +920,7 @@ void readParts(Pieces& pieces, Snapshot& s, Seen& seen, size_t opening,
             }));
         if (membersApart)
             others.push_back(std::async(std::launch::async, [&] {
-                Pieces after(all, *listEnd + 1);
+                Pieces after(all, listEnd + 1);
                 simdjson::dom::parser parser;
                 readMembers(after, parser, s, restSeen, false, {}, Form::preview, of);
             }));
@@ -964,11 +959,8 @@ Snapshot readPieces(std::string_view all, const SnapshotJson::Release& release, 
                 splits->push_back(integer(n));
         } else if (key == "tail" && form == Form::preview) {
             tail = integer(parsePiece(parser, pieces.value()));
-        } else if (key == "half" && form == Form::preview) {
-            // As previews were written before they had more than two parts.
-            splits = std::vector<std::int64_t>{integer(parsePiece(parser, pieces.value()))};
-        } else if (key == "apps" && splits && pieces.take('[')) {
-            readParts(pieces, s, seen, pieces.position() - 1, *splits, tail, threads, of);
+        } else if (key == "apps" && splits && tail && pieces.take('[')) {
+            readParts(pieces, s, seen, pieces.position() - 1, *splits, *tail, threads, of);
             break;
         } else {
             readMember(pieces, parser, s, seen, key, release, form, of);

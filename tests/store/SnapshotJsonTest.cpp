@@ -1,6 +1,7 @@
 #include "store/SnapshotJson.h"
 #include "core/JsonWriter.h"
 #include "core/TextUtil.h"
+#include "store/PackedColumn.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -422,42 +423,61 @@ TEST(SnapshotJson, APreviewsPartsReadAsOne) {
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[1], splits[0], splits[2]}), 4))
         << "out of order";
     EXPECT_FALSE(SnapshotJson::readPreview(withSplits({splits[0], splits[0], splits[2]}), 4)) << "twice";
-    // A preview written before it had more than two parts.
-    std::string halves = text;
-    halves.replace(list - 9, listEnd + 1 - (list - 9), R"("half":)" + std::to_string(splits[1]));
-    const auto old = SnapshotJson::readPreview(halves, 4);
-    ASSERT_TRUE(old);
-    EXPECT_EQ(old->snapshot.apps.size(), apps.size());
 
     // What follows the apps is read with the last part, and held to the same rules.
-    for (const std::string& tail : {std::string(R"("cur":7)"), std::string(R"("cur":"EUR"} )")}) {
+    for (const std::string& after : {std::string(R"("cur":7)"), std::string(R"("cur":"EUR"} )")}) {
         std::string damaged = text;
         const size_t cur = damaged.find(R"("cur":)");
         ASSERT_NE(cur, std::string::npos);
-        damaged.replace(cur, damaged.find(',', cur) - cur, tail);
+        damaged.replace(cur, damaged.find(',', cur) - cur, after);
         for (const unsigned threads : {1u, 4u})
-            EXPECT_FALSE(SnapshotJson::readPreview(damaged, threads)) << tail << " " << threads;
+            EXPECT_FALSE(SnapshotJson::readPreview(damaged, threads)) << after << " " << threads;
     }
+}
+
+// A column's text, packed as a preview packs it.
+std::string packed(std::initializer_list<std::int64_t> values) {
+    std::string text;
+    for (const std::int64_t v : values)
+        PackedColumn::appendInteger(text, v);
+    return '"' + text + '"';
 }
 
 TEST(SnapshotJson, ADamagedPreviewIsNone) {
     const std::string of = R"({"of":{"size":1,"mtime":2},)";
     const std::string app = R"("at":"2025-03-07T10:00:00Z","apps":[{"app":{"p":"a","t":"A"},"rm":)";
+    const std::string none = R"({"t":"","s":""})";
+    const std::string day = packed({2460000});
+    std::string one = "\"";
+    PackedColumn::appendNumber(one, 1.0);
+    one += '"';
     for (const std::string& text : {
-             of + app + R"({"t":[1,2],"s":"5"}}]})",           // fewer letters than times
-             of + app + R"({"t":[1],"s":"9"}}]})",             // no such letter
-             of + app + R"({"s":""}}]})",                      // no times
-             of + app + R"({"t":["1"],"s":"5"}}]})",           // a time that is not a number
-             "{" + std::string(app) + R"({"t":[],"s":""}}]})", // no stamp
-             R"({"of":{"size":1},)" + app + R"({"t":[],"s":""}}]})",
-             // columns shorter than the days, a day far outside the calendar, an AdMob app not named
-             of + app + R"({"t":[],"s":""},"inst":{"d":[2460000,1],"i":[1],"u":[1,2],"a":[1,2]}}]})",
-             of + app + R"({"t":[],"s":""},"inst":{"d":[99999999999],"i":[1],"u":[1],"a":[1]}}]})",
-             of + app + R"({"t":[],"s":""},"vit":{"d":[2460000],"c":[0.1],"uc":[0.1],"a":[0.1]}}]})",
-             of + app +
-                 R"({"t":[],"s":""}}],"rev":{"apps":["x"],"d":[2460000],"x":[1],"e":[1],"i":[1],)"
-                 R"("r":[1],"m":[1]}})",
+             of + app + R"({"t":)" + packed({1, 2}) + R"(,"s":"5"}}]})", // fewer letters than times
+             of + app + R"({"t":)" + packed({1}) + R"(,"s":"55"}}]})",   // more letters than times
+             of + app + R"({"t":)" + packed({1}) + R"(,"s":"9"}}]})",    // no such letter
+             of + app + R"({"s":""}}]})",                                // no times
+             of + app + R"({"t":[1],"s":"5"}}]})",                       // times as numbers, not packed
+             of + app + R"({"t":"C*","s":"5"}}]})",                      // not of the alphabet
+             "{" + std::string(app) + none + "}]}",                      // no stamp
+             R"({"of":{"size":1},)" + app + none + "}]}",
+             // columns shorter or longer than the days, a day far outside the calendar, a real that is not
+             // one, an AdMob app not named
+             of + app + none + R"(,"inst":{"d":)" + packed({2460000, 1}) + R"(,"i":)" + packed({1}) +
+                 R"(,"u":)" + packed({1, 2}) + R"(,"a":)" + packed({1, 2}) + "}}]}",
+             of + app + none + R"(,"inst":{"d":)" + day + R"(,"i":)" + packed({1, 2}) + R"(,"u":)" +
+                 packed({1}) + R"(,"a":)" + packed({1}) + "}}]}",
+             of + app + none + R"(,"inst":{"d":)" + packed({99999999999}) + R"(,"i":)" + packed({1}) +
+                 R"(,"u":)" + packed({1}) + R"(,"a":)" + packed({1}) + "}}]}",
+             of + app + none + R"(,"vit":{"d":)" + day + R"(,"c":".","uc":".","a":".","ua":".","u":"A-"}}]})",
+             of + app + none + R"(,"vit":{"d":)" + day + R"(,"c":".","uc":".","a":"."}}]})",
+             of + app + none + R"(}],"revp":[{"apps":["x"],"d":)" + day + R"(,"x":)" + packed({0}) +
+                 R"(,"e":"AAAAAAAAw_H","i":"C","r":"C","m":"C"}]})",
+             of + app + none + R"(}],"revp":[{"apps":["x"],"d":)" + day + R"(,"x":)" + packed({1}) +
+                 R"(,"e":)" + one + R"(,"i":"C","r":"C","m":"C"}]})",
          })
         EXPECT_FALSE(SnapshotJson::readPreview(text)) << text;
-    EXPECT_TRUE(SnapshotJson::readPreview(of + app + R"({"t":[-1741341600,5],"s":"5a"}}]})"));
+    EXPECT_TRUE(SnapshotJson::readPreview(
+        of + app + R"({"t":)" + packed({-1741341600, 5}) + R"(,"s":"5a"},"vit":{"d":)" + day +
+        R"(,"c":".","uc":".","a":".","ua":".","u":"A"}}],"revp":[{"apps":["x"],"d":)" + day + R"(,"x":)" +
+        packed({0}) + R"(,"e":)" + one + R"(,"i":"C","r":"C","m":"C"}]})"));
 }
