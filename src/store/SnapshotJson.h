@@ -20,8 +20,8 @@ using Release = std::function<void(size_t upTo)>;
 std::optional<Snapshot> read(std::string_view text, const Release& release = {});
 
 // The preview kept beside the snapshot file: what the first frame shows, in the same form but for the daily
-// series, written as columns, each app's reviews reduced to their marks, and no countries or errors, which
-// only an app's page shows; with the stamp of the snapshot file it was made from. Small enough to read
+// series, written as packed columns, each app's reviews reduced to their marks, and no countries or errors,
+// which only an app's page shows; with the stamp of the snapshot file it was made from. Small enough to read
 // before the first frame.
 void writePreview(const Snapshot& s, const FileStamp& of, const JsonWriter::Sink& sink);
 struct Preview {
