@@ -249,7 +249,7 @@ TEST_F(ShellFixture, WarningTriangleStartsExactlyAtPlaysThresholds) {
     const SidebarModel& model = modelOf(s);
     for (int row = 1; row < model.rowCount(); ++row) {
         const std::size_t i = std::stoul(model.row(row).app->app.packageName.substr(3));
-        EXPECT_EQ(model.row(row).warning, cases[i].warned) << i;
+        EXPECT_EQ(model.marked(row).warning, cases[i].warned) << i;
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(ShellFixture, UnansweredPillCountsEveryStoredReviewAndExplainsItself) {
     Shell& s = show(snapshotOf({withRates(a, 0.02, std::nullopt)}));
     const SidebarModel& model = modelOf(s);
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.row(1).unanswered, 3);
+    EXPECT_EQ(model.marked(1).unanswered, 3);
 
     QListView* list = named<QListView>(s, "appList");
     const QRect item = list->visualRect(model.index(1));

@@ -31,7 +31,7 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 }
 
 SidebarDelegate::Marks SidebarDelegate::marks(const QRect& item, int row) const {
-    const auto& r = model_.row(row);
+    const auto& r = model_.marked(row);
     Marks m;
     qreal right = item.right() - kPad;
     if (r.unanswered > 0) {
@@ -76,7 +76,7 @@ void SidebarDelegate::paintHeader(QPainter& p, const QRect& r, int row) const {
 }
 
 void SidebarDelegate::paintApp(QPainter& p, const QStyleOptionViewItem& option, int row) const {
-    const auto& a = model_.row(row);
+    const auto& a = model_.marked(row);
     const QRect& r = option.rect;
     const QRectF body = QRectF(r).adjusted(2, 1, -2, -1);
     if (a.open || option.state & QStyle::State_MouseOver) {

@@ -31,13 +31,19 @@ void SidebarModel::rebuild(std::shared_ptr<const Metrics> metrics, const QString
                          .expanded = expanded});
         if (!expanded) continue;
         for (const AppData* app : groups[g])
-            rows_.push_back({.status = status,
-                             .app = app,
-                             .open = openId && *openId == app->app.packageName,
-                             .warning = overThreshold(metrics_->crashRate(*app), metrics_->anrRate(*app)),
-                             .unanswered = metrics_->unanswered(*app)});
+            rows_.push_back({.status = status, .app = app, .open = openId && *openId == app->app.packageName});
     }
     endResetModel();
+}
+
+const SidebarModel::Row& SidebarModel::marked(int i) const {
+    Row& r = rows_[static_cast<std::size_t>(i)];
+    if (!r.header && !r.marked) {
+        r.warning = overThreshold(metrics_->crashRate(*r.app), metrics_->anrRate(*r.app));
+        r.unanswered = metrics_->unanswered(*r.app);
+        r.marked = true;
+    }
+    return r;
 }
 
 bool SidebarModel::overThreshold(std::optional<double> crashRate, std::optional<double> anrRate) {

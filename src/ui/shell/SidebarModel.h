@@ -19,8 +19,10 @@ public:
         bool expanded = false; // header
         const AppData* app = nullptr;
         bool open = false;
+        // An app's marks, worked out when first asked for (marked()): a studio's list is mostly out of view.
         bool warning = false;
         std::int64_t unanswered = 0;
+        bool marked = false;
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -28,6 +30,8 @@ public:
     void rebuild(std::shared_ptr<const Metrics> metrics, const QString& search,
                  const std::set<AppStatus>& collapsed, const std::optional<std::string>& openId);
     const Row& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+    // The row with its app's marks.
+    const Row& marked(int i) const;
     // No app matched the search (or there are none).
     bool noMatches() const { return rows_.empty(); }
 
@@ -39,5 +43,5 @@ public:
 
 private:
     std::shared_ptr<const Metrics> metrics_;
-    std::vector<Row> rows_;
+    mutable std::vector<Row> rows_;
 };
