@@ -31,7 +31,8 @@ void SidebarModel::rebuild(std::shared_ptr<const Metrics> metrics, const QString
                          .expanded = expanded});
         if (!expanded) continue;
         for (const AppData* app : groups[g])
-            rows_.push_back({.status = status, .app = app, .open = openId && *openId == app->app.packageName});
+            rows_.push_back(
+                {.status = status, .app = app, .open = openId && *openId == app->app.packageName});
     }
     endResetModel();
 }
