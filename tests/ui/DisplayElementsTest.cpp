@@ -181,6 +181,11 @@ TEST(FittedLabel, ShrinksThenElidesButNeverClips) {
     EXPECT_LT(size, 26);
     EXPECT_GE(size, 16);
     EXPECT_EQ(text, figure.text()) << "smaller, but whole";
+    const auto width = [&figure](int px) {
+        return QFontMetrics(Theme::font(px, QFont::Bold)).horizontalAdvance(figure.text());
+    };
+    EXPECT_LE(width(size), figure.contentsRect().width());
+    EXPECT_GT(width(size + 1), figure.contentsRect().width()) << "the largest size that fits";
     figure.resize(40, 40);
     EXPECT_EQ(figure.fitted().first, 16);
     EXPECT_TRUE(figure.fitted().second.endsWith(QString::fromUtf8("…")));

@@ -24,9 +24,23 @@ QSize FittedLabel::minimumSizeHint() const {
 std::pair<int, QString> FittedLabel::fitted() const {
     const int room = contentsRect().width();
     QFont f = font();
-    for (int size = pixelSize_; size >= minPixelSize_; --size) {
+    const auto fits = [&](int size) {
         f.setPixelSize(size);
-        if (QFontMetrics(f).horizontalAdvance(text()) <= room) return {size, text()};
+        return QFontMetrics(f).horizontalAdvance(text()) <= room;
+    };
+    if (fits(pixelSize_)) return {pixelSize_, text()};
+    // The largest size that fits. Widths grow about in step with the size, so the search starts at the size
+    // that should just fit rather than stepping down from the full one: each size tried is a font to load.
+    const int full = QFontMetrics(f).horizontalAdvance(text());
+    const int guess =
+        full > 0 ? static_cast<int>(static_cast<qint64>(pixelSize_) * std::max(room, 0) / full) : 0;
+    int size = std::min(std::max(guess, minPixelSize_), pixelSize_ - 1);
+    while (size >= minPixelSize_ && !fits(size))
+        --size;
+    if (size >= minPixelSize_) {
+        while (size + 1 < pixelSize_ && fits(size + 1))
+            ++size;
+        return {size, text()};
     }
     f.setPixelSize(minPixelSize_);
     return {minPixelSize_, QFontMetrics(f).elidedText(text(), Qt::ElideRight, room)};
