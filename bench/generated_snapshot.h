@@ -42,7 +42,8 @@ inline constexpr int kReviews = 100'000;
 inline constexpr int kDays = 90;
 inline constexpr int kAdMobApps = 150;
 
-inline const QDate kToday(2025, 6, 30);
+// Today by the machine's clock, which the screens read: the figures fill their periods, as after a refresh.
+inline const QDate kToday = QDate::currentDate();
 inline constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
 
 inline std::int64_t dayMicros(QDate d) {
