@@ -5,6 +5,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/SystemAppearance.h"
 #include "platform/TextScale.h"
+#include "present/format.h"
 #include "state/DashboardWiring.h"
 #include "store/WindowMemory.h"
 #include "ui/shell/FirstFrameProbe.h"
@@ -12,7 +13,9 @@
 #include "ui/shell/TallymereApp.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QtDebug>
+#include <thread>
 
 #ifdef _WIN32
 #include "embed/QtEngine.h"
@@ -118,6 +121,9 @@ void setApplicationNames() {
 
 extern "C" Q_DECL_EXPORT int tallymere_main(int argc, char** argv) {
     FontWarmUp fonts;
+    // ICU's locale data for the figures, loaded while the window is built.
+    std::thread formatData(warmFormatterData);
+    const auto joinFormatData = qScopeGuard([&formatData] { formatData.join(); });
     setApplicationNames();
     const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     std::unique_ptr<Tallymere> tallymere;

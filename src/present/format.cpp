@@ -132,6 +132,11 @@ void prepareFormatters() {
     formatters();
 }
 
+void warmFormatterData() {
+    for (const char* locale : {"tr_TR", "en_US"})
+        Formatters(locale).money("USD");
+}
+
 QString fmtInt(std::optional<std::int64_t> n) {
     if (!n) return kNone;
     UErrorCode status = U_ZERO_ERROR;

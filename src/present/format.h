@@ -14,6 +14,9 @@
 // Makes the formatters of the language in force on this thread now, so that the first figures shown do not
 // wait for them.
 void prepareFormatters();
+// Loads the locale data the formatters of every language are built from, on the thread that calls it: ICU
+// keeps it for all threads, so a thread started with the app takes most of that cost off the first figures.
+void warmFormatterData();
 
 // Grouped decimal: 1.234.567 / 1,234,567.
 QString fmtInt(std::optional<std::int64_t> n);
