@@ -2,6 +2,7 @@
 
 #include "store/PackedColumn.h"
 
+#include <functional>
 #include <map>
 
 using namespace JsonRead;
@@ -18,12 +19,13 @@ template <class Days> void writeDays(JsonWriter& w, const Days& days) {
     });
 }
 
-template <class Days, class Append>
-void writeColumn(JsonWriter& w, const char* key, const Days& days, Append append) {
+// A column of each day's `value`, a member or a function of the day, packed by `append`.
+template <class Days, class Value, class Append>
+void writeColumn(JsonWriter& w, const char* key, const Days& days, Value value, Append append) {
     w.key(key);
     w.plainString([&](std::string& out) {
         for (const auto& d : days)
-            append(out, d);
+            append(out, std::invoke(value, d));
     });
 }
 
@@ -62,6 +64,11 @@ public:
             set(row, values);
         if (!values.atEnd()) invalid();
     }
+    // Each row's `field`, read with `read`.
+    template <class Day, class Field, class Read>
+    void fill(std::vector<Day>& rows, std::string_view name, Field Day::*field, Read read) const {
+        fill(rows, name, [field, read](Day& d, PackedColumn::Reader& r) { d.*field = (r.*read)(); });
+    }
 
     std::string_view column(std::string_view name) const { return textView(element(name)); }
     Element element(std::string_view name) const {
@@ -79,32 +86,20 @@ private:
 void SeriesColumns::write(JsonWriter& w, const SharedList<InstallDay>& days) {
     w.beginObject();
     writeDays(w, days);
-    writeColumn(w, "i", days,
-                [](std::string& out, const InstallDay& d) { PackedColumn::appendInteger(out, d.installs); });
-    writeColumn(w, "u", days, [](std::string& out, const InstallDay& d) {
-        PackedColumn::appendInteger(out, d.uninstalls);
-    });
-    writeColumn(w, "a", days,
-                [](std::string& out, const InstallDay& d) { PackedColumn::appendInteger(out, d.active); });
+    writeColumn(w, "i", days, &InstallDay::installs, PackedColumn::appendInteger);
+    writeColumn(w, "u", days, &InstallDay::uninstalls, PackedColumn::appendInteger);
+    writeColumn(w, "a", days, &InstallDay::active, PackedColumn::appendInteger);
     w.endObject();
 }
 
 void SeriesColumns::write(JsonWriter& w, const SharedList<VitalsDay>& days) {
     w.beginObject();
     writeDays(w, days);
-    writeColumn(w, "c", days, [](std::string& out, const VitalsDay& d) {
-        PackedColumn::appendOptNumber(out, d.crashRate);
-    });
-    writeColumn(w, "uc", days, [](std::string& out, const VitalsDay& d) {
-        PackedColumn::appendOptNumber(out, d.userPerceivedCrashRate);
-    });
-    writeColumn(w, "a", days,
-                [](std::string& out, const VitalsDay& d) { PackedColumn::appendOptNumber(out, d.anrRate); });
-    writeColumn(w, "ua", days, [](std::string& out, const VitalsDay& d) {
-        PackedColumn::appendOptNumber(out, d.userPerceivedAnrRate);
-    });
-    writeColumn(w, "u", days,
-                [](std::string& out, const VitalsDay& d) { PackedColumn::appendOptInteger(out, d.users); });
+    writeColumn(w, "c", days, &VitalsDay::crashRate, PackedColumn::appendOptNumber);
+    writeColumn(w, "uc", days, &VitalsDay::userPerceivedCrashRate, PackedColumn::appendOptNumber);
+    writeColumn(w, "a", days, &VitalsDay::anrRate, PackedColumn::appendOptNumber);
+    writeColumn(w, "ua", days, &VitalsDay::userPerceivedAnrRate, PackedColumn::appendOptNumber);
+    writeColumn(w, "u", days, &VitalsDay::users, PackedColumn::appendOptInteger);
     w.endObject();
 }
 
@@ -121,40 +116,33 @@ void SeriesColumns::write(JsonWriter& w, std::span<const RevenueDay> days) {
         w.string(a);
     w.endArray();
     writeDays(w, days);
-    writeColumn(w, "x", days, [&index](std::string& out, const RevenueDay& d) {
-        PackedColumn::appendInteger(out, index.at(d.adMobAppId));
-    });
-    writeColumn(w, "e", days,
-                [](std::string& out, const RevenueDay& d) { PackedColumn::appendNumber(out, d.earnings); });
-    writeColumn(w, "i", days, [](std::string& out, const RevenueDay& d) {
-        PackedColumn::appendInteger(out, d.impressions);
-    });
-    writeColumn(w, "r", days,
-                [](std::string& out, const RevenueDay& d) { PackedColumn::appendInteger(out, d.requests); });
-    writeColumn(w, "m", days, [](std::string& out, const RevenueDay& d) {
-        PackedColumn::appendInteger(out, d.matchedRequests);
-    });
+    writeColumn(
+        w, "x", days, [&index](const RevenueDay& d) { return index.at(d.adMobAppId); },
+        PackedColumn::appendInteger);
+    writeColumn(w, "e", days, &RevenueDay::earnings, PackedColumn::appendNumber);
+    writeColumn(w, "i", days, &RevenueDay::impressions, PackedColumn::appendInteger);
+    writeColumn(w, "r", days, &RevenueDay::requests, PackedColumn::appendInteger);
+    writeColumn(w, "m", days, &RevenueDay::matchedRequests, PackedColumn::appendInteger);
     w.endObject();
 }
 
 std::vector<InstallDay> SeriesColumns::readInstalls(Object o) {
     const Columns c(o);
     auto rows = c.days<InstallDay>();
-    c.fill(rows, "i", [](InstallDay& d, PackedColumn::Reader& r) { d.installs = r.integer(); });
-    c.fill(rows, "u", [](InstallDay& d, PackedColumn::Reader& r) { d.uninstalls = r.integer(); });
-    c.fill(rows, "a", [](InstallDay& d, PackedColumn::Reader& r) { d.active = r.integer(); });
+    c.fill(rows, "i", &InstallDay::installs, &PackedColumn::Reader::integer);
+    c.fill(rows, "u", &InstallDay::uninstalls, &PackedColumn::Reader::integer);
+    c.fill(rows, "a", &InstallDay::active, &PackedColumn::Reader::integer);
     return rows;
 }
 
 std::vector<VitalsDay> SeriesColumns::readVitals(Object o) {
     const Columns c(o);
     auto rows = c.days<VitalsDay>();
-    c.fill(rows, "c", [](VitalsDay& d, PackedColumn::Reader& r) { d.crashRate = r.optNumber(); });
-    c.fill(rows, "uc",
-           [](VitalsDay& d, PackedColumn::Reader& r) { d.userPerceivedCrashRate = r.optNumber(); });
-    c.fill(rows, "a", [](VitalsDay& d, PackedColumn::Reader& r) { d.anrRate = r.optNumber(); });
-    c.fill(rows, "ua", [](VitalsDay& d, PackedColumn::Reader& r) { d.userPerceivedAnrRate = r.optNumber(); });
-    c.fill(rows, "u", [](VitalsDay& d, PackedColumn::Reader& r) { d.users = r.optInteger(); });
+    c.fill(rows, "c", &VitalsDay::crashRate, &PackedColumn::Reader::optNumber);
+    c.fill(rows, "uc", &VitalsDay::userPerceivedCrashRate, &PackedColumn::Reader::optNumber);
+    c.fill(rows, "a", &VitalsDay::anrRate, &PackedColumn::Reader::optNumber);
+    c.fill(rows, "ua", &VitalsDay::userPerceivedAnrRate, &PackedColumn::Reader::optNumber);
+    c.fill(rows, "u", &VitalsDay::users, &PackedColumn::Reader::optInteger);
     return rows;
 }
 
@@ -171,9 +159,9 @@ std::vector<RevenueDay> SeriesColumns::readRevenue(Object o) {
         if (i < 0 || i >= std::int64_t(apps.size())) invalid();
         d.adMobAppId = apps[static_cast<size_t>(i)];
     });
-    c.fill(rows, "e", [](RevenueDay& d, PackedColumn::Reader& r) { d.earnings = r.number(); });
-    c.fill(rows, "i", [](RevenueDay& d, PackedColumn::Reader& r) { d.impressions = r.integer(); });
-    c.fill(rows, "r", [](RevenueDay& d, PackedColumn::Reader& r) { d.requests = r.integer(); });
-    c.fill(rows, "m", [](RevenueDay& d, PackedColumn::Reader& r) { d.matchedRequests = r.integer(); });
+    c.fill(rows, "e", &RevenueDay::earnings, &PackedColumn::Reader::number);
+    c.fill(rows, "i", &RevenueDay::impressions, &PackedColumn::Reader::integer);
+    c.fill(rows, "r", &RevenueDay::requests, &PackedColumn::Reader::integer);
+    c.fill(rows, "m", &RevenueDay::matchedRequests, &PackedColumn::Reader::integer);
     return rows;
 }
