@@ -136,11 +136,11 @@ TEST(AppTable, ViewsSwitchAndTheSortMenuShowsOnlyWithCards) {
     EXPECT_EQ(chipsOf(table)[0]->text(), "All  0");
 }
 
-TEST(CardGrid, ManyAppsGetAScreenfulOfCardsAtOnceAndTheRestOncePainted) {
+TEST(CardGrid, ManyAppsGetAWindowfulOfCardsAtOnceAndTheRestOncePainted) {
     const Snapshot s = numberedApps(60);
     std::vector<const AppData*> shown = allOf(s);
     CardGrid grid;
-    grid.resize(1000, 10);
+    grid.resize(1000, 600);
     grid.setApps(shown, metricsOf(s));
     // Where each app's card rests, by its name.
     const auto places = [&grid] {
@@ -149,7 +149,8 @@ TEST(CardGrid, ManyAppsGetAScreenfulOfCardsAtOnceAndTheRestOncePainted) {
             out[card->accessibleName()] = card->restGeometry().topLeft();
         return out;
     };
-    ASSERT_EQ(cardsOf(grid).size(), std::size_t(CardGrid::kFirstCards));
+    // Three columns, and the rows of a window 600 high: the third begins in it.
+    ASSERT_EQ(cardsOf(grid).size(), 9u);
     EXPECT_EQ(grid.height(), 20 * AppCard::kHeight + 19 * 14); // room for all of them already
     grid.show();
     ASSERT_TRUE(waitUntil([&] { return cardsOf(grid).size() == 60; }));
@@ -180,7 +181,7 @@ TEST(CardGrid, ColumnsFollowTheWidth) {
     const Snapshot s = numberedApps(7);
     const std::vector<const AppData*> shown = allOf(s);
     CardGrid grid;
-    grid.resize(1000, 10);
+    grid.resize(1000, 800);
     grid.setApps(shown, metricsOf(s));
     ASSERT_EQ(cardsOf(grid).size(), 7u);
     EXPECT_EQ(cardsOf(grid)[2]->restGeometry(), QRect(676, 0, 324, AppCard::kHeight));

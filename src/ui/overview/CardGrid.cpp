@@ -19,12 +19,17 @@ double CardGrid::cardWidth(int width) {
     return (width - (n - 1) * double(kGap)) / n;
 }
 
+int CardGrid::windowful(QSize size) {
+    return columns(size.width()) * (size.height() / (AppCard::kHeight + kGap) + 1);
+}
+
 void CardGrid::setApps(const std::vector<const AppData*>& apps, std::shared_ptr<const Metrics> metrics) {
     std::map<std::string, AppCard*> kept;
     apps_ = apps;
     metrics_ = std::move(metrics);
     order_.clear();
     int made = 0;
+    const int first = windowful(window()->size());
     for (const AppData* app : apps) {
         auto found = byPackage_.find(app->app.packageName);
         AppCard* card = nullptr;
@@ -32,7 +37,7 @@ void CardGrid::setApps(const std::vector<const AppData*>& apps, std::shared_ptr<
             card = found->second;
             byPackage_.erase(found);
             card->setData(*app, metrics_);
-        } else if (made < kFirstCards) {
+        } else if (made < first) {
             card = makeCard(*app);
             ++made;
         }

@@ -12,7 +12,7 @@
 class AppCard;
 
 // The cards view: as many columns as the width allows, cards kept across redraws. Of the cards it has not
-// made yet it makes a screenful at once and the rest once it has been painted, so a long list of apps does
+// made yet it makes a windowful at once and the rest once it has been painted, so a long list of apps does
 // not hold back the first frame.
 class CardGrid : public QWidget {
     Q_OBJECT
@@ -20,7 +20,8 @@ public:
     static constexpr int kMinCard = 290;
     static constexpr int kGap = 14;
     static constexpr int kMaxColumns = 6;
-    static constexpr int kFirstCards = 4 * kMaxColumns;
+    // The cards that fill a window of `size`, whatever part of it the grid is given.
+    static int windowful(QSize size);
 
     explicit CardGrid(QWidget* parent = nullptr);
     void setApps(const std::vector<const AppData*>& apps, std::shared_ptr<const Metrics> metrics);
