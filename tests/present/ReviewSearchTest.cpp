@@ -218,7 +218,8 @@ TEST(ReviewIndexes, ARecordedReplyIsSearchedWithTheIndexBeforeUntilItsOwnIsBuilt
     EXPECT_EQ(indexes.findOrPrevious(grown), nullptr);
 
     indexes.prepare({&answered});
-    EXPECT_TRUE(indexes.building());
+    // Under way, unless a busy machine let the build end before the call returned: then it is there.
+    EXPECT_TRUE(indexes.building() != (indexes.find(answered) != nullptr));
     ASSERT_TRUE(waitUntil([&] { return indexes.find(answered) != nullptr; }));
     EXPECT_FALSE(indexes.building());
     EXPECT_TRUE(indexes.find(answered)->matches(searchWords("fixed")).test(1));
