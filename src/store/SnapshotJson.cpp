@@ -601,20 +601,18 @@ void appendRevenueBlock(std::vector<RevenueDay>& rows, Object block) {
     rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
 }
 
-// One top-level member other than the apps, alike for a whole document and one read piece by piece.
+// One top-level member parsed whole: those the walk does not take apart, and the ones it does when their
+// value is not the list or object it takes apart (a damaged file, which `list` refuses).
 void readTopMember(Snapshot& s, Seen& seen, std::string_view k, Element v) {
     if (k == "at")
         s.at = dateTime(v), seen.set(1);
     else if (k == "adm")
         s.admobApps = list(v, readAdMobApp);
     else if (k == "rev")
-        s.revenue = v.is_object() ? SeriesColumns::readRevenue(object(v)) : list(v, readRevenue);
-    else if (k == "revp") {
-        std::vector<RevenueDay> rows;
-        for (const Object block : list(v, [](Object o) { return o; }))
-            appendRevenueBlock(rows, block);
-        s.revenue = std::move(rows);
-    } else if (k == "cur")
+        s.revenue = list(v, readRevenue);
+    else if (k == "revp")
+        invalid(); // a preview's AdMob days are a list of blocks, read piece by piece
+    else if (k == "cur")
         s.currency = isNull(v) ? "USD" : text(v);
     else if (k == "fail") {
         for (SourceFailure& f : list(v, readFailure))
