@@ -24,14 +24,15 @@ QSize FittedLabel::minimumSizeHint() const {
 std::pair<int, QString> FittedLabel::fitted() const {
     const int room = contentsRect().width();
     QFont f = font();
-    const auto fits = [&](int size) {
+    const auto width = [&](int size) {
         f.setPixelSize(size);
-        return QFontMetrics(f).horizontalAdvance(text()) <= room;
+        return QFontMetrics(f).horizontalAdvance(text());
     };
-    if (fits(pixelSize_)) return {pixelSize_, text()};
+    const auto fits = [&](int size) { return width(size) <= room; };
+    const int full = width(pixelSize_);
+    if (full <= room) return {pixelSize_, text()};
     // The largest size that fits. Widths grow about in step with the size, so the search starts at the size
     // that should just fit rather than stepping down from the full one: each size tried is a font to load.
-    const int full = QFontMetrics(f).horizontalAdvance(text());
     const int guess =
         full > 0 ? static_cast<int>(static_cast<qint64>(pixelSize_) * std::max(room, 0) / full) : 0;
     int size = std::min(std::max(guess, minPixelSize_), pixelSize_ - 1);
